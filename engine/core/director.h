@@ -1,0 +1,104 @@
+// The director: owns the running scene, the visible size, the clock, the frame loop and scene changes.
+#pragma once
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/base/types.h"
+#include "engine/core/clock.h"
+#include "engine/core/scheduler.h"
+#include "engine/core/touch.h"
+
+namespace eng {
+
+class Scene;
+class Renderer;
+class RenderView;
+
+enum class ResolutionPolicy { FixedWidth };
+
+class Director {
+public:
+    static Director* getInstance();
+    // Drops the running scene and every pending thing (tests and shutdown); the instance stays usable.
+    void reset();
+
+    // --- view and sizes ---
+    void setRenderView(std::shared_ptr<RenderView> view);
+    RenderView* getRenderView() const { return view_.get(); }
+    // The device screen in pixels (the backend sets it at launch).
+    void setFrameSize(Size pixels);
+    Size getFrameSize() const { return frameSize_; }
+    // Fixed width: the visible area is designWidth wide and designWidth × frame height ÷ frame width tall.
+    void setDesignResolution(Size design, ResolutionPolicy policy);
+    Size getVisibleSize() const { return visibleSize_; }
+    Vec2 getVisibleOrigin() const { return {0, 0}; }
+    Size getDesignResolution() const { return design_; }
+    void setContentScaleFactor(float f) { contentScale_ = f; }
+    float getContentScaleFactor() const { return contentScale_; }
+    void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
+    double getAnimationInterval() const { return animationInterval_; }
+    void setDisplayStats(bool on) { displayStats_ = on; }
+    bool isDisplayingStats() const { return displayStats_; }
+
+    // --- animation loop (stopped in the background: no frames, no updates, no actions) ---
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+
+    // --- scenes ---
+    void runWithScene(std::shared_ptr<Scene> scene);
+    // Replaces the running scene at the start of the next frame. A TransitionScene shows the change.
+    void replaceScene(std::shared_ptr<Scene> scene);
+    Scene* getRunningScene() const { return running_.get(); }
+    // The scene whose layer the game sees: the incoming scene during a transition.
+    bool isInTransition() const;
+
+    // --- time ---
+    void setClock(Clock* clock) { clock_ = clock; }
+    Clock* getClock() const { return clock_; }
+    double getTime() const { return gameTime_; }  // game seconds: the sum of frame steps
+    uint64_t getFrameCount() const { return frames_; }
+
+    // --- the frame: the backend calls this once per frame ---
+    // Order: main-thread tasks (e.g. HTTP completions), pending scene change, input, updates, timers and
+    // actions, transition progress. Drawing is separate (drawFrame) so headless runs draw only on demand.
+    void mainLoop();
+    void drawFrame(Renderer& renderer);
+
+    Scheduler& scheduler() { return scheduler_; }
+    TouchDispatcher& touchDispatcher() { return touches_; }
+
+    // Runs fn on the main thread before the next frame's updates. Callable from any thread.
+    void runOnMainThread(std::function<void()> fn);
+
+    // Called at the end of every drawn frame (screen captures hook in here).
+    void addAfterDrawHook(std::function<void(Renderer&)> hook);
+
+private:
+    Director() = default;
+    void applyPendingScene();
+
+    std::shared_ptr<RenderView> view_;
+    std::shared_ptr<Scene> running_;
+    std::shared_ptr<Scene> next_;
+    Size frameSize_{1080, 1920};
+    Size design_{480, 960};
+    Size visibleSize_{480, 853.333f};
+    float contentScale_ = 1.0f;
+    double animationInterval_ = 1.0 / 60.0;
+    bool displayStats_ = false;
+    bool animating_ = true;
+    Clock* clock_ = nullptr;
+    double lastClock_ = -1.0;
+    double gameTime_ = 0.0;
+    uint64_t frames_ = 0;
+    Scheduler scheduler_;
+    TouchDispatcher touches_;
+    std::mutex tasksMutex_;
+    std::vector<std::function<void()>> tasks_;
+    std::vector<std::function<void(Renderer&)>> afterDraw_;
+};
+
+}  // namespace eng

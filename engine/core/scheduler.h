@@ -1,0 +1,57 @@
+// Per-frame updates, timers and the action manager, stepped by the director in a fixed, deterministic order.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Action;
+class Node;
+
+// Each frame: first every scheduled update (in the order the nodes were scheduled), then the timers and
+// actions in one list in the order they were started, so callbacks due in the same frame run in the
+// order they were scheduled. Entries of paused targets are skipped (time does not pass for them).
+// Entries added during a step start in the next frame; entries removed during a step are skipped.
+class Scheduler {
+public:
+    void scheduleUpdate(Node* target);
+    void unscheduleUpdate(Node* target);
+    void scheduleTimer(Node* target, std::function<void(float)> fn, double interval, double delay,
+                       bool once, const std::string& key);
+    void unscheduleTimer(Node* target, const std::string& key);
+    void addAction(std::shared_ptr<Action> action, Node* target);
+    void removeAction(Action* action);
+    // Everything of the target: updates, timers and actions.
+    void removeAllFor(Node* target);
+    void removeActionsFor(Node* target);
+    void removeTimersFor(Node* target);
+    size_t actionCountFor(const Node* target) const;
+
+    void tick(double dt);
+
+private:
+    struct UpdateEntry {
+        Node* target;
+        bool dead = false;
+    };
+    struct TimedEntry {
+        Node* target;
+        std::shared_ptr<Action> action;           // either an action …
+        std::function<void(float)> timer;         // … or a timer
+        std::string key;
+        double interval = 0, elapsed = 0, delay = 0;
+        bool once = false;
+        bool started = false;
+        bool dead = false;
+        uint64_t seq = 0;
+    };
+    std::vector<UpdateEntry> updates_;
+    std::vector<TimedEntry> timed_;
+    uint64_t nextSeq_ = 1;
+    bool ticking_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,71 @@
+// Touches and the multi-touch listener through which a layer receives every ended touch of an event.
+#pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/base/types.h"
+
+namespace eng {
+
+class Node;
+
+struct Touch {
+    int id = 0;
+    Vec2 location;       // scene (design) coordinates, where the touch is now / ended
+    Vec2 startLocation;  // where it began
+    Vec2 getLocation() const { return location; }
+};
+
+// Registered with the dispatcher for a node; active while that node is running (entered) and not paused.
+// Receives all touches that ended in one event at once, in scene coordinates, after menus have seen them
+// (also the touches that a menu item acted on).
+class TouchListener {
+public:
+    static std::shared_ptr<TouchListener> create() { return std::make_shared<TouchListener>(); }
+    std::function<void(const std::vector<Touch>&)> onTouchesBegan;
+    std::function<void(const std::vector<Touch>&)> onTouchesEnded;
+    bool enabled = true;
+};
+
+// Something that claims single touches before the listeners: menus. The dispatcher offers a began touch
+// to claimers from the topmost (last drawn) down; the first to return true gets its moves and end.
+class TouchClaimer {
+public:
+    virtual ~TouchClaimer() = default;
+    virtual bool claimTouchBegan(const Touch& touch) = 0;
+    virtual void claimedTouchMoved(const Touch& touch) = 0;
+    virtual void claimedTouchEnded(const Touch& touch) = 0;
+    virtual void claimedTouchCancelled(const Touch& touch) = 0;
+    // The node whose place in the running scene's draw order ranks the claimer.
+    virtual Node* claimerNode() = 0;
+};
+
+class TouchDispatcher {
+public:
+    // The listener lives as long as the node's registration: it is dropped when the node is freed.
+    void addListener(std::shared_ptr<TouchListener> listener, Node* owner);
+    void removeListenersFor(Node* owner);
+    void addClaimer(TouchClaimer* claimer);
+    void removeClaimer(TouchClaimer* claimer);
+
+    // Backend input, in design coordinates. Ignored entirely while input is blocked (transitions).
+    void touchesBegan(const std::vector<Touch>& touches);
+    void touchesMoved(const std::vector<Touch>& touches);
+    void touchesEnded(const std::vector<Touch>& touches);
+    void touchesCancelled(const std::vector<Touch>& touches);
+    void setBlocked(bool blocked) { blocked_ = blocked; }
+    bool isBlocked() const { return blocked_; }
+
+private:
+    struct Entry {
+        std::shared_ptr<TouchListener> listener;
+        Node* owner;
+    };
+    std::vector<Entry> listeners_;
+    std::vector<TouchClaimer*> claimers_;
+    std::vector<std::pair<int, TouchClaimer*>> claimed_;
+    bool blocked_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,33 @@
+// The headless driver: runs the game from a script of commands and prints each dump as one JSON line.
+#pragma once
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace eng::driver {
+
+// A section the game adds to every dump ("common", "game"); return a null json to leave it out.
+void addDumpSection(const std::string& name, std::function<nlohmann::json()> section);
+
+// A game-defined command accepted before launch (e.g. "level N"). The handler returns an error text, or
+// empty for success.
+using CommandHandler = std::function<std::string(const std::vector<std::string>& args)>;
+void addPreLaunchCommand(const std::string& name, CommandHandler handler);
+// Called right after the launch steps, before the first frame (a pre-launch command can ask for it).
+void addAfterLaunchHook(std::function<void()> hook);
+
+// The seed the script gave ("seed N"; 0 by default) for the game's random source.
+unsigned long long seed();
+// The promotion server base the script gave ("server URL"; empty by default).
+const std::string& serverBase();
+
+// Builds the dump of the current frame (what "dump" prints).
+nlohmann::json dump();
+
+// Runs a script. Returns the exit status: 0, or non-zero after reporting a bad line with its number.
+int runScript(std::istream& in, std::ostream& out, std::ostream& err);
+
+}  // namespace eng::driver

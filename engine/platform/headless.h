@@ -1,0 +1,55 @@
+// A headless session: offscreen SDL, software renderer, silent audio on the virtual clock, exact 1/60 s
+// frames. The driver's script commands map onto it, and tests use it directly.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/types.h"
+
+namespace eng::headless {
+
+struct Config {
+    int screenWidth = 1080, screenHeight = 1920;  // device pixels
+    std::string language;                         // empty: the environment's
+    std::string dataDir;                          // writable directory; empty: a fresh temporary one
+    std::string assetRoot;                        // empty: the build's asset tree
+    std::string serverBase;                       // promotion server base (game reads it through the driver)
+    unsigned long long seed = 0;
+};
+
+class Session {
+public:
+    explicit Session(Config config);
+    ~Session();  // stops everything it started and frees the scene
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Stores an integer as a previous run would have (before launch).
+    void setStored(const std::string& key, int value);
+    // Calls the game's init hook, then the launch steps; runs no frame yet.
+    bool launch(void (*initHook)());
+
+    void advanceFrames(int frames);
+    void advance(double seconds);  // rounds to whole 1/60 s frames
+    // A touch that begins at the design point in the next frame and ends there one frame later.
+    void tap(Vec2 point);
+    void multitap(Vec2 a, Vec2 b);
+    void background();
+    void foreground();
+    // Draws the current frame and writes it as PNG; false on failure.
+    bool capture(const std::string& path);
+    // The dump of the current state (and what was recorded since the previous dump).
+    nlohmann::json dump();
+    double time() const;
+    const Config& config() const { return config_; }
+
+private:
+    Config config_;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng::headless

@@ -1,0 +1,33 @@
+// Runs the frame loop on the calling thread: in a real window or headless under a script.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+struct RunOptions {
+    bool headless = false;
+    std::string scriptPath;                    // headless: a file, or "-" for standard input
+    int windowWidth = 540, windowHeight = 960;  // window mode, pixels
+    std::string windowTitle = "Porcamo";
+    std::string assetRoot;                     // empty: next to the executable / the build's asset tree
+    std::string writableDir;                   // empty: per-user data directory
+};
+
+// Parses "--headless", "--script FILE", "--assets DIR", "--datadir DIR", "--window WxH".
+// False (with a message on stderr) for a bad argument.
+bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out);
+
+// The game's initialisation hook: creates its Application object (which registers itself).
+using InitHook = void (*)();
+
+// Calls the hook, creates the render view and launches the application, then runs the frame loop until the
+// game quits or the window closes (window) or the script ends (headless). Returns the exit status.
+int runApplication(const RunOptions& options, InitHook initHook);
+
+// Lifecycle from the host (window minimised / focus lost and back): forwarded to the application.
+void notifyEnterBackground();
+void notifyEnterForeground();
+
+}  // namespace eng

@@ -1,0 +1,56 @@
+// Pictures: decoded once into memory (size known without a GPU), uploaded to the renderer on first draw.
+#pragma once
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/types.h"
+
+struct SDL_Surface;
+
+namespace eng {
+
+class Texture {
+public:
+    // Takes ownership of the surface (RGBA32).
+    Texture(SDL_Surface* surface, std::string path, bool placeholder);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+    int pixelWidth() const { return pixelW_; }
+    int pixelHeight() const { return pixelH_; }
+    // Size in design units: pixels ÷ content scale factor.
+    Size contentSize() const;
+    const std::string& path() const { return path_; }
+    bool isPlaceholder() const { return placeholder_; }
+    bool isOpaque() const { return opaque_; }
+    SDL_Surface* surface() const { return surface_; }
+    // Backend-owned handle (e.g. an SDL_Texture), created lazily by the renderer.
+    void* backendHandle = nullptr;
+    void (*releaseBackendHandle)(void*) = nullptr;
+
+private:
+    SDL_Surface* surface_;
+    std::string path_;
+    int pixelW_ = 0, pixelH_ = 0;
+    bool placeholder_ = false;
+    bool opaque_ = false;
+};
+
+// Loads pictures by asset path. An unknown or unreadable picture logs one clear line and gives a visible
+// placeholder (magenta checks of 32 × 32 px) so the game goes on.
+class TextureCache {
+public:
+    static TextureCache* getInstance();
+    std::shared_ptr<Texture> get(const std::string& path);
+    void preload(const std::string& path) { get(path); }
+    // Makes a texture from an encoded image in memory (PNG/JPEG); null when refused or undecodable.
+    std::shared_ptr<Texture> addImageBytes(const std::string& key, const std::vector<unsigned char>& bytes);
+    void removeAll();
+
+private:
+    std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;
+};
+
+}  // namespace eng

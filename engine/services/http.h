@@ -1,0 +1,47 @@
+// Asynchronous HTTP GET client: transfers on worker threads, completions on the main thread.
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+struct HttpResponse {
+    bool succeeded = false;       // transfer completed and the status is 2xx
+    long statusCode = 0;          // 0 when no response arrived
+    std::string error;            // why it failed, for logs
+    std::vector<char> body;
+    std::string tag;              // the request's tag
+    std::string url;
+};
+
+struct HttpRequest {
+    std::string url;
+    std::string tag;
+    // Called on the main thread between frames, unless the owner has been destroyed by then.
+    std::function<void(const HttpResponse&)> onComplete;
+    // Lifetime guard: when set and expired at delivery time, the completion is dropped.
+    std::weak_ptr<void> owner;
+    bool hasOwner = false;
+    long timeoutSeconds = 10;
+    size_t maxBodyBytes = 8u << 20;  // bodies over 8 MiB are refused
+};
+
+class HttpClient {
+public:
+    static HttpClient* getInstance();
+    // Refuses (completion with succeeded = false, delivered like any other) anything but http and https.
+    void send(HttpRequest request);
+    // Stops the workers; pending requests are abandoned (their completions are never called).
+    void shutdown();
+
+    using Observer = std::function<void(const std::string& url)>;
+    void setObserver(Observer observer) { observer_ = std::move(observer); }
+
+private:
+    Observer observer_;
+};
+
+}  // namespace eng
