@@ -30,4 +30,10 @@ int runApplication(const RunOptions& options, InitHook initHook);
 void notifyEnterBackground();
 void notifyEnterForeground();
 
+// The host may route lifecycle events through itself (the Java activity, as on the phone). The window
+// backend reports its minimise/restore and focus events with reportLifecycleEvent, which goes through the
+// router when one is set and straight to notifyEnterBackground/Foreground otherwise.
+void setLifecycleRouter(std::function<void(bool toBackground)> router);
+void reportLifecycleEvent(bool toBackground);
+
 }  // namespace eng
