@@ -1,0 +1,28 @@
+#!/bin/sh
+# Runs a short headless script through the given launcher and checks what the player would meet first.
+set -eu
+launcher=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cat > "$work/script" <<SCRIPT
+datadir $work/data
+screen 1080 1920
+launch
+advance 0.5
+dump
+quit
+SCRIPT
+"$launcher" --headless --script "$work/script" > "$work/out" 2> "$work/err" || {
+  echo "launcher failed"; cat "$work/err"; exit 1; }
+# One dump line, with the launch's log line tagged "main" and a running scene.
+lines=$(wc -l < "$work/out")
+[ "$lines" -eq 1 ] || { echo "expected one dump line, got $lines"; cat "$work/out"; exit 1; }
+grep -q '"tag":"main"' "$work/out" || { echo "no log line tagged main"; cat "$work/out"; exit 1; }
+grep -q '"scene":"[A-Za-z]*Scene"' "$work/out" || { echo "no running scene"; cat "$work/out"; exit 1; }
+# A bad command stops the script with its line number and a non-zero status.
+printf 'launch\nfly 3\n' > "$work/bad"
+if "$launcher" --headless --script "$work/bad" > /dev/null 2> "$work/err2"; then
+  echo "bad script succeeded"; exit 1
+fi
+grep -q "2" "$work/err2" || { echo "bad line not named"; cat "$work/err2"; exit 1; }
+echo ok
