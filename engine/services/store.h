@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace eng {
 
@@ -14,7 +16,9 @@ namespace eng {
 class Store {
 public:
     static Store* getInstance();
-    // Opens (or reopens) the store at this file; the default is "<writable dir>/store.sqlite".
+    // Opens (or reopens) the store at this file; an empty path means the default,
+    // "<writable dir>/store.sqlite". Without an open, the first use opens the default.
+    // False when even a fresh file could not be made: the store then lives in memory for this run.
     bool open(const std::string& filePath);
     void close();
 
@@ -30,7 +34,16 @@ public:
 
 private:
     bool ensureOpen();
+    bool openLocked(const std::string& filePath);
+    int tryOpen(std::string& why, bool inMemory);
+    void closeLocked();
+    void recoverFromCorruption(const char* during);
+
+    std::recursive_mutex mutex_;
     sqlite3* db_ = nullptr;
+    sqlite3_stmt* get_ = nullptr;
+    sqlite3_stmt* set_ = nullptr;
+    sqlite3_stmt* all_ = nullptr;
     std::string path_;
 };
 

@@ -1,0 +1,130 @@
+// Asset root and per-installation writable directory: defaults from the build and the environment, overridable.
+#include "engine/services/files.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+
+#include "engine/base/log.h"
+
+namespace eng::files {
+namespace {
+
+std::string withSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
+std::string envOrEmpty(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+struct State {
+    std::mutex mutex;
+    bool assetRootSet = false;
+    std::string assetRoot;
+    std::string writableOverride;   // from setWritableDir
+    std::string createdDir;         // the directory last made sure of, so it is created once
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+std::string defaultAssetRoot() {
+    std::string fromEnv = envOrEmpty("PORCAMO_ASSETS");
+    if (!fromEnv.empty()) return fromEnv;
+#ifdef PORCAMO_DEFAULT_ASSET_DIR
+    return PORCAMO_DEFAULT_ASSET_DIR;
+#else
+    return "assets";
+#endif
+}
+
+// XDG base directory rules: XDG_DATA_HOME only counts when absolute.
+std::string defaultWritableDir() {
+    std::string fromEnv = envOrEmpty("PORCAMO_DATA");
+    if (!fromEnv.empty()) return fromEnv;
+    std::string xdg = envOrEmpty("XDG_DATA_HOME");
+    if (!xdg.empty() && xdg.front() == '/') return withSlash(xdg) + "porcamo";
+    std::string home = envOrEmpty("HOME");
+    if (!home.empty()) return withSlash(home) + ".local/share/porcamo";
+    std::error_code ec;
+    return withSlash(std::filesystem::temp_directory_path(ec).string()) + "porcamo";
+}
+
+}  // namespace
+
+void setAssetRoot(const std::string& dir) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.assetRoot = withSlash(dir);
+    s.assetRootSet = !dir.empty();
+}
+
+const std::string& assetRoot() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    if (!s.assetRootSet) {
+        s.assetRoot = withSlash(defaultAssetRoot());
+        s.assetRootSet = true;
+    }
+    return s.assetRoot;
+}
+
+std::string fullPath(const std::string& assetPath) {
+    if (!assetPath.empty() && assetPath.front() == '/') return assetPath;
+    return assetRoot() + assetPath;
+}
+
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(fullPath(path), ec);
+}
+
+bool readFile(const std::string& path, std::vector<unsigned char>& out) {
+    out.clear();
+    const std::string full = fullPath(path);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(full, ec)) return false;
+    std::ifstream in(full, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    in.seekg(0, std::ios::beg);
+    out.resize(static_cast<size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+void setWritableDir(const std::string& dir) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.writableOverride = dir.empty() ? std::string() : withSlash(dir);
+}
+
+std::string writableDir() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    std::string dir = s.writableOverride.empty() ? withSlash(defaultWritableDir()) : s.writableOverride;
+    if (dir != s.createdDir) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        if (ec) {
+            log::error("files", "cannot create the writable directory " + dir + ": " + ec.message());
+        } else {
+            s.createdDir = dir;
+        }
+    }
+    return dir;
+}
+
+}  // namespace eng::files

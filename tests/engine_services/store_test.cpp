@@ -1,0 +1,220 @@
+// The persistent store on a real SQLite file: round trips, durability across kill -9, damaged files.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "engine/services/files.h"
+#include "engine/services/store.h"
+#include "support/scratch.h"
+
+using eng::Store;
+using svc_test::LogCapture;
+using svc_test::ScratchDir;
+
+namespace {
+
+std::string journalModeOf(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    std::string mode;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return mode;
+}
+
+TEST(Store, ValuesRoundTripAndSurviveReopen) {
+    ScratchDir dir;
+    const std::string file = dir / "store.sqlite";
+    const std::pair<std::string, int32_t> entries[] = {
+        {"SOUNDFLG", 1},
+        {"UDSTAR007", 3},
+        {"min", INT32_MIN},
+        {"max", INT32_MAX},
+        {"", -1},                                        // the empty key is a key like any other
+        {"a'); DROP TABLE entries; --", 42},             // keys are bound, never spliced into SQL
+        {"\xE3\x83\xAC\xE3\x83\x99\xE3\x83\xAB", 7},      // UTF-8
+    };
+    {
+        Store store;
+        ASSERT_TRUE(store.open(file));
+        EXPECT_EQ(store.getIntegerForKey("UDSTAR007"), 0);  // a missing key reads as the default
+        EXPECT_EQ(store.getIntegerForKey("UDSTAR007", -5), -5);
+        for (const auto& [key, value] : entries) store.setIntegerForKey(key, value + 1);
+        for (const auto& [key, value] : entries) store.setIntegerForKey(key, value);  // overwrite
+    }
+    Store store;
+    ASSERT_TRUE(store.open(file));
+    for (const auto& [key, value] : entries) EXPECT_EQ(store.getIntegerForKey(key, 99), value) << key;
+    const auto all = store.allEntries();
+    EXPECT_EQ(all.size(), std::size(entries));
+    EXPECT_EQ(all.at("max"), INT32_MAX);
+    EXPECT_EQ(journalModeOf(file), "wal");
+}
+
+TEST(Store, FirstUseOpensTheDefaultFileInTheWritableDir) {
+    ScratchDir dir;
+    eng::files::setWritableDir(dir / "data");
+    {
+        Store store;
+        store.setIntegerForKey("APPCNT", 12);
+        EXPECT_EQ(store.path(), dir / "data/store.sqlite");
+    }
+    {
+        Store store;
+        ASSERT_TRUE(store.open(""));
+        EXPECT_EQ(store.getIntegerForKey("APPCNT"), 12);
+    }
+    eng::files::setWritableDir("");
+}
+
+TEST(Store, FlushMakesTheMainFileCompleteWithoutItsLog) {
+    ScratchDir dir;
+    Store store;
+    ASSERT_TRUE(store.open(dir / "store.sqlite"));
+    store.setIntegerForKey("LEVEL002", 1);
+    store.flush();
+    // A copy of the main file alone must hold the value: the log has been checkpointed into it.
+    std::filesystem::copy_file(dir / "store.sqlite", dir / "copy.sqlite");
+    Store copy;
+    ASSERT_TRUE(copy.open(dir / "copy.sqlite"));
+    EXPECT_EQ(copy.getIntegerForKey("LEVEL002"), 1);
+}
+
+// A child writes increasing values and acknowledges each write that returned; it is killed mid-loop.
+// Every acknowledged write must be in the file afterwards.
+TEST(Store, EveryAcknowledgedWriteSurvivesKill9) {
+    for (int killAfter : {1, 60, 250}) {
+        SCOPED_TRACE(killAfter);
+        ScratchDir dir;
+        const std::string file = dir / "store.sqlite";
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            Store store;
+            if (!store.open(file)) _exit(2);
+            for (int32_t i = 1;; ++i) {
+                store.setIntegerForKey("k" + std::to_string(i), i);
+                store.setIntegerForKey("last", i);
+                if (write(fds[1], &i, sizeof i) != sizeof i) _exit(3);
+            }
+        }
+        close(fds[1]);
+        int32_t acked = 0, value = 0;
+        while (acked < killAfter && read(fds[0], &value, sizeof value) == sizeof value) acked = value;
+        ASSERT_EQ(acked, killAfter) << "the writer died early";
+        kill(child, SIGKILL);
+        while (read(fds[0], &value, sizeof value) == sizeof value) acked = value;  // acks sent before death
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        Store store;
+        ASSERT_TRUE(store.open(file));
+        EXPECT_GE(store.getIntegerForKey("last"), acked);
+        int32_t missing = 0;
+        for (int32_t i = 1; i <= acked; ++i) missing += store.getIntegerForKey("k" + std::to_string(i)) == i ? 0 : 1;
+        EXPECT_EQ(missing, 0) << "of " << acked << " acknowledged writes";
+    }
+}
+
+// Builds a real store of several pages, then overwrites everything after its first page.
+void makeDamagedStore(const std::string& file) {
+    {
+        Store store;
+        ASSERT_TRUE(store.open(file));
+        for (int i = 0; i < 3000; ++i) store.setIntegerForKey("key-number-" + std::to_string(i), i);
+    }
+    std::string bytes = svc_test::readWholeFile(file);
+    ASSERT_GT(bytes.size(), 4 * 4096u);
+    for (size_t i = 4096; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xA5 ^ (i * 31));
+    svc_test::writeFile(file, bytes);
+}
+
+TEST(Store, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& file);
+    };
+    const Case cases[] = {
+        {"text instead of a database",
+         [](const std::string& f) { svc_test::writeFile(f, std::string(5000, 'x') + "not a database"); }},
+        {"pages overwritten", makeDamagedStore},
+        {"a directory in the way", [](const std::string& f) { std::filesystem::create_directories(f + "/inner"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        const std::string file = dir / "store.sqlite";
+        c.make(file);
+        const bool wasDirectory = std::filesystem::is_directory(file);
+        const std::string before = wasDirectory ? "" : svc_test::readWholeFile(file);
+
+        LogCapture log;
+        Store store;
+        EXPECT_TRUE(store.open(file));
+        EXPECT_GE(log.count("store", eng::log::Priority::Error), 1u);
+        const std::string aside = file + ".corrupt-1";
+        ASSERT_TRUE(std::filesystem::exists(aside));
+        if (!wasDirectory) {
+            EXPECT_EQ(svc_test::readWholeFile(aside), before);  // kept as it was, for inspection
+        }
+
+        EXPECT_TRUE(store.allEntries().empty());
+        store.setIntegerForKey("SOUNDFLG", 1);
+        store.close();
+        ASSERT_TRUE(store.open(file));
+        EXPECT_EQ(store.getIntegerForKey("SOUNDFLG"), 1);
+        store.close();
+
+        // A second damage goes to the next free name and leaves the first one alone.
+        std::filesystem::remove_all(file);
+        svc_test::writeFile(file, "garbage again, longer than one header of a database file......................"
+                                  "...............................................................");
+        ASSERT_TRUE(store.open(file));
+        EXPECT_TRUE(std::filesystem::exists(file + ".corrupt-2"));
+        EXPECT_TRUE(std::filesystem::exists(aside));
+        EXPECT_EQ(store.getIntegerForKey("SOUNDFLG"), 0);
+    }
+}
+
+TEST(Store, EmptyFileIsANewStoreNotADamagedOne) {
+    ScratchDir dir;
+    svc_test::writeFile(dir / "store.sqlite", "");
+    LogCapture log;
+    Store store;
+    ASSERT_TRUE(store.open(dir / "store.sqlite"));
+    store.setIntegerForKey("REVIEW", 1);
+    EXPECT_EQ(store.getIntegerForKey("REVIEW"), 1);
+    EXPECT_EQ(log.count("store", eng::log::Priority::Error), 0u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "store.sqlite.corrupt-1"));
+}
+
+TEST(Store, UnusableLocationFallsBackToMemoryWithoutCrashing) {
+    ScratchDir dir;
+    svc_test::writeFile(dir / "plainfile", "x");
+    LogCapture log;
+    Store store;
+    // The parent "directory" is a file: nothing can be created there.
+    EXPECT_FALSE(store.open(dir / "plainfile/store.sqlite"));
+    EXPECT_GE(log.count("store", eng::log::Priority::Error), 1u);
+    store.setIntegerForKey("UDSTAR001", 2);
+    EXPECT_EQ(store.getIntegerForKey("UDSTAR001"), 2);  // the run goes on; nothing persists
+    store.flush();
+}
+
+}  // namespace
