@@ -139,6 +139,7 @@ class CallFunc : public Action {
 public:
     static std::shared_ptr<CallFunc> create(std::function<void()> fn);
     explicit CallFunc(std::function<void()> fn) : fn_(std::move(fn)) {}
+    void startWithTarget(Node* target) override;
     double step(double dt) override;
     bool isDone() const override { return done_; }
 private:
@@ -150,6 +151,7 @@ private:
 class RemoveSelf : public Action {
 public:
     static std::shared_ptr<RemoveSelf> create();
+    void startWithTarget(Node* target) override;
     double step(double dt) override;
     bool isDone() const override { return done_; }
 private:
@@ -186,16 +188,17 @@ private:
     std::vector<std::shared_ptr<Action>> actions_;
 };
 
-// Repeats an interval action for ever (used by idle loops; never done).
+// Repeats an action (an interval action or a sequence) for ever (used by idle loops; never done).
 class RepeatForever : public Action {
 public:
-    static std::shared_ptr<RepeatForever> create(std::shared_ptr<IntervalAction> inner);
-    explicit RepeatForever(std::shared_ptr<IntervalAction> inner) : inner_(std::move(inner)) {}
+    static std::shared_ptr<RepeatForever> create(std::shared_ptr<Action> inner);
+    explicit RepeatForever(std::shared_ptr<Action> inner) : inner_(std::move(inner)) {}
     void startWithTarget(Node* target) override;
     double step(double dt) override;
     bool isDone() const override { return false; }
+    void stop() override;
 private:
-    std::shared_ptr<IntervalAction> inner_;
+    std::shared_ptr<Action> inner_;
 };
 
 // Easing wrappers: remap the inner action's progress.

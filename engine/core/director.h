@@ -13,6 +13,7 @@
 namespace eng {
 
 class Scene;
+class TransitionScene;
 class Renderer;
 class RenderView;
 
@@ -44,26 +45,33 @@ public:
 
     // --- animation loop (stopped in the background: no frames, no updates, no actions) ---
     void stopAnimation() { animating_ = false; }
-    void startAnimation() { animating_ = true; }
+    // Time spent stopped does not pass: the first frame after a restart steps from the restart.
+    void startAnimation();
     bool isAnimating() const { return animating_; }
 
     // --- scenes ---
     void runWithScene(std::shared_ptr<Scene> scene);
     // Replaces the running scene at the start of the next frame. A TransitionScene shows the change.
+    // A replacement asked for while a transition runs first completes that transition.
     void replaceScene(std::shared_ptr<Scene> scene);
-    Scene* getRunningScene() const { return running_.get(); }
     // The scene whose layer the game sees: the incoming scene during a transition.
+    Scene* getRunningScene() const { return running_.get(); }
     bool isInTransition() const;
+    // The transition on stage (it holds the outgoing scene), or null.
+    TransitionScene* getTransition() const { return transition_.get(); }
 
     // --- time ---
-    void setClock(Clock* clock) { clock_ = clock; }
+    // Frame steps are measured from the moment the clock is set.
+    void setClock(Clock* clock);
     Clock* getClock() const { return clock_; }
     double getTime() const { return gameTime_; }  // game seconds: the sum of frame steps
     uint64_t getFrameCount() const { return frames_; }
 
     // --- the frame: the backend calls this once per frame ---
-    // Order: main-thread tasks (e.g. HTTP completions), pending scene change, input, updates, timers and
-    // actions, transition progress. Drawing is separate (drawFrame) so headless runs draw only on demand.
+    // Order: main-thread tasks (e.g. HTTP completions), pending scene change, updates, timers and actions,
+    // transition progress. The backend hands input to touchDispatcher() between two calls, so touch
+    // handlers run before the next frame's updates; what they start gets its first step in that frame.
+    // Drawing is separate (drawFrame) so headless runs draw only on demand.
     void mainLoop();
     void drawFrame(Renderer& renderer);
 
@@ -79,10 +87,16 @@ public:
 private:
     Director() = default;
     void applyPendingScene();
+    void enterScene(std::shared_ptr<Scene> scene);
+    void startTransition(std::shared_ptr<TransitionScene> transition);
+    void finishTransition();
+    void exitScene(Scene& scene);
+    void updateVisibleSize();
 
     std::shared_ptr<RenderView> view_;
     std::shared_ptr<Scene> running_;
     std::shared_ptr<Scene> next_;
+    std::shared_ptr<TransitionScene> transition_;
     Size frameSize_{1080, 1920};
     Size design_{480, 960};
     Size visibleSize_{480, 853.333f};

@@ -156,6 +156,7 @@ private:
     bool visible_ = true;
     bool paused_ = false;
     bool running_ = false;
+    bool transitionFinished_ = false;  // entered and the scene's transition is over
     bool updateScheduled_ = false;
     int zOrder_ = 0;
     int tag_ = kNoTag;

@@ -13,7 +13,8 @@ class Node;
 
 // Each frame: first every scheduled update (in the order the nodes were scheduled), then the timers and
 // actions in one list in the order they were started, so callbacks due in the same frame run in the
-// order they were scheduled. Entries of paused targets are skipped (time does not pass for them).
+// order they were scheduled. Entries of paused targets, and of targets that are not running (not in the
+// stage's scene), are skipped: time does not pass for them.
 // Entries added during a step start in the next frame; entries removed during a step are skipped.
 class Scheduler {
 public:
@@ -37,6 +38,7 @@ private:
         Node* target;
         bool dead = false;
     };
+    // Held by shared_ptr so that a step can keep its entry alive while callbacks add or remove others.
     struct TimedEntry {
         Node* target;
         std::shared_ptr<Action> action;           // either an action …
@@ -44,13 +46,12 @@ private:
         std::string key;
         double interval = 0, elapsed = 0, delay = 0;
         bool once = false;
-        bool started = false;
+        bool fired = false;  // a repeating timer has passed its delay
         bool dead = false;
-        uint64_t seq = 0;
     };
+    void compact();
     std::vector<UpdateEntry> updates_;
-    std::vector<TimedEntry> timed_;
-    uint64_t nextSeq_ = 1;
+    std::vector<std::shared_ptr<TimedEntry>> timed_;
     bool ticking_ = false;
 };
 

@@ -1,4 +1,5 @@
 // Touches and the multi-touch listener through which a layer receives every ended touch of an event.
+// Touch dispatch is main-thread only: the backend calls the dispatcher between frames.
 #pragma once
 #include <functional>
 #include <memory>
@@ -19,7 +20,8 @@ struct Touch {
 
 // Registered with the dispatcher for a node; active while that node is running (entered) and not paused.
 // Receives all touches that ended in one event at once, in scene coordinates, after menus have seen them
-// (also the touches that a menu item acted on).
+// (also the touches that a menu item acted on); likewise all began touches. Listeners are called in the
+// order they were registered.
 class TouchListener {
 public:
     static std::shared_ptr<TouchListener> create() { return std::make_shared<TouchListener>(); }
@@ -30,6 +32,8 @@ public:
 
 // Something that claims single touches before the listeners: menus. The dispatcher offers a began touch
 // to claimers from the topmost (last drawn) down; the first to return true gets its moves and end.
+// Only claimers whose node is drawn in the running scene (running, visible up to the root) and is not
+// paused are asked.
 class TouchClaimer {
 public:
     virtual ~TouchClaimer() = default;
@@ -54,10 +58,19 @@ public:
     void touchesMoved(const std::vector<Touch>& touches);
     void touchesEnded(const std::vector<Touch>& touches);
     void touchesCancelled(const std::vector<Touch>& touches);
-    void setBlocked(bool blocked) { blocked_ = blocked; }
+    // Blocking also cancels the touches menus hold, so no item stays pressed through a transition.
+    void setBlocked(bool blocked);
     bool isBlocked() const { return blocked_; }
+    // Tells every claimer holding a touch that it is cancelled and forgets the claims.
+    void cancelClaims();
 
 private:
+    std::vector<TouchClaimer*> rankedClaimers() const;
+    bool isClaimer(const TouchClaimer* claimer) const;
+    bool isListening(const TouchListener* listener, const Node* owner) const;
+    void deliver(std::function<void(const std::vector<Touch>&)> TouchListener::*handler,
+                 const std::vector<Touch>& touches);
+
     struct Entry {
         std::shared_ptr<TouchListener> listener;
         Node* owner;

@@ -25,6 +25,8 @@ public:
     void draw(Renderer& renderer, const Affine& toWorld, float opacity) override;
     const char* dumpType() const override { return "scene"; }
     std::shared_ptr<Scene> outgoing() const { return out_; }
+    // Hands the outgoing scene back (the director ends it and lets it go when the transition is over).
+    std::shared_ptr<Scene> takeOutgoing() { return std::move(out_); }
 
 protected:
     virtual void drawTransition(Renderer& renderer) = 0;
@@ -47,8 +49,10 @@ private:
     Color3B color_;
 };
 
-// Tiles fade out of the old scene one by one in a diagonal sweep from bottom-left to top-right,
-// showing the new scene beneath.
+// A tiled fade through black: in the first half black tiles fade in over the old scene in a diagonal sweep
+// from bottom-left to top-right until the screen is black; in the second half the new scene shows and the
+// tiles fade out again in the same sweep. (The renderer has no clipping, so the old scene cannot be cut into
+// tiles over the new one; the sweep through black keeps the look of tiles leaving in that order.)
 class TransitionFadeTR : public TransitionScene {
 public:
     static std::shared_ptr<TransitionFadeTR> create(double duration, std::shared_ptr<Scene> scene);

@@ -1,0 +1,207 @@
+// The director: frame loop, game time, visible size and the hand-over between scenes.
+#include "engine/core/director.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/scene.h"
+#include "engine/core/transitions.h"
+
+namespace eng {
+namespace {
+
+// A longer gap (a debugger stop, a stalled window) must not fling every action to its end.
+constexpr double kMaxFrameStep = 0.1;
+
+}  // namespace
+
+Director* Director::getInstance() {
+    // Never destroyed: nodes freed during process exit still reach the scheduler and the dispatcher.
+    static Director* instance = new Director();
+    return instance;
+}
+
+void Director::reset() {
+    next_.reset();
+    if (transition_) {
+        const auto t = std::move(transition_);
+        transition_.reset();
+        if (auto out = t->takeOutgoing()) {
+            out->onExit();
+            out->cleanup();
+        }
+        t->onExit();
+    }
+    if (running_) {
+        const auto old = std::move(running_);
+        running_.reset();
+        exitScene(*old);
+    }
+    {
+        std::lock_guard<std::mutex> lock(tasksMutex_);
+        tasks_.clear();
+    }
+    touches_.cancelClaims();
+    touches_.setBlocked(false);
+    animating_ = true;
+    clock_ = nullptr;
+    lastClock_ = -1.0;
+    gameTime_ = 0.0;
+    frames_ = 0;
+}
+
+// --- view and sizes ---
+
+void Director::setRenderView(std::shared_ptr<RenderView> view) { view_ = std::move(view); }
+
+void Director::setFrameSize(Size pixels) {
+    assert(pixels.width > 0 && pixels.height > 0 && "setFrameSize: the screen needs a positive size");
+    frameSize_ = pixels;
+    updateVisibleSize();
+}
+
+void Director::setDesignResolution(Size design, ResolutionPolicy) {
+    assert(design.width > 0 && design.height > 0 && "setDesignResolution: positive size expected");
+    design_ = design;
+    updateVisibleSize();
+}
+
+void Director::updateVisibleSize() {
+    // Fixed width: the design width always fills the screen; the height follows the screen's shape.
+    visibleSize_ = {design_.width, design_.width * frameSize_.height / frameSize_.width};
+}
+
+// --- loop and time ---
+
+void Director::startAnimation() {
+    if (!animating_ && clock_) lastClock_ = clock_->now();
+    animating_ = true;
+}
+
+void Director::setClock(Clock* clock) {
+    clock_ = clock;
+    lastClock_ = clock ? clock->now() : -1.0;
+}
+
+bool Director::isInTransition() const { return transition_ != nullptr; }
+
+void Director::runOnMainThread(std::function<void()> fn) {
+    assert(fn && "runOnMainThread: null function");
+    std::lock_guard<std::mutex> lock(tasksMutex_);
+    tasks_.push_back(std::move(fn));
+}
+
+void Director::addAfterDrawHook(std::function<void(Renderer&)> hook) {
+    assert(hook && "addAfterDrawHook: null hook");
+    afterDraw_.push_back(std::move(hook));
+}
+
+void Director::mainLoop() {
+    if (!animating_) return;
+    double dt = animationInterval_;
+    if (clock_) {
+        const double now = clock_->now();
+        dt = lastClock_ < 0.0 ? 0.0 : now - lastClock_;
+        lastClock_ = now;
+    }
+    dt = std::clamp(dt, 0.0, kMaxFrameStep);
+    ++frames_;
+    gameTime_ += dt;
+
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard<std::mutex> lock(tasksMutex_);
+        tasks.swap(tasks_);
+    }
+    for (auto& task : tasks) task();  // tasks queued meanwhile wait for the next frame
+
+    if (next_) applyPendingScene();
+    scheduler_.tick(dt);
+    if (transition_ && transition_->advance(dt)) finishTransition();
+}
+
+void Director::drawFrame(Renderer& renderer) {
+    Scene* root = transition_ ? static_cast<Scene*>(transition_.get()) : running_.get();
+    if (root) root->visit(renderer, Affine::identity(), 1.0f);
+    // By index: a hook may add another.
+    for (size_t i = 0; i < afterDraw_.size(); ++i) {
+        const auto hook = afterDraw_[i];
+        hook(renderer);
+    }
+}
+
+// --- scenes ---
+
+void Director::runWithScene(std::shared_ptr<Scene> scene) {
+    assert(scene && "runWithScene: null scene");
+    if (running_ || transition_ || next_) {
+        replaceScene(std::move(scene));
+        return;
+    }
+    if (auto t = std::dynamic_pointer_cast<TransitionScene>(scene)) {
+        startTransition(std::move(t));
+    } else {
+        enterScene(std::move(scene));
+    }
+}
+
+void Director::replaceScene(std::shared_ptr<Scene> scene) {
+    assert(scene && "replaceScene: null scene");
+    next_ = std::move(scene);  // a second call before the next frame wins; the first scene never enters
+}
+
+void Director::applyPendingScene() {
+    auto next = std::move(next_);
+    next_.reset();
+    if (transition_) finishTransition();
+    if (next == running_) return;
+    if (auto t = std::dynamic_pointer_cast<TransitionScene>(next)) {
+        startTransition(std::move(t));
+        return;
+    }
+    if (running_) {
+        const auto old = std::move(running_);
+        running_.reset();
+        exitScene(*old);
+    }  // the old scene is freed here unless someone else still holds it
+    enterScene(std::move(next));
+}
+
+void Director::exitScene(Scene& scene) {
+    scene.onExitTransitionDidStart();
+    scene.onExit();
+    scene.cleanup();
+}
+
+void Director::enterScene(std::shared_ptr<Scene> scene) {
+    running_ = scene;
+    scene->onEnter();
+    scene->onEnterTransitionDidFinish();
+}
+
+void Director::startTransition(std::shared_ptr<TransitionScene> transition) {
+    std::shared_ptr<Scene> out = std::move(running_);
+    running_.reset();
+    if (out) out->onExitTransitionDidStart();
+    transition->begin(out);
+    transition_ = transition;
+    touches_.setBlocked(true);
+    // The incoming scene is on stage from now on: its actions run while the transition shows it.
+    running_ = transition->incoming();
+    transition->onEnter();
+    running_->onEnter();
+}
+
+void Director::finishTransition() {
+    const auto t = std::move(transition_);
+    transition_.reset();
+    if (auto out = t->takeOutgoing()) {
+        out->onExit();
+        out->cleanup();
+    }  // the outgoing scene is freed here unless someone else still holds it
+    t->onExit();
+    touches_.setBlocked(false);
+    if (running_) running_->onEnterTransitionDidFinish();
+}
+
+}  // namespace eng

@@ -1,0 +1,147 @@
+// Touch dispatch: menus claim single touches first, then layer listeners get every touch of the event.
+#include "engine/core/touch.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/director.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+
+namespace eng {
+
+void TouchDispatcher::addListener(std::shared_ptr<TouchListener> listener, Node* owner) {
+    assert(listener && owner && "addListener needs a listener and its owner node");
+    listeners_.push_back({std::move(listener), owner});
+}
+
+void TouchDispatcher::removeListenersFor(Node* owner) {
+    std::erase_if(listeners_, [&](const Entry& e) { return e.owner == owner; });
+}
+
+void TouchDispatcher::addClaimer(TouchClaimer* claimer) {
+    assert(claimer && "addClaimer: null claimer");
+    if (!isClaimer(claimer)) claimers_.push_back(claimer);
+}
+
+void TouchDispatcher::removeClaimer(TouchClaimer* claimer) {
+    std::erase(claimers_, claimer);
+    std::erase_if(claimed_, [&](const auto& c) { return c.second == claimer; });
+}
+
+bool TouchDispatcher::isClaimer(const TouchClaimer* claimer) const {
+    return std::find(claimers_.begin(), claimers_.end(), claimer) != claimers_.end();
+}
+
+bool TouchDispatcher::isListening(const TouchListener* listener, const Node* owner) const {
+    return std::any_of(listeners_.begin(), listeners_.end(),
+                       [&](const Entry& e) { return e.listener.get() == listener && e.owner == owner; });
+}
+
+void TouchDispatcher::setBlocked(bool blocked) {
+    if (blocked && !blocked_) cancelClaims();
+    blocked_ = blocked;
+}
+
+void TouchDispatcher::cancelClaims() {
+    auto claims = std::move(claimed_);
+    claimed_.clear();
+    for (const auto& [id, claimer] : claims) {
+        if (!isClaimer(claimer)) continue;
+        Touch t;
+        t.id = id;
+        claimer->claimedTouchCancelled(t);
+    }
+}
+
+// Claimers in the order they are hit: the reverse of the running scene's draw order.
+std::vector<TouchClaimer*> TouchDispatcher::rankedClaimers() const {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!scene || claimers_.empty()) return {};
+    std::vector<std::pair<Node*, TouchClaimer*>> candidates;
+    for (TouchClaimer* c : claimers_) {
+        Node* n = c->claimerNode();
+        if (n && n->isRunning() && !n->isPaused()) candidates.emplace_back(n, c);
+    }
+    std::vector<TouchClaimer*> drawn;
+    // The same walk as drawing: z < 0 children, the node, the rest; hidden subtrees are skipped.
+    auto walk = [&](auto& self, Node* node) -> void {
+        if (!node->isVisible()) return;
+        const auto& kids = node->getChildren();
+        size_t i = 0;
+        for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) self(self, kids[i].get());
+        for (const auto& [n, c] : candidates)
+            if (n == node) drawn.push_back(c);
+        for (; i < kids.size(); ++i) self(self, kids[i].get());
+    };
+    if (!candidates.empty()) walk(walk, scene);
+    std::reverse(drawn.begin(), drawn.end());
+    return drawn;
+}
+
+void TouchDispatcher::deliver(std::function<void(const std::vector<Touch>&)> TouchListener::*handler,
+                              const std::vector<Touch>& touches) {
+    // Over a copy: a handler may register listeners or free nodes (whose listeners then go).
+    const auto entries = listeners_;
+    for (const Entry& e : entries) {
+        if (!isListening(e.listener.get(), e.owner)) continue;
+        if (!e.listener->enabled || !e.owner->isRunning() || e.owner->isPaused()) continue;
+        const auto fn = (*e.listener).*handler;  // a copy: the handler may replace itself
+        if (fn) fn(touches);
+    }
+}
+
+void TouchDispatcher::touchesBegan(const std::vector<Touch>& touches) {
+    if (blocked_ || touches.empty()) return;
+    const auto ranked = rankedClaimers();
+    for (const Touch& t : touches) {
+        // A reused id whose end never came: the old claim is cancelled.
+        auto old = std::find_if(claimed_.begin(), claimed_.end(), [&](const auto& c) { return c.first == t.id; });
+        if (old != claimed_.end()) {
+            TouchClaimer* c = old->second;
+            claimed_.erase(old);
+            if (isClaimer(c)) c->claimedTouchCancelled(t);
+        }
+        for (TouchClaimer* c : ranked) {
+            if (!isClaimer(c)) continue;
+            if (c->claimTouchBegan(t)) {
+                claimed_.emplace_back(t.id, c);
+                break;
+            }
+        }
+    }
+    deliver(&TouchListener::onTouchesBegan, touches);
+}
+
+void TouchDispatcher::touchesMoved(const std::vector<Touch>& touches) {
+    if (blocked_) return;
+    for (const Touch& t : touches) {
+        auto it = std::find_if(claimed_.begin(), claimed_.end(), [&](const auto& c) { return c.first == t.id; });
+        if (it != claimed_.end() && isClaimer(it->second)) it->second->claimedTouchMoved(t);
+    }
+}
+
+void TouchDispatcher::touchesEnded(const std::vector<Touch>& touches) {
+    if (blocked_ || touches.empty()) return;
+    for (const Touch& t : touches) {
+        auto it = std::find_if(claimed_.begin(), claimed_.end(), [&](const auto& c) { return c.first == t.id; });
+        if (it == claimed_.end()) continue;
+        TouchClaimer* c = it->second;
+        claimed_.erase(it);
+        if (isClaimer(c)) c->claimedTouchEnded(t);
+    }
+    // Every ended touch, also those a menu acted on: a layer may need to swallow them.
+    deliver(&TouchListener::onTouchesEnded, touches);
+}
+
+void TouchDispatcher::touchesCancelled(const std::vector<Touch>& touches) {
+    for (const Touch& t : touches) {
+        auto it = std::find_if(claimed_.begin(), claimed_.end(), [&](const auto& c) { return c.first == t.id; });
+        if (it == claimed_.end()) continue;
+        TouchClaimer* c = it->second;
+        claimed_.erase(it);
+        if (isClaimer(c)) c->claimedTouchCancelled(t);
+    }
+}
+
+}  // namespace eng
