@@ -1,0 +1,162 @@
+"""The large boards: the clear plate and banner, the pause and review windows, the not-cleared notices,
+the lock sign, the title name and the share picture."""
+import math
+
+from backdrops import cloud, sky_view
+from characters import cat, cat_head, sushi
+from palette import *  # noqa: F401,F403 - the palette is the vocabulary of every drawing
+from svg import circle, ellipse, fill, line, outline, path, poly, rect, shaded, stroke_path, text
+from widgets import cream_panel, frame, icon_lock, icon_pause, sparkle, star, star_points
+
+
+def ribbon(d, cx, cy, w, h, colour=RED, shade=RED_SHADE, label=None, size=None):
+    """A banner ribbon with folded tails, for headings."""
+    tail = h * 0.8
+    for sx in (-1, 1):
+        x = cx + sx * (w / 2 - 6)
+        pts = [(x, cy - h / 2 + 8), (x + sx * tail, cy - h / 2 + 8), (x + sx * tail * 0.6, cy + 8 - 2),
+               (x + sx * tail, cy + h / 2 + 8), (x, cy + h / 2 + 8)]
+        shaded(d, poly(pts), shade, None, 0, 3.0)
+    body = rect(cx - w / 2, cy - h / 2, w, h, 8)
+    shaded(d, body, colour, shade, 4, 3.0, light=rect(cx - w / 2 + 12, cy - h / 2 + 5, w - 24, 5, 2.5).el(
+        fill="#ffffff", opacity=0.35))
+    if label:
+        text(d, cx, cy - 1, label, size or h * 0.55, "#ffffff", max_w=w - 30, drop="#8c2a1a")
+
+
+def score_plate(d):
+    """The clear panel's plate: level number at (285, 29), stars at y 89, buttons at y 186 (plate coordinates)."""
+    cream_panel(d, 0, 0, 420, 240, 30)
+    fill(d, rect(18, 14, 384, 36, 18), CREAM_SHADE)
+    outline(d, rect(18, 14, 384, 36, 18), 2.4)
+    text(d, 195, 31, "LEVEL", 26, "#ffffff", sw=4.5, spacing=1)
+    # Tray under the three star slots.
+    shaded(d, rect(56, 60, 308, 58, 29), "#f7e6c4", "#eed8ae", -4, 2.4)
+    # Shelf for the buttons.
+    fill(d, rect(24, 146, 372, 80, 22), CREAM_SHADE, opacity=0.7)
+
+
+def clear_banner(d):
+    """The "STAGE CLEAR!" picture that drops into the middle of the screen."""
+    for i, (x, y, r) in enumerate(((40, 40, 9), (384, 28, 11), (400, 118, 7), (22, 112, 6), (210, 12, 6))):
+        sparkle(d, x, y, r, GOLD_LIGHT if i % 2 else "#ffffff")
+    ribbon(d, 210, 96, 330, 60, RED, RED_SHADE)
+    text(d, 210, 95, "STAGE CLEAR!", 40, GOLD, sw=6.5, spacing=1.5, drop="#7a2414", max_w=300)
+    for x, r in ((130, 22), (210, 30), (290, 22)):
+        star(d, x, 40 - (8 if r > 22 else 0), r)
+
+
+def pause_window(d):
+    """The pause window; its top-right corner keeps room for the back-to-game button."""
+    frame(d, 0, 0, 360, 380, 34, 16)
+    # A sleeping cat and "Zzz" in the header (the buttons take the middle of the window).
+    cat_head(d, 120, 60, 1.3, "sleep")
+    text(d, 166, 40, "z", 18, "#ffffff", sw=3.5)
+    text(d, 182, 26, "Z", 22, "#ffffff", sw=4)
+    shaded(d, rect(200, 42, 80, 36, 12), INDIGO, INDIGO_SHADE, 4, 2.6)
+    text(d, 240, 60, "PAUSE", 18, "#ffffff", sw=3.2, max_w=68)
+
+
+def review_window(d):
+    frame(d, 0, 0, 420, 300, 32, 16)
+    ribbon(d, 210, 44, 250, 46, PINK, PINK_SHADE, "レビューのおねがい", 22)
+    text(d, 232, 130, "いつも あそんでくれて\nありがとうニャ！\nよかったら ひょうかで\nおうえんしてね", 21, OUTLINE,
+         stroke=None, leading=1.35)
+    cat(d, 72, 200, 1.05, "happy")
+    star(d, 40, 96, 11)
+    star(d, 108, 108, 8)
+
+
+NOTICE_TEXT = {
+    (0, 1): ("ざんねん…", "ネコのとなりに\nたべられる おすしが ないよ"),
+    (0, 2): ("ざんねん…", "のこりの かいすうが\nなくなっちゃった"),
+    (1, 1): ("NOT CLEARED", "No sushi left that\na cat can eat!"),
+    (1, 2): ("NOT CLEARED", "You ran out\nof moves!"),
+}
+
+
+def not_cleared(d, lang, reason):
+    head, body = NOTICE_TEXT[(lang, reason)]
+    frame(d, 0, 20, 400, 280, 32, 16, wood=GREY, inside="#f4efe6", inside_shade="#e4ddd0", grain=False)
+    ribbon(d, 200, 34, 260, 52, INDIGO_LIGHT, INDIGO, None)
+    text(d, 200, 32, head, 28, "#ffffff", max_w=220, drop=INDIGO_SHADE)
+    text(d, 232, 150, body, 23, OUTLINE, stroke=None, leading=1.35, max_w=220)
+    cat_head(d, 78, 160, 1.35, "sad")
+    if reason == 2:
+        # An empty moves counter under the sad cat.
+        shaded(d, rect(44, 200, 68, 34, 10), INDIGO, INDIGO_SHADE, 3, 2.6)
+        text(d, 78, 217, "0", 24, "#ffffff", sw=4)
+    else:
+        for i, kind in enumerate((0, 4, 1)):
+            sushi(d, kind, 48 + i * 30, 218, 0.62)
+
+
+def lock_sign(d, lang):
+    """The padlock sign over a locked page; the star count is drawn by the game at (120, 160)."""
+    line(d, 70, 0, 110, 40, 3.5)
+    line(d, 250, 0, 210, 40, 3.5)
+    frame(d, 0, 30, 320, 170, 26, 13)
+    icon_lock(d, 160, 66, 26)
+    if lang == 0:
+        text(d, 160, 118, "スターを あつめて ひらこう", 19, OUTLINE, stroke=None, max_w=270)
+        hint = "で ひらく"
+    else:
+        text(d, 160, 118, "Collect stars to open", 19, OUTLINE, stroke=None, max_w=270)
+        hint = "to open"
+    fill(d, rect(84, 144, 72, 32, 16), INDIGO)
+    outline(d, rect(84, 144, 72, 32, 16), 2.4)
+    star(d, 172, 160, 13)
+    text(d, 232, 160, hint, 20, OUTLINE, stroke=None, max_w=90)
+
+
+def title_name(d, lang):
+    """The game's name with a cat and sushi around it."""
+    # Sushi and a cat peeking over the name.
+    for kind, x, y, rot in ((0, 62, 66, -14), (4, 380, 60, 12), (2, 34, 206, 0), (3, 410, 200, 0)):
+        sushi(d, kind, x, y, 1.25, rot)
+    cat(d, 220, 96, 1.45, "happy", tail=False)
+    plate = rect(24, 92, 392, 116, 40)
+    shaded(d, plate, INDIGO, INDIGO_SHADE, 6, 3.5,
+           light=rect(60, 100, 320, 8, 4).el(fill="#ffffff", opacity=0.25))
+    if lang == 0:
+        text(d, 220, 148, "ポルカモ", 82, "#ffffff", sw=11, spacing=4, drop=OUTLINE)
+        sub = "ネコと おすしの パズル"
+    else:
+        text(d, 220, 146, "Porcamo", 84, "#ffffff", sw=11, spacing=2, drop=OUTLINE)
+        sub = "a sushi & cats puzzle"
+    ribbon(d, 220, 224, 250, 38, RED, RED_SHADE, None)
+    text(d, 220, 223, sub, 20, "#ffffff", max_w=220, drop="#8c2a1a")
+    sparkle(d, 130, 86, 7, GOLD_LIGHT)
+    sparkle(d, 312, 84, 9)
+    sushi(d, 1, 300, 84, 0.9, 8)
+
+
+def share_picture(d, lang):
+    """The picture shared from the title: the shop, the name and a line of cats and sushi."""
+    sky_view(d, 0, 0, 600, 315)
+    fill(d, rect(0, 240, 600, 75), WOOD)
+    fill(d, rect(0, 232, 600, 14), "#f6d9a5")
+    line(d, 0, 232, 600, 232, 3)
+    line(d, 0, 246, 600, 246, 3)
+    for x in range(0, 600, 60):
+        line(d, x, 246, x, 315, 2, WOOD_SHADE)
+    cloth = path("M 0 0 L 600 0 L 600 52 Q 600 58 594 58 L 6 58 Q 0 58 0 52 Z")
+    shaded(d, cloth, INDIGO, INDIGO_SHADE, 4, 3.0)
+    for x in (120, 240, 360, 480):
+        stroke_path(d, "M %d 14 L %d 57" % (x, x), sw=3)
+    for x in (60, 180, 300, 420, 540):
+        fill(d, circle(x, 28, 11), "#ffffff", opacity=0.9)
+        fill(d, circle(x, 28, 7), INDIGO)
+        fill(d, circle(x, 28, 3), "#ffffff")
+    shaded(d, rect(110, 80, 380, 104, 36), INDIGO, INDIGO_SHADE, 6, 3.5)
+    if lang == 0:
+        text(d, 300, 130, "ポルカモ", 74, "#ffffff", sw=10, spacing=4, drop=OUTLINE)
+        sub = "ネコに おすしを たべさせて にがしてあげよう！"
+    else:
+        text(d, 300, 128, "Porcamo", 76, "#ffffff", sw=10, spacing=2, drop=OUTLINE)
+        sub = "Feed the cats sushi and set them free!"
+    text(d, 300, 206, sub, 22, "#ffffff", max_w=520)
+    cat(d, 60, 240, 1.2, "happy")
+    cat(d, 540, 240, 1.2, "open", facing=-1)
+    for i, kind in enumerate((0, 1, 2, 3, 4)):
+        sushi(d, kind, 180 + i * 60, 280, 0.9)
