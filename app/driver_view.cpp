@@ -1,0 +1,74 @@
+// The "common" and "game" dump sections and the "level N" start of a headless run.
+#include "app/driver_view.h"
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <system_error>
+
+#include "app/common_item.h"
+#include "engine/core/director.h"
+#include "engine/core/scene.h"
+#include "engine/platform/driver.h"
+#include "engine/services/store.h"
+#include "game/game_scene.h"
+
+namespace porcamo::app {
+namespace {
+
+int pendingLevel = 0;  // 0: start as usual, with the logo
+
+nlohmann::json commonSection() {
+    const CommonItem* ci = CommonItem::m_mySingleton;
+    if (!ci) return nullptr;
+    return {
+        {"sceneId", ci->sceneId},
+        {"level", ci->level},
+        {"soundOff", ci->soundOff},
+        {"skipInterstitial", ci->skipInterstitial},
+        {"imageLanguage", ci->imageLanguage},
+        {"helpLanguage", ci->helpLanguage},
+        {"tweetUrl", ci->tweetUrl},
+    };
+}
+
+nlohmann::json gameSection() {
+    const GameScene* game = GameScene::running();
+    if (!game) return nullptr;
+    return game->dumpState();
+}
+
+std::string levelCommand(const std::vector<std::string>& args) {
+    if (args.size() != 1) return "level takes one number, 1 … 100";
+    int n = 0;
+    const std::string& text = args[0];
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size()) return "level: not a number: " + text;
+    if (n < 1 || n > 100) return "level must be 1 … 100, not " + args[0];
+    startInLevel(n);
+    return {};
+}
+
+void startPendingLevel() {
+    if (pendingLevel == 0) return;
+    CommonItem* ci = CommonItem::sharedCommonItem();
+    ci->level = pendingLevel;
+    ci->sceneId = 2;
+    pendingLevel = 0;
+    // The skipped title is where the sound setting is loaded.
+    ci->soundOff = eng::Store::getInstance()->getIntegerForKey("SOUNDFLG", 0);
+    eng::Director::getInstance()->replaceScene(GameScene::createScene());
+}
+
+}  // namespace
+
+void startInLevel(int level) { pendingLevel = level; }
+
+void registerDriverView() {
+    eng::driver::addDumpSection("common", commonSection);
+    eng::driver::addDumpSection("game", gameSection);
+    eng::driver::addPreLaunchCommand("level", levelCommand);
+    eng::driver::addAfterLaunchHook(startPendingLevel);
+}
+
+}  // namespace porcamo::app

@@ -1,0 +1,13 @@
+// The headless driver's view of the game: the "common" and "game" dump sections and the "level N" start.
+#pragma once
+
+namespace porcamo::app {
+
+// Registers the dump sections, the "level" pre-launch command and the hook that acts on it.
+void registerDriverView();
+
+// Makes the next launch start in the play scene of this level (1 … 100) right after the launch steps,
+// skipping the logo, the title and the level selection. What "level N" does; tests call it directly.
+void startInLevel(int level);
+
+}  // namespace porcamo::app

@@ -1,0 +1,46 @@
+// Launch steps, and the music pause/resume around background periods that respects the sound setting.
+#include "app/game_application.h"
+
+#include "app/common_item.h"
+#include "engine/core/director.h"
+#include "engine/core/scene.h"
+#include "engine/services/audio.h"
+#include "menus/logo_scene.h"
+
+void GameApplication::initSurfaceAttributes() {
+    eng::SurfaceAttributes attrs;
+    attrs.red = 8;
+    attrs.green = 8;
+    attrs.blue = 8;
+    attrs.alpha = 8;
+    attrs.depth = 24;
+    attrs.stencil = 8;
+    eng::Application::setSurfaceAttributes(attrs);
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+    eng::Director* director = eng::Director::getInstance();
+    if (!director->getRenderView()) director->setRenderView(eng::RenderView::create("My Game"));
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.0 / 60.0);
+    director->setContentScaleFactor(2.0f);
+    director->getRenderView()->setDesignResolutionSize(480.0f, 960.0f, eng::ResolutionPolicy::FixedWidth);
+    // The title leaves out its advertisement on its first appearance after a cold start.
+    CommonItem::sharedCommonItem()->skipInterstitial = true;
+    director->runWithScene(LogoScene::createScene());
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    eng::Director::getInstance()->stopAnimation();
+    CommonItem* ci = CommonItem::sharedCommonItem();
+    ci->skipInterstitial = false;
+    if (ci->soundOff == 0) eng::AudioEngine::getInstance()->pauseBackgroundMusic();
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    CommonItem* ci = CommonItem::sharedCommonItem();
+    ci->skipInterstitial = false;
+    eng::Director::getInstance()->startAnimation();
+    if (ci->soundOff == 0) eng::AudioEngine::getInstance()->resumeBackgroundMusic();
+}

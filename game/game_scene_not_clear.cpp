@@ -1,0 +1,50 @@
+// A level that can no longer be won: the darkening, the notice of why dropping in with its two buttons,
+// and the ways out (the same level afresh, or the title).
+#include <string>
+
+#include "app/common_item.h"
+#include "engine/core/actions.h"
+#include "engine/core/director.h"
+#include "engine/core/transitions.h"
+#include "engine/render/menu.h"
+#include "engine/render/sprite.h"
+#include "engine/services/audio.h"
+#include "game/game_scene.h"
+#include "menus/title_scene.h"
+
+void GameScene::gameNotClear(int reason) {
+    inputLocked = true;
+    failAnimating = true;
+    soundPlay("sound/ng1.ogg");
+    after(2.0, [this] { soundPlay("sound/ng2.ogg"); });
+    CommonItem* ci = CommonItem::sharedCommonItem();
+    if (ci->soundOff == 0) eng::AudioEngine::getInstance()->stopBackgroundMusic();
+
+    failMask->setOpacity(0);
+    failMask->runAction(eng::FadeIn::create(3.0));
+
+    const float h = visibleSize.height;
+    failSprite->setTexture("back/StageClear/Notcleared" + std::to_string(ci->imageLanguage) +
+                           std::to_string(reason) + ".png");
+    failSprite->runAction(eng::sequence({
+        eng::EaseBounceOut::create(eng::MoveBy::create(3.0, {0, -h})),
+        eng::CallFunc::create([this] { failAnimating = false; }),
+    }));
+    failRetryMenu->runAction(eng::EaseBounceOut::create(eng::MoveBy::create(3.0, {0, -h})));
+    failTitleMenu->runAction(eng::EaseBounceOut::create(eng::MoveBy::create(3.0, {0, -h})));
+}
+
+void GameScene::tapNGRetry(eng::Node*) {
+    if (failAnimating) return;
+    soundPlay("sound/button1.ogg");
+    // Banner replies still in flight for this scene must not reach it.
+    leaving = true;
+    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(0.7, GameScene::createScene()));
+}
+
+void GameScene::tapNGTitle(eng::Node*) {
+    if (failAnimating) return;
+    soundPlay("sound/button1.ogg");
+    CommonItem::sharedCommonItem()->sceneId = 0;
+    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(0.7, TitleScene::createScene()));
+}

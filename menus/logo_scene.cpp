@@ -1,0 +1,28 @@
+// PLACEHOLDER logo scene: shows nothing and replaces itself with the title in its first frame, without a
+// transition, as the real one does when its animation ends.
+#include "menus/logo_scene.h"
+
+#include "engine/core/director.h"
+#include "menus/title_scene.h"
+
+std::shared_ptr<eng::Scene> LogoScene::createScene() {
+    auto layer = create();
+    if (!layer) return nullptr;
+    auto scene = eng::Scene::create();
+    scene->addChild(layer);
+    return scene;
+}
+
+std::shared_ptr<LogoScene> LogoScene::create() {
+    auto layer = std::make_shared<LogoScene>();
+    if (!layer->init()) return nullptr;
+    return layer;
+}
+
+bool LogoScene::init() { return eng::Layer::init(); }
+
+void LogoScene::onEnter() {
+    eng::Layer::onEnter();
+    scheduleOnce([] { eng::Director::getInstance()->replaceScene(TitleScene::createScene()); }, 0.0f,
+                 "toTitle");
+}
