@@ -89,8 +89,8 @@ def gback(d):
     for x in (177, 302):
         shaded(d, rect(x - 4, 142, 8, 244), WOOD_LIGHT, WOOD, 2, 2.0)
     shaded(d, rect(52, 200, 376, 7), WOOD_LIGHT, WOOD, 2, 2.0)
-    for x in range(52, 428, 25):
-        line(d, x + 12, 142, x + 12, 200, 2.0, WOOD)
+    for x in range(64, 428, 25):
+        line(d, x, 142, x, 200, 2.0, WOOD)
     outline(d, rect(52, 142, 376, 244), 3.0)
     outline(d, rect(36, 126, 408, 276, 10), 3.0)
     shaded(d, rect(24, 386, 432, 18, 5), WOOD_LIGHT, WOOD_SHADE, 5, 3.0)
@@ -101,7 +101,14 @@ def gback(d):
     shaded(d, rect(80, 350, 20, 6, 3), "#5f8f6e", None, 0, 2.2)
     shaded(d, rect(132, 366, 18, 20, 4), CREAM, CREAM_SHADE, 3, 2.4)
     fill(d, rect(132, 372, 18, 3), "#7fae8c")
-    cat_head(d, 390, 364, 0.95, "happy")
+    # A soy sauce bottle and a dish of ginger.
+    shaded(d, path("M 384 386 L 384 360 Q 384 352 390 348 L 390 340 L 400 340 L 400 348 Q 406 352 406 360 "
+                   "L 406 386 Z"), "#c0392b", "#9c2c20", 3, 2.6)
+    shaded(d, rect(388, 334, 14, 8, 3), "#ffffff", None, 0, 2.2)
+    fill(d, rect(387, 362, 16, 12, 3), CREAM)
+    shaded(d, ellipse(420, 381, 16, 5), "#ffffff", CREAM_SHADE, 2, 2.4)
+    for x in (412, 419, 426):
+        fill(d, ellipse(x, 376, 5, 3.5), "#f7b6a8")
     shaded(d, rect(334, 364, 26, 22, 5), "#d9785a", "#b85c40", 3, 2.4)
     for a in (-30, 0, 30):
         d.add(ellipse(347, 352, 5, 11).el(fill=GREEN, stroke=OUTLINE, stroke_width=2,

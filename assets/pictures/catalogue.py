@@ -81,7 +81,7 @@ def _catalogue():
             add("back/Title/%s%d.png" % (stem, lang), lambda d, l=lang, p=pressed: menus.start_button(d, l, p))
         for stem, pressed in (("Game", False), ("Game_Push", True)):
             add("back/Title/%s%d.png" % (stem, lang), lambda d, l=lang, p=pressed: menus.labelled(
-                d, 200, 80, "green", "ほかのゲーム" if l == 0 else "MORE GAMES", p, size=28))
+                d, 200, 80, "green", "ほかのゲーム" if l == 0 else "MORE GAMES", p, size=28, shift=12))
         for stem, pressed in (("Howto", False), ("Howto_Push", True)):
             add("back/Title/%s%d.png" % (stem, lang), lambda d, l=lang, p=pressed: menus.labelled(
                 d, 200, 80, "blue", "あそびかた" if l == 0 else "HOW TO PLAY", p, size=28))

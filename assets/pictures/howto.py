@@ -12,7 +12,7 @@ TEXTS = {
         ("ぜんぶの ネコを たすけよう", "かいすう いないに ネコを ぜんぶ\nにがしたら クリア！ おすしが\nすくなく のこるほど ほしが ふえるよ")],
     1: [("Tap next to a cat", "Tap a group of 2 or more\nmatching sushi that touches\na cat. The cat eats it all!"),
         ("Pieces fall down", "When the cat has eaten,\nthe sushi above falls\ninto the gap."),
-        ("The bottom means freedom", "A cat that reaches the\nbottom row walks away\nand is free!"),
+        ("Free at the bottom!", "A cat that reaches the\nbottom row walks away\nand is free!"),
         ("Free every cat!", "Free all cats within the moves.\nThe fewer pieces are left,\nthe more stars you get!")],
     2: [("点一下猫身旁的寿司", "相同的寿司2个以上相接，\n而且在猫的旁边，\n猫就会把它们全部吃掉！"),
         ("寿司会落下来", "猫吃掉寿司后，\n上面的寿司会落下来。"),
@@ -64,7 +64,7 @@ def down_arrow(d, x, y, s=1.0, colour=ORANGE):
     d.add("</g>")
 
 
-def page_1(d):
+def page_1(d, lang):
     cells = {(0, 0): 0, (1, 0): 2, (2, 0): 4, (3, 0): 0, (4, 0): 3, (5, 0): 2,
              (0, 1): 3, (1, 1): "cat", (2, 1): 1, (3, 1): 1, (4, 1): 0, (5, 1): 4,
              (0, 2): 2, (1, 2): 4, (2, 2): 1, (3, 2): 3, (4, 2): 2, (5, 2): 0,
@@ -76,7 +76,10 @@ def page_1(d):
     text(d, 104, 116, "2+", 17, "#ffffff", sw=3)
 
 
-def page_2(d):
+MUNCH = {0: "もぐもぐ", 1: "munch!", 2: "好吃！"}
+
+
+def page_2(d, lang):
     before = {(0, 0): 2, (1, 0): 4, (2, 0): 3,
               (0, 1): 0, (1, 1): 3, (2, 1): 4,
               (0, 2): "cat", (1, 2): 1, (2, 2): 1,
@@ -91,11 +94,12 @@ def page_2(d):
     icon_arrow(d, 220, 212, 22, 1, ORANGE)
     for c in (1, 2):
         down_arrow(d, 280 + c * cell + cell / 2, 140 + 1.5 * cell - 4, 1.0)
-    shaded(d, rect(262, 318, 140, 36, 18), CREAM, CREAM_SHADE, 3, 2.4)
-    text(d, 332, 336, "mogu mogu", 17, LABEL_BROWN, stroke=None)
+    bubble = path("M 262 318 h 120 a 16 16 0 0 1 0 32 h -100 l -14 12 l 2 -12 h -8 a 16 16 0 0 1 0 -32 z")
+    shaded(d, bubble, "#ffffff", CREAM_SHADE, 3, 2.4)
+    text(d, 320, 334, MUNCH[lang], 18, LABEL_BROWN, stroke=None, max_w=120)
 
 
-def page_3(d):
+def page_3(d, lang):
     cells = {(0, 0): 1, (1, 0): 4, (2, 0): 0, (3, 0): 2,
              (0, 1): 3, (1, 1): 2, (2, 1): 1, (3, 1): 4,
              (0, 2): 0, (1, 2): 1, (2, 2): "cat", (3, 2): 3}
@@ -109,13 +113,12 @@ def page_3(d):
         d.add(path("M %g %g c -6 -8 -16 -2 -8 6 l 8 8 l 8 -8 c 8 -8 -2 -14 -8 -6 z" % (x, y)).el(
             fill=PINK, stroke=OUTLINE, stroke_width=2.4, stroke_linejoin="round"))
     text(d, 330, 182, "FREE!", 24, GOLD, sw=5)
-    cat_head(d, 380, 345, 0.7, "happy")
-    cat_head(d, 70, 345, 0.7, "open")
-    for x in (120, 168, 216, 264):
-        fill(d, circle(x, 345, 4), CREAM_SHADE)
+    # Freed cats join the others at home.
+    for i, x in enumerate((130, 180, 230)):
+        cat_head(d, x, 344, 0.72, "happy" if i != 1 else "open")
 
 
-def page_4(d):
+def page_4(d, lang):
     # Moves counter, then the rating: pieces left -> stars.
     shaded(d, rect(120, 100, 200, 54, 14), INDIGO, INDIGO_SHADE, 4, 3.0)
     cat_head(d, 152, 127, 0.62, "happy")
@@ -141,8 +144,8 @@ def howto_page(d, lang, page):
     heading, body = TEXTS[lang][page - 1]
     shaded(d, circle(56, 50, 22), RED, RED_SHADE, 3, 2.8)
     text(d, 56, 50, str(page), 26, "#ffffff", sw=4)
-    text(d, 214, 50, heading, 24, OUTLINE, stroke=None, max_w=270)
+    text(d, 88, 50, heading, 24, OUTLINE, stroke=None, max_w=266, anchor="start")
     line(d, 34, 84, 366, 84, 2.2, CREAM_SHADE)
-    PAGES[page - 1](d)
+    PAGES[page - 1](d, lang)
     shaded(d, rect(30, 382, 380, 114, 20), "#ffffff", None, 0, 2.4)
     text(d, 220, 439, body, 20, OUTLINE, stroke=None, leading=1.4, max_w=356)

@@ -5,9 +5,12 @@ from widgets import (button, icon_arrow, icon_cross, icon_home, icon_lock, icon_
                      icon_play, icon_retry, icon_share, round_button, sparkle, star, _darker, BUTTON_COLOURS)
 
 
-def labelled(d, w, h, colour, label, pressed, icon=None, size=None):
-    """A wide button with an optional icon in front of its label, the pair centred on the face."""
+def labelled(d, w, h, colour, label, pressed, icon=None, size=None, shift=0.0):
+    """A wide button with an optional icon in front of its label, the pair centred on the face
+    (moved right by shift where something covers the button's left)."""
     cx, cy = button(d, 0, 0, w, h, colour, pressed)
+    cx += shift
+    w -= 2 * abs(shift)
     face_h = h - 4 - max(4.0, h * 0.08)
     size = size or face_h * 0.5
     gap = face_h * 0.15
@@ -69,11 +72,14 @@ def start_button(d, lang, pressed):
 
 
 def new_badge(d):
-    """The red "NEW" badge of the other-apps button."""
-    shape = path("M 6 4 L 64 4 Q 68 4 67 8 L 63 20 L 67 32 Q 68 36 64 36 L 6 36 Q 2 36 3 32 L 7 20 L 3 8 Q 2 4 6 4 Z")
-    shaded(d, shape, RED, RED_SHADE, 4, 2.6,
-           light=rect(12, 8, 46, 5, 2.5).el(fill="#ffffff", opacity=0.35))
-    text(d, 35, 19, "NEW", 20, "#ffffff", sw=3.2, spacing=0.5)
+    """The red "NEW" tag; it pokes out of the other-apps button's top-left corner, so it keeps to the
+    upper left of its box and leaves the button's label readable."""
+    d.add('<g transform="rotate(-10 30 16)">')
+    shape = path("M 5 4 L 55 4 Q 59 4 58 8 L 55 16 L 58 24 Q 59 28 55 28 L 5 28 Q 1 28 2 24 L 5 16 L 2 8 Q 1 4 5 4 Z")
+    shaded(d, shape, RED, RED_SHADE, 3, 2.6, light=rect(10, 7, 40, 4, 2).el(fill="#ffffff", opacity=0.35))
+    text(d, 30, 15.5, "NEW", 17, "#ffffff", sw=3.0, spacing=0.5)
+    d.add("</g>")
+    sparkle(d, 62, 8, 5, GOLD_LIGHT)
 
 
 def small_star(d, filled):
@@ -87,22 +93,18 @@ def big_star(d, filled):
 
 
 def level_plate(d, opened):
-    """A level button: a round sushi plate, its number 35 below the top, three small stars 65 below."""
-    if opened:
-        rim, rim_shade, face = ORANGE, ORANGE_SHADE, "#ffe6b8"
-    else:
-        rim, rim_shade, face = GREY, GREY_SHADE, "#d6cec4"
-    shaded(d, circle(40, 41, 37.5), rim, rim_shade, 5, 3.0,
-           light=ellipse(26, 14, 14, 5).el(fill="#ffffff", opacity=0.4, transform="rotate(-25 26 14)"))
-    fill(d, circle(40, 39, 29), _darker(face, 0.93))
-    fill(d, circle(40, 38, 27.5), face)
-    outline(d, circle(40, 39, 29), 2.2)
-    # A darker band where the number (white, size 28) sits.
-    band = rect(18, 22, 44, 27, 13.5)
-    fill(d, band, RED if opened else GREY_SHADE)
-    outline(d, band, 2.2)
+    """A level button: a raised tile with its number (white, 35 below the top) on the face and a dark
+    tray for the three small stars 65 below the top; a closed level is grey with a padlock."""
+    face, shade, side = (ORANGE, ORANGE_SHADE, "#b3611a") if opened else (GREY, GREY_SHADE, "#756a5f")
+    fill(d, rect(3, 8, 74, 70, 18), side)
+    outline(d, rect(3, 8, 74, 70, 18), 3.0)
+    shaded(d, rect(3, 2, 74, 70, 18), face, shade, 5, 3.0,
+           light=rect(14, 7, 52, 8, 4).el(fill="#ffffff", opacity=0.4))
+    tray = rect(9, 54, 62, 22, 11)
+    fill(d, tray, side)
+    outline(d, tray, 2.2)
     if not opened:
-        icon_lock(d, 65, 64, 8, "#cfc6ba", GREY_SHADE)
+        icon_lock(d, 64, 14, 7, "#e6dfd4", GREY_SHADE)
 
 
 def paging(d, direction, pressed):

@@ -2,7 +2,7 @@
 the lock sign, the title name and the share picture."""
 import math
 
-from backdrops import cloud, sky_view
+from backdrops import cloud
 from characters import cat, cat_head, sushi
 from palette import *  # noqa: F401,F403 - the palette is the vocabulary of every drawing
 from svg import circle, ellipse, fill, line, outline, path, poly, rect, shaded, stroke_path, text
@@ -29,7 +29,9 @@ def score_plate(d):
     cream_panel(d, 0, 0, 420, 240, 30)
     fill(d, rect(18, 14, 384, 36, 18), CREAM_SHADE)
     outline(d, rect(18, 14, 384, 36, 18), 2.4)
-    text(d, 195, 31, "LEVEL", 26, "#ffffff", sw=4.5, spacing=1)
+    text(d, 232, 31, "LEVEL", 26, "#ffffff", sw=4.5, spacing=1, anchor="end")
+    star(d, 44, 32, 12)
+    star(d, 376, 32, 12)
     # Tray under the three star slots.
     shaded(d, rect(56, 60, 308, 58, 29), "#f7e6c4", "#eed8ae", -4, 2.4)
     # Shelf for the buttons.
@@ -68,7 +70,7 @@ def review_window(d):
 
 
 NOTICE_TEXT = {
-    (0, 1): ("ざんねん…", "ネコのとなりに\nたべられる おすしが ないよ"),
+    (0, 1): ("ざんねん…", "ネコが たべられる\nおすしが もう ないよ"),
     (0, 2): ("ざんねん…", "のこりの かいすうが\nなくなっちゃった"),
     (1, 1): ("NOT CLEARED", "No sushi left that\na cat can eat!"),
     (1, 2): ("NOT CLEARED", "You ran out\nof moves!"),
@@ -76,19 +78,23 @@ NOTICE_TEXT = {
 
 
 def not_cleared(d, lang, reason):
+    """The notice is centred on the screen and its buttons cover its lower part (70 below the centre),
+    so everything it says sits above y 180."""
     head, body = NOTICE_TEXT[(lang, reason)]
     frame(d, 0, 20, 400, 280, 32, 16, wood=GREY, inside="#f4efe6", inside_shade="#e4ddd0", grain=False)
     ribbon(d, 200, 34, 260, 52, INDIGO_LIGHT, INDIGO, None)
     text(d, 200, 32, head, 28, "#ffffff", max_w=220, drop=INDIGO_SHADE)
-    text(d, 232, 150, body, 23, OUTLINE, stroke=None, leading=1.35, max_w=220)
-    cat_head(d, 78, 160, 1.35, "sad")
+    text(d, 252, 122, body, 22, OUTLINE, stroke=None, leading=1.35, max_w=210)
+    cat_head(d, 78, 118, 1.3, "sad")
     if reason == 2:
-        # An empty moves counter under the sad cat.
-        shaded(d, rect(44, 200, 68, 34, 10), INDIGO, INDIGO_SHADE, 3, 2.6)
-        text(d, 78, 217, "0", 24, "#ffffff", sw=4)
+        # An empty moves counter beside the sad cat.
+        shaded(d, rect(96, 136, 40, 28, 9), INDIGO, INDIGO_SHADE, 3, 2.4)
+        text(d, 116, 149, "0", 20, "#ffffff", sw=3.4)
     else:
-        for i, kind in enumerate((0, 4, 1)):
-            sushi(d, kind, 48 + i * 30, 218, 0.62)
+        sushi(d, 4, 116, 154, 0.55)
+        for a in (45, -45):
+            d.add(rect(104, 152, 24, 4.5, 2.2).el(fill=RED, stroke=OUTLINE, stroke_width=1.6,
+                                                  transform="rotate(%d 116 154)" % a))
 
 
 def lock_sign(d, lang):
@@ -111,52 +117,61 @@ def lock_sign(d, lang):
 
 def title_name(d, lang):
     """The game's name with a cat and sushi around it."""
-    # Sushi and a cat peeking over the name.
-    for kind, x, y, rot in ((0, 62, 66, -14), (4, 380, 60, 12), (2, 34, 206, 0), (3, 410, 200, 0)):
+    for kind, x, y, rot in ((0, 62, 66, -14), (4, 380, 60, 12)):
         sushi(d, kind, x, y, 1.25, rot)
     cat(d, 220, 96, 1.45, "happy", tail=False)
     plate = rect(24, 92, 392, 116, 40)
     shaded(d, plate, INDIGO, INDIGO_SHADE, 6, 3.5,
            light=rect(60, 100, 320, 8, 4).el(fill="#ffffff", opacity=0.25))
     if lang == 0:
-        text(d, 220, 148, "ポルカモ", 82, "#ffffff", sw=11, spacing=4, drop=OUTLINE)
+        text(d, 220, 148, "ポルカモ", 82, "#ffffff", sw=11, spacing=4, drop=OUTLINE, max_w=340)
         sub = "ネコと おすしの パズル"
     else:
-        text(d, 220, 146, "Porcamo", 84, "#ffffff", sw=11, spacing=2, drop=OUTLINE)
+        text(d, 220, 146, "Porcamo", 84, "#ffffff", sw=11, spacing=1, drop=OUTLINE, max_w=330)
         sub = "a sushi & cats puzzle"
     ribbon(d, 220, 224, 250, 38, RED, RED_SHADE, None)
     text(d, 220, 223, sub, 20, "#ffffff", max_w=220, drop="#8c2a1a")
+    sushi(d, 2, 30, 200, 1.05)
+    sushi(d, 3, 410, 196, 1.05)
     sparkle(d, 130, 86, 7, GOLD_LIGHT)
     sparkle(d, 312, 84, 9)
     sushi(d, 1, 300, 84, 0.9, 8)
 
 
 def share_picture(d, lang):
-    """The picture shared from the title: the shop, the name and a line of cats and sushi."""
-    sky_view(d, 0, 0, 600, 315)
-    fill(d, rect(0, 240, 600, 75), WOOD)
+    """The picture shared from the title: the curtain, the name and cats with sushi on the counter."""
+    fill(d, rect(0, 0, 600, 315), SKY)
+    for i in range(0, 24, 2):
+        a0, a1 = math.radians(i * 15), math.radians((i + 1) * 15)
+        fill(d, poly([(300, 140), (300 + 900 * math.cos(a0), 140 + 900 * math.sin(a0)),
+                      (300 + 900 * math.cos(a1), 140 + 900 * math.sin(a1))]), SKY_PALE)
+    cloud(d, 70, 100, 1.0)
+    cloud(d, 540, 120, 0.9)
+    fill(d, rect(0, 246, 600, 69), WOOD)
+    for x in range(0, 600, 60):
+        line(d, x, 246, x, 315, 2, WOOD_SHADE)
     fill(d, rect(0, 232, 600, 14), "#f6d9a5")
     line(d, 0, 232, 600, 232, 3)
     line(d, 0, 246, 600, 246, 3)
-    for x in range(0, 600, 60):
-        line(d, x, 246, x, 315, 2, WOOD_SHADE)
-    cloth = path("M 0 0 L 600 0 L 600 52 Q 600 58 594 58 L 6 58 Q 0 58 0 52 Z")
+    cloth = path("M 0 0 L 600 0 L 600 50 Q 600 56 594 56 L 6 56 Q 0 56 0 50 Z")
     shaded(d, cloth, INDIGO, INDIGO_SHADE, 4, 3.0)
     for x in (120, 240, 360, 480):
-        stroke_path(d, "M %d 14 L %d 57" % (x, x), sw=3)
+        stroke_path(d, "M %d 14 L %d 55" % (x, x), sw=3)
     for x in (60, 180, 300, 420, 540):
         fill(d, circle(x, 28, 11), "#ffffff", opacity=0.9)
         fill(d, circle(x, 28, 7), INDIGO)
         fill(d, circle(x, 28, 3), "#ffffff")
-    shaded(d, rect(110, 80, 380, 104, 36), INDIGO, INDIGO_SHADE, 6, 3.5)
+    shaded(d, rect(130, 76, 340, 100, 36), INDIGO, INDIGO_SHADE, 6, 3.5,
+           light=rect(160, 84, 280, 7, 3.5).el(fill="#ffffff", opacity=0.25))
     if lang == 0:
-        text(d, 300, 130, "ポルカモ", 74, "#ffffff", sw=10, spacing=4, drop=OUTLINE)
-        sub = "ネコに おすしを たべさせて にがしてあげよう！"
+        text(d, 300, 124, "ポルカモ", 72, "#ffffff", sw=10, spacing=4, drop=OUTLINE, max_w=300)
+        sub = "ネコに おすしを たべさせよう！"
     else:
-        text(d, 300, 128, "Porcamo", 76, "#ffffff", sw=10, spacing=2, drop=OUTLINE)
-        sub = "Feed the cats sushi and set them free!"
-    text(d, 300, 206, sub, 22, "#ffffff", max_w=520)
-    cat(d, 60, 240, 1.2, "happy")
-    cat(d, 540, 240, 1.2, "open", facing=-1)
+        text(d, 300, 122, "Porcamo", 74, "#ffffff", sw=10, spacing=1, drop=OUTLINE, max_w=300)
+        sub = "Feed the cats, set them free!"
+    ribbon(d, 300, 198, 300, 36, RED, RED_SHADE, None)
+    text(d, 300, 197, sub, 19, "#ffffff", max_w=270, drop="#8c2a1a")
+    cat(d, 66, 240, 1.25, "happy")
+    cat(d, 534, 240, 1.25, "open", facing=-1)
     for i, kind in enumerate((0, 1, 2, 3, 4)):
-        sushi(d, kind, 180 + i * 60, 280, 0.9)
+        sushi(d, kind, 180 + i * 60, 282, 0.95)
