@@ -10,21 +10,14 @@
 #include <sstream>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define PORCAMO_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PORCAMO_SANITIZED 1
-#endif
-#endif
-
 namespace porcamo::solver {
 namespace {
 
 using rules::MoveEnd;
 using rules::test::boardOf;
 
-// The committed wins, one line per level: "level x,y x,y ...".
+// The committed wins (written by porcamo_solver --sequences), one line per level: "level x,y x,y ...".
+// Replaying them keeps the published wins in step with the rules and the layouts.
 std::map<int, std::vector<Tap>> committedWins() {
   std::map<int, std::vector<Tap>> wins;
   std::ifstream in(PORCAMO_WINNING_SEQUENCES);
@@ -52,9 +45,6 @@ TEST(LevelProof, CommittedWinsClearEveryLevelWithinItsLimit) {
 }
 
 TEST(LevelProof, SearchWinsEveryLevelWithinItsLimit) {
-#ifdef PORCAMO_SANITIZED
-  GTEST_SKIP() << "the search runs in the plain build; the sanitized build replays the committed wins";
-#endif
   Options options;
   options.searchStars = false;
   options.exactBudget = 0;
