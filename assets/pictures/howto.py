@@ -14,7 +14,7 @@ TEXTS = {
         ("Pieces fall down", "When the cat has eaten,\nthe sushi above falls\ninto the gap."),
         ("Free at the bottom!", "A cat that reaches the\nbottom row walks away\nand is free!"),
         ("Free every cat!", "Free all cats within the moves.\nThe fewer pieces are left,\nthe more stars you get!")],
-    2: [("点一下猫身旁的寿司", "相同的寿司2个以上相接，\n而且在猫的旁边，\n猫就会把它们全部吃掉！"),
+    2: [("点一下猫身旁的寿司", "相同的寿司2个以上相接，\n而且在猫的身旁，\n猫就会把寿司全部吃掉！"),
         ("寿司会落下来", "猫吃掉寿司后，\n上面的寿司会落下来。"),
         ("到了最下面就自由了", "猫到了最下面，\n就会走开，自由了！"),
         ("救出所有的猫！", "在步数内救出所有的猫！\n剩下的寿司越少，\n星星越多。")],
@@ -85,15 +85,15 @@ def page_2(d, lang):
               (0, 2): "cat", (1, 2): 1, (2, 2): 1,
               (0, 3): 3, (1, 3): 1, (2, 3): 2}
     after = {(0, 0): 2, (1, 0): None, (2, 0): None,
-             (0, 1): 0, (1, 1): None, (2, 1): None,
-             (0, 2): "munch", (1, 2): 4, (2, 2): 3,
-             (0, 3): 3, (1, 3): 3, (2, 3): 4}
+             (0, 1): 0, (1, 1): None, (2, 1): 3,
+             (0, 2): "munch", (1, 2): 4, (2, 2): 4,
+             (0, 3): 3, (1, 3): 3, (2, 3): 2}
     cell = 36
     board(d, 52, 140, 3, 4, before, cell, glow=((1, 2), (2, 2), (1, 3)))
     board(d, 280, 140, 3, 4, after, cell)
     icon_arrow(d, 220, 212, 22, 1, ORANGE)
-    for c in (1, 2):
-        down_arrow(d, 280 + c * cell + cell / 2, 140 + 1.5 * cell - 4, 1.0)
+    for c, r in ((1, 0.5), (1, 1.5), (2, 0.5)):
+        down_arrow(d, 280 + c * cell + cell / 2, 140 + r * cell, 0.9)
     bubble = path("M 262 318 h 120 a 16 16 0 0 1 0 32 h -100 l -14 12 l 2 -12 h -8 a 16 16 0 0 1 0 -32 z")
     shaded(d, bubble, "#ffffff", CREAM_SHADE, 3, 2.4)
     text(d, 320, 334, MUNCH[lang], 18, LABEL_BROWN, stroke=None, max_w=120)

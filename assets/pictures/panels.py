@@ -99,8 +99,9 @@ def not_cleared(d, lang, reason):
 
 def lock_sign(d, lang):
     """The padlock sign over a locked page; the star count is drawn by the game at (120, 160)."""
-    line(d, 70, 0, 110, 40, 3.5)
-    line(d, 250, 0, 210, 40, 3.5)
+    line(d, 160, 5, 70, 40, 3.5)
+    line(d, 160, 5, 250, 40, 3.5)
+    shaded(d, circle(160, 6, 5), WOOD_LIGHT, WOOD_SHADE, 1.5, 2.2)
     frame(d, 0, 30, 320, 170, 26, 13)
     icon_lock(d, 160, 66, 26)
     if lang == 0:

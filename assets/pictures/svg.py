@@ -147,6 +147,10 @@ def text(d, x, y, s, size, colour="#ffffff", stroke=OUTLINE, sw=None, anchor="mi
          drop=None, leading=1.25, max_w=None, weight="bold"):
     """Text whose lines are vertically centred on y; outlined in the house brown unless stroke is None.
     drop adds a darker copy below for a raised look."""
+    missing = [ch for ch in s if not ch.isspace() and not fontmetrics.has_glyph(ch, FONT)]
+    if missing:
+        # Fallback fonts would break the look (and may be absent on the build machine): fail loudly.
+        raise SystemExit("bake: the picture font has no glyph for %s in %r" % ("".join(missing), s))
     if max_w:
         size = fit(s, size, max_w, spacing)
     lines = s.split("\n")
