@@ -14,10 +14,10 @@ quit
 SCRIPT
 "$launcher" --headless --script "$work/script" > "$work/out" 2> "$work/err" || {
   echo "launcher failed"; cat "$work/err"; exit 1; }
-# One dump line, with the launch's log line tagged "main" and a running scene.
+# One dump line and a running scene; the initialisation hook's debug line tagged "main" on stderr.
 lines=$(wc -l < "$work/out")
 [ "$lines" -eq 1 ] || { echo "expected one dump line, got $lines"; cat "$work/out"; exit 1; }
-grep -q '"tag":"main"' "$work/out" || { echo "no log line tagged main"; cat "$work/out"; exit 1; }
+grep -q '^D/main: ' "$work/err" || { echo "no debug line tagged main"; cat "$work/err"; exit 1; }
 grep -q '"scene":"[A-Za-z]*Scene"' "$work/out" || { echo "no running scene"; cat "$work/out"; exit 1; }
 # A bad command stops the script with its line number and a non-zero status.
 printf 'launch\nfly 3\n' > "$work/bad"
