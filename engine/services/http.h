@@ -34,9 +34,13 @@ public:
     static HttpClient* getInstance();
     // Refuses (completion with succeeded = false, delivered like any other) anything but http and https.
     void send(HttpRequest request);
-    // Stops the workers; pending requests are abandoned (their completions are never called).
+    // Stops the workers; pending requests are abandoned (their completions are never called). A later send
+    // starts them again.
     void shutdown();
+    // Requests sent whose completion has not yet been handed to the main thread.
+    size_t pendingRequests() const;
 
+    // Told every URL given to send (refused ones too), on the calling thread.
     using Observer = std::function<void(const std::string& url)>;
     void setObserver(Observer observer) { observer_ = std::move(observer); }
 
