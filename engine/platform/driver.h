@@ -7,6 +7,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/platform/headless.h"
+
 namespace eng::driver {
 
 // A section the game adds to every dump ("common", "game"); return a null json to leave it out.
@@ -28,6 +30,12 @@ const std::string& serverBase();
 nlohmann::json dump();
 
 // Runs a script. Returns the exit status: 0, or non-zero after reporting a bad line with its number.
+// The whole script is checked before anything runs, so a bad line changes nothing (2); a step that fails
+// while running (launch, capture) stops the script with 1. `launch` calls `initHook` (when given; an
+// Application made earlier is used otherwise); `base` gives the defaults the script's commands override.
+int runScript(std::istream& in, std::ostream& out, std::ostream& err, void (*initHook)(),
+              const headless::Config& base);
+// The same with no init hook and the default configuration.
 int runScript(std::istream& in, std::ostream& out, std::ostream& err);
 
 }  // namespace eng::driver

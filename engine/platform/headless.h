@@ -29,17 +29,20 @@ public:
 
     // Stores an integer as a previous run would have (before launch).
     void setStored(const std::string& key, int value);
-    // Calls the game's init hook, then the launch steps; runs no frame yet.
+    // Calls the game's init hook (when given), then the launch steps; runs no frame yet.
     bool launch(void (*initHook)());
 
     void advanceFrames(int frames);
     void advance(double seconds);  // rounds to whole 1/60 s frames
-    // A touch that begins at the design point in the next frame and ends there one frame later.
+    // A touch that begins at the design point in the next frame and ends there one frame later; runs
+    // those two frames, so the game has seen the whole tap when it returns.
     void tap(Vec2 point);
+    // Two touches (ids 0 and 1) that begin together and end in the same event; also two frames.
     void multitap(Vec2 a, Vec2 b);
+    // The application's lifecycle callbacks, through the same path as a window's minimise and restore.
     void background();
     void foreground();
-    // Draws the current frame and writes it as PNG; false on failure.
+    // Draws the current frame and writes it as PNG (the path as given); false on failure.
     bool capture(const std::string& path);
     // The dump of the current state (and what was recorded since the previous dump).
     nlohmann::json dump();

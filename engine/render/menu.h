@@ -10,7 +10,7 @@
 
 namespace eng {
 
-class Sprite;
+class Texture;
 
 class MenuItem : public Node {
 public:
@@ -26,14 +26,20 @@ public:
     void setPressedImage(const std::string& path);
     bool isPressed() const { return pressed_; }
     void setPressed(bool pressed);
+    // Calls the callback with this item as the sender (when enabled).
     void activate();
+    // Enabled, visible up to the root and not paused: the item can take a touch.
+    bool acceptsTouches() const;
+    void draw(Renderer& renderer, const Affine& toWorld, float opacity) override;
     const char* dumpType() const override { return "menuitem"; }
+    // "image": the picture on show (the pressed one while pressed).
     void dumpFields(nlohmann::json& out) const override;
 
 private:
+    Texture* shown() const;
     Callback callback_;
-    Sprite* normal_ = nullptr;
-    Sprite* pressed_sprite_ = nullptr;
+    std::shared_ptr<Texture> normal_;
+    std::shared_ptr<Texture> pressedTexture_;
     std::string normalPath_, pressedPath_;
     bool enabled_ = true;
     bool pressed_ = false;
@@ -47,6 +53,7 @@ public:
     static std::shared_ptr<Menu> create(std::vector<std::shared_ptr<MenuItem>> items = {});
     void addItem(std::shared_ptr<MenuItem> item);
     void setEnabled(bool e) { enabled_ = e; }
+    bool isEnabled() const { return enabled_; }
     void onEnter() override;
     void onExit() override;
     const char* dumpType() const override { return "menu"; }
@@ -58,9 +65,14 @@ public:
     Node* claimerNode() override { return this; }
 
 private:
+    bool acceptsTouches() const;
+    // The topmost item under the point that can take a touch, or null.
     MenuItem* itemAt(Vec2 scenePoint) const;
-    MenuItem* selected_ = nullptr;
+    void release();
+    std::weak_ptr<Node> selected_;
+    int touchId_ = -1;
     bool enabled_ = true;
+    bool registered_ = false;
 };
 
 }  // namespace eng

@@ -1,0 +1,288 @@
+// The script driver: checks the whole script first, then runs it on a headless session, printing each dump
+// as one JSON line.
+#include "engine/platform/driver.h"
+
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/headless.h"
+#include "engine/platform/internal.h"
+
+namespace eng::driver {
+namespace {
+
+using nlohmann::json;
+
+struct Registry {
+    std::vector<std::pair<std::string, std::function<json()>>> sections;
+    std::map<std::string, CommandHandler> commands;
+    std::vector<std::function<void()>> afterLaunch;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+const headless::Config* g_pending = nullptr;  // the configuration a script is building before launch
+
+struct Line {
+    int number;
+    std::string command;
+    std::vector<std::string> args;
+};
+
+constexpr double kMaxAdvance = 24 * 3600.0;  // a typo like "advance 1e12" must not hang the run
+
+bool toInt(const std::string& s, long long lo, long long hi, long long& v) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size() && v >= lo && v <= hi;
+}
+
+bool toUnsigned(const std::string& s, unsigned long long& v) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool toFloat(const std::string& s, double& v) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(v);
+}
+
+bool isLanguageCode(const std::string& s) {
+    if (s.empty() || s.size() > 16 || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
+    for (char c : s) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+    }
+    return true;
+}
+
+enum class Phase { Before, After, Any };
+
+struct Spec {
+    Phase phase;
+    size_t args;
+};
+
+const std::map<std::string, Spec>& builtins() {
+    static const std::map<std::string, Spec> m = {
+        {"screen", {Phase::Before, 2}},    {"language", {Phase::Before, 1}}, {"datadir", {Phase::Before, 1}},
+        {"set", {Phase::Before, 2}},       {"server", {Phase::Before, 1}},   {"seed", {Phase::Before, 1}},
+        {"launch", {Phase::Before, 0}},    {"advance", {Phase::After, 1}},   {"tap", {Phase::After, 2}},
+        {"multitap", {Phase::After, 4}},   {"background", {Phase::After, 0}}, {"foreground", {Phase::After, 0}},
+        {"capture", {Phase::After, 1}},    {"dump", {Phase::After, 0}},      {"quit", {Phase::Any, 0}},
+    };
+    return m;
+}
+
+// The arguments' own rules; empty when they are fine.
+std::string checkArgs(const Line& l) {
+    const auto& a = l.args;
+    long long i = 0;
+    unsigned long long u = 0;
+    double f = 0;
+    if (l.command == "screen") {
+        if (!toInt(a[0], 16, 8192, i) || !toInt(a[1], 16, 8192, i)) return "screen wants two whole numbers of pixels, 16 to 8192";
+    } else if (l.command == "language") {
+        if (!isLanguageCode(a[0])) return "language wants a code such as ja, en or zh";
+    } else if (l.command == "set") {
+        if (!toInt(a[1], INT32_MIN, INT32_MAX, i)) return "set wants a key and a 32-bit integer";
+    } else if (l.command == "server") {
+        if (a[0].rfind("http://", 0) != 0 && a[0].rfind("https://", 0) != 0) return "server wants an http or https URL";
+    } else if (l.command == "seed") {
+        if (!toUnsigned(a[0], u)) return "seed wants a non-negative whole number";
+    } else if (l.command == "advance") {
+        if (!toFloat(a[0], f) || f < 0.0 || f > kMaxAdvance) return "advance wants seconds, 0 to 86400";
+    } else if (l.command == "tap" || l.command == "multitap") {
+        for (const auto& v : a) {
+            if (!toFloat(v, f)) return l.command + " wants design coordinates, not \"" + v + "\"";
+        }
+    }
+    return {};
+}
+
+// Splits into lines of words, dropping comments and blank lines.
+std::vector<Line> readLines(std::istream& in) {
+    std::vector<Line> lines;
+    std::string text;
+    int number = 0;
+    while (std::getline(in, text)) {
+        ++number;
+        if (const size_t hash = text.find('#'); hash != std::string::npos) text.erase(hash);
+        std::istringstream words(text);
+        Line l{number, {}, {}};
+        if (!(words >> l.command)) continue;
+        for (std::string w; words >> w;) l.args.push_back(w);
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
+std::string check(const std::vector<Line>& lines, int& badLine) {
+    bool launched = false;
+    for (const Line& l : lines) {
+        badLine = l.number;
+        const auto b = builtins().find(l.command);
+        const bool game = b == builtins().end() && registry().commands.count(l.command);
+        if (b == builtins().end() && !game) return "unknown command \"" + l.command + "\"";
+        const Phase phase = game ? Phase::Before : b->second.phase;
+        if (phase == Phase::Before && launched) return "\"" + l.command + "\" must come before launch";
+        if (phase == Phase::After && !launched) return "\"" + l.command + "\" needs launch first";
+        if (!game && l.args.size() != b->second.args)
+            return "\"" + l.command + "\" takes " + std::to_string(b->second.args) + " argument(s), got " +
+                   std::to_string(l.args.size());
+        if (!game) {
+            if (std::string why = checkArgs(l); !why.empty()) return why;
+        }
+        if (l.command == "launch") launched = true;
+    }
+    return {};
+}
+
+std::string dumpLine() {
+    // Text from the game or a log line may hold broken UTF-8: replace it rather than fail.
+    return dump().dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+struct Runner {
+    void (*initHook)();
+    headless::Config config;
+    std::vector<std::pair<std::string, int>> stored;
+    std::unique_ptr<headless::Session> session;
+    std::ostream& out;
+
+    // Returns an error text, empty on success; `quit` is set when the script asks to stop.
+    std::string run(const Line& l, bool& quit);
+    std::string launch();
+};
+
+std::string Runner::launch() {
+    g_pending = nullptr;
+    session = std::make_unique<headless::Session>(config);
+    for (const auto& [key, value] : stored) session->setStored(key, value);
+    const bool ok = session->launch(initHook);
+    for (const auto& hook : registry().afterLaunch) hook();
+    return ok ? std::string() : "launch failed: the application did not finish launching";
+}
+
+std::string Runner::run(const Line& l, bool& quit) {
+    const auto& c = l.command;
+    const auto& a = l.args;
+    auto num = [](const std::string& s) { return std::stod(s); };
+    if (c == "screen") {
+        config.screenWidth = std::stoi(a[0]);
+        config.screenHeight = std::stoi(a[1]);
+    } else if (c == "language") {
+        config.language = a[0];
+    } else if (c == "datadir") {
+        config.dataDir = a[0];
+    } else if (c == "set") {
+        stored.emplace_back(a[0], std::stoi(a[1]));
+    } else if (c == "server") {
+        config.serverBase = a[0];
+    } else if (c == "seed") {
+        config.seed = std::stoull(a[0]);
+    } else if (c == "launch") {
+        return launch();
+    } else if (c == "advance") {
+        session->advance(num(a[0]));
+    } else if (c == "tap") {
+        session->tap({static_cast<float>(num(a[0])), static_cast<float>(num(a[1]))});
+    } else if (c == "multitap") {
+        session->multitap({static_cast<float>(num(a[0])), static_cast<float>(num(a[1]))},
+                          {static_cast<float>(num(a[2])), static_cast<float>(num(a[3]))});
+    } else if (c == "background") {
+        session->background();
+    } else if (c == "foreground") {
+        session->foreground();
+    } else if (c == "capture") {
+        if (!session->capture(a[0])) return "cannot write the capture \"" + a[0] + "\"";
+    } else if (c == "dump") {
+        out << dumpLine() << '\n';
+        out.flush();
+    } else if (c == "quit") {
+        quit = true;
+    } else {
+        return registry().commands.at(c)(a);
+    }
+    return {};
+}
+
+}  // namespace
+
+namespace detail {
+void appendSections(json& dump) {
+    for (const auto& [name, section] : registry().sections) {
+        json v = section ? section() : json();
+        if (!v.is_null()) dump[name] = std::move(v);
+    }
+}
+}  // namespace detail
+
+void addDumpSection(const std::string& name, std::function<json()> section) {
+    for (auto& entry : registry().sections) {
+        if (entry.first == name) {
+            entry.second = std::move(section);
+            return;
+        }
+    }
+    registry().sections.emplace_back(name, std::move(section));
+}
+
+void addPreLaunchCommand(const std::string& name, CommandHandler handler) {
+    registry().commands[name] = std::move(handler);
+}
+
+void addAfterLaunchHook(std::function<void()> hook) { registry().afterLaunch.push_back(std::move(hook)); }
+
+unsigned long long seed() {
+    if (auto* s = headless::detail::current()) return s->config().seed;
+    return g_pending ? g_pending->seed : 0;
+}
+
+const std::string& serverBase() {
+    static const std::string none;
+    if (auto* s = headless::detail::current()) return s->config().serverBase;
+    return g_pending ? g_pending->serverBase : none;
+}
+
+json dump() {
+    if (auto* s = headless::detail::current()) return s->dump();
+    return json::object();
+}
+
+int runScript(std::istream& in, std::ostream& out, std::ostream& err, void (*initHook)(),
+              const headless::Config& base) {
+    const std::vector<Line> lines = readLines(in);
+    int bad = 0;
+    if (std::string why = check(lines, bad); !why.empty()) {
+        err << "script line " << bad << ": " << why << '\n';
+        return 2;
+    }
+    Runner runner{initHook, base, {}, nullptr, out};
+    g_pending = &runner.config;
+    for (const Line& l : lines) {
+        bool quit = false;
+        if (std::string why = runner.run(l, quit); !why.empty()) {
+            err << "script line " << l.number << ": " << why << '\n';
+            g_pending = nullptr;
+            return 1;
+        }
+        if (quit) break;
+    }
+    g_pending = nullptr;
+    return 0;
+}
+
+int runScript(std::istream& in, std::ostream& out, std::ostream& err) {
+    return runScript(in, out, err, nullptr, headless::Config{});
+}
+
+}  // namespace eng::driver

@@ -1,0 +1,16 @@
+// Glue between the headless session and the script driver (engine-internal).
+#pragma once
+#include <nlohmann/json_fwd.hpp>
+
+namespace eng::headless {
+class Session;
+namespace detail {
+// The session that is running, or null; the driver's dump(), seed() and serverBase() read it.
+Session* current();
+}  // namespace detail
+}  // namespace eng::headless
+
+namespace eng::driver::detail {
+// Adds the game's dump sections to a dump.
+void appendSections(nlohmann::json& dump);
+}  // namespace eng::driver::detail

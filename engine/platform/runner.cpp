@@ -1,0 +1,90 @@
+// Start of the process as on the phone: the init hook, the launch steps, then the frame loop (window or
+// headless script), and the lifecycle forwarded to the application.
+#include "engine/platform/runner.h"
+
+#include <charconv>
+#include <fstream>
+#include <iostream>
+
+#include "engine/base/log.h"
+#include "engine/platform/application.h"
+#include "engine/platform/driver.h"
+#include "engine/platform/window_loop.h"
+#include "engine/services/files.h"
+
+namespace eng {
+namespace {
+
+bool parseSize(const std::string& text, int& w, int& h) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    const char* b = text.data();
+    auto [p1, e1] = std::from_chars(b, b + x, w);
+    auto [p2, e2] = std::from_chars(b + x + 1, b + text.size(), h);
+    return e1 == std::errc() && e2 == std::errc() && p1 == b + x && p2 == b + text.size() && w >= 16 &&
+           h >= 16 && w <= 8192 && h <= 8192;
+}
+
+}  // namespace
+
+bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--headless") {
+            out.headless = true;
+        } else if (a == "--script" || a == "--assets" || a == "--datadir" || a == "--window") {
+            if (!hasValue) {
+                std::cerr << "porcamo: " << a << " needs a value\n";
+                return false;
+            }
+            const std::string& v = args[++i];
+            if (a == "--script") {
+                out.scriptPath = v;
+                out.headless = true;
+            } else if (a == "--assets") {
+                out.assetRoot = v;
+            } else if (a == "--datadir") {
+                out.writableDir = v;
+            } else if (!parseSize(v, out.windowWidth, out.windowHeight)) {
+                std::cerr << "porcamo: --window wants WIDTHxHEIGHT (16 to 8192 px), not \"" << v << "\"\n";
+                return false;
+            }
+        } else {
+            std::cerr << "porcamo: unknown argument \"" << a << "\"\n";
+            return false;
+        }
+    }
+    if (out.headless && out.scriptPath.empty()) {
+        std::cerr << "porcamo: --headless needs --script FILE (or - for standard input)\n";
+        return false;
+    }
+    return true;
+}
+
+int runApplication(const RunOptions& options, InitHook initHook) {
+    if (!options.assetRoot.empty()) files::setAssetRoot(options.assetRoot);
+    if (!options.writableDir.empty()) files::setWritableDir(options.writableDir);
+    if (!options.headless) return runWindow(options, initHook);
+
+    headless::Config base;
+    base.assetRoot = options.assetRoot;
+    base.dataDir = options.writableDir;
+    if (options.scriptPath == "-") return driver::runScript(std::cin, std::cout, std::cerr, initHook, base);
+    std::ifstream script(options.scriptPath);
+    if (!script) {
+        std::cerr << "porcamo: cannot read the script \"" << options.scriptPath << "\"\n";
+        return 2;
+    }
+    return driver::runScript(script, std::cout, std::cerr, initHook, base);
+}
+
+void notifyEnterBackground() {
+    if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
+}
+
+void notifyEnterForeground() {
+    if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
+}
+
+}  // namespace eng

@@ -1,0 +1,244 @@
+// The window backend's frame loop: events, one director frame, draw into the frame texture, captures,
+// letterboxed present, and pacing to the animation interval.
+#include "engine/platform/window_loop.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/base/log.h"
+#include "engine/core/clock.h"
+#include "engine/core/director.h"
+#include "engine/platform/application.h"
+#include "engine/render/capture_queue.h"
+#include "engine/render/texture.h"
+#include "engine/services/audio.h"
+#include "engine/services/files.h"
+
+namespace eng {
+namespace {
+
+constexpr const char* kTag = "Window";
+
+// The only wall clock of the engine: it feeds the director in a window.
+class WallClock : public Clock {
+public:
+    WallClock() : start_(SDL_GetPerformanceCounter()), freq_(static_cast<double>(SDL_GetPerformanceFrequency())) {}
+    double now() override { return static_cast<double>(SDL_GetPerformanceCounter() - start_) / freq_; }
+
+private:
+    uint64_t start_;
+    double freq_;
+};
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<SdlRenderer> renderer;
+    bool mouseDown = false;
+    bool inBackground = false;
+    bool running = true;
+
+    ~Window() {
+        renderer.reset();
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (window) SDL_DestroyWindow(window);
+    }
+};
+
+void setIcon(SDL_Window* window) {
+    const std::string icon = files::fullPath("icon.png");
+    if (!files::exists(icon)) return;
+    if (SDL_Surface* s = IMG_Load(icon.c_str())) {
+        SDL_SetWindowIcon(window, s);
+        SDL_FreeSurface(s);
+    }
+}
+
+SDL_Renderer* makeRenderer(SDL_Window* window) {
+    SDL_Renderer* r =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
+    if (r) return r;
+    log::warn(kTag, std::string("no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+}
+
+void applySurfaceAttributes() {
+    const SurfaceAttributes a = Application::surfaceAttributes();
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, a.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, a.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, a.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, a.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, a.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, a.stencil);
+}
+
+// Mouse events come in window coordinates, which differ from output pixels on high-density screens.
+bool mouseToDesign(const Window& w, int mx, int my, bool clamp, Vec2& out) {
+    int winW = 0, winH = 0, outW = 0, outH = 0;
+    SDL_GetWindowSize(w.window, &winW, &winH);
+    SDL_GetRendererOutputSize(w.sdl, &outW, &outH);
+    if (winW <= 0 || winH <= 0) return false;
+    float ox = static_cast<float>(mx) * static_cast<float>(outW) / static_cast<float>(winW);
+    float oy = static_cast<float>(my) * static_cast<float>(outH) / static_cast<float>(winH);
+    const Letterbox box = w.renderer->currentLetterbox();
+    if (clamp) {
+        ox = std::clamp(ox, static_cast<float>(box.x), static_cast<float>(box.x + box.w));
+        oy = std::clamp(oy, static_cast<float>(box.y), static_cast<float>(box.y + box.h));
+    }
+    Director* d = Director::getInstance();
+    return outputToDesign(box, d->getFrameSize(), d->getVisibleSize(), ox, oy, out);
+}
+
+void touch(TouchDispatcher& dispatcher, Vec2 at, int phase) {
+    Touch t;
+    t.id = 0;
+    t.location = t.startLocation = at;
+    if (phase == 0) dispatcher.touchesBegan({t});
+    if (phase == 1) dispatcher.touchesMoved({t});
+    if (phase == 2) dispatcher.touchesEnded({t});
+}
+
+void setBackground(Window& w, bool background) {
+    if (w.inBackground == background) return;  // minimise also loses focus: report once
+    w.inBackground = background;
+    reportLifecycleEvent(background);
+}
+
+void handle(Window& w, const SDL_Event& e) {
+    TouchDispatcher& dispatcher = Director::getInstance()->touchDispatcher();
+    Vec2 at;
+    switch (e.type) {
+        case SDL_QUIT:
+            w.running = false;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                setBackground(w, true);
+            if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                setBackground(w, false);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            // Clicks on the bars around the picture are not touches.
+            if (e.button.button == SDL_BUTTON_LEFT && !w.mouseDown && mouseToDesign(w, e.button.x, e.button.y, false, at)) {
+                w.mouseDown = true;
+                touch(dispatcher, at, 0);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (w.mouseDown && mouseToDesign(w, e.motion.x, e.motion.y, true, at)) touch(dispatcher, at, 1);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && w.mouseDown) {
+                w.mouseDown = false;
+                if (mouseToDesign(w, e.button.x, e.button.y, true, at)) touch(dispatcher, at, 2);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void drawFrame(Window& w) {
+    Director* d = Director::getInstance();
+    const float visibleW = d->getVisibleSize().width;
+    w.renderer->beginFrame(visibleW > 0.0f ? static_cast<float>(w.renderer->width()) / visibleW : 1.0f);
+    d->drawFrame(*w.renderer);
+    capture::completePending([&w](image::Pixels& px) { return w.renderer->readPixels(px); });
+    w.renderer->present();
+}
+
+int loop(Window& w, WallClock& clock) {
+    Director* d = Director::getInstance();
+    double next = clock.now();
+    while (w.running) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(w, e);
+        if (!w.running) break;
+        if (!d->isAnimating()) {  // in the background: no frames; wait for the window to come back
+            if (SDL_WaitEventTimeout(&e, 100)) handle(w, e);
+            next = clock.now();
+            continue;
+        }
+        d->mainLoop();
+        drawFrame(w);
+        next += d->getAnimationInterval();
+        const double now = clock.now();
+        if (next > now) {
+            SDL_Delay(static_cast<uint32_t>((next - now) * 1000.0));
+        } else if (now - next > 0.25) {
+            next = now;  // far behind (a debugger, a slow machine): do not rush to catch up
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool outputToDesign(const Letterbox& box, Size framePixels, Size visible, float ox, float oy, Vec2& out) {
+    float fx = 0, fy = 0;
+    if (!outputToFrame(box, ox, oy, fx, fy) || visible.width <= 0.0f || framePixels.width <= 0.0f) return false;
+    const float ppu = framePixels.width / visible.width;
+    out = {fx / ppu, visible.height - fy / ppu};
+    return true;
+}
+
+int runWindow(const RunOptions& options, InitHook initHook) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // inside a JVM, its handlers must stay
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log::error(kTag, std::string("cannot start video (no display? try --headless): ") + SDL_GetError());
+        return 1;
+    }
+    if (initHook) initHook();
+    Application* app = Application::getInstance();
+    if (!app) {
+        log::error(kTag, "the init hook made no Application");
+        SDL_Quit();
+        return 1;
+    }
+    app->initSurfaceAttributes();
+    applySurfaceAttributes();
+
+    int status = 1;
+    {
+        Window w;
+        WallClock clock;
+        w.window = SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    options.windowWidth, options.windowHeight,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        w.sdl = w.window ? makeRenderer(w.window) : nullptr;
+        if (!w.sdl) {
+            log::error(kTag, std::string("cannot open the window: ") + SDL_GetError());
+        } else {
+            setIcon(w.window);
+            int fw = 0, fh = 0;
+            SDL_GetRendererOutputSize(w.sdl, &fw, &fh);  // fixed for the run, like a phone's screen
+            w.renderer = std::make_unique<SdlRenderer>(w.sdl, fw, fh, true);
+            Director* d = Director::getInstance();
+            d->setClock(&clock);
+            d->setFrameSize({static_cast<float>(fw), static_cast<float>(fh)});
+            d->startAnimation();
+            if (!d->getRenderView()) d->setRenderView(RenderView::create(options.windowTitle));
+            AudioEngine::setBackend(makeMixerAudioBackend());
+            if (!w.renderer->ok()) {
+                log::error(kTag, "cannot make the frame texture");
+            } else if (!app->applicationDidFinishLaunching()) {
+                log::error(kTag, "the application did not finish launching");
+            } else {
+                status = loop(w, clock);
+            }
+            d->reset();
+            d->setClock(nullptr);
+            capture::dropPending();
+            AudioEngine::getInstance()->end();
+            TextureCache::getInstance()->removeAll();
+        }
+    }
+    delete Application::getInstance();
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace eng

@@ -1,0 +1,16 @@
+// The window backend: an SDL window, the accelerated renderer (software when there is none), wall time,
+// mouse clicks as single touches (engine-internal).
+#pragma once
+#include "engine/base/types.h"
+#include "engine/platform/runner.h"
+#include "engine/render/sdl_renderer.h"
+
+namespace eng {
+
+int runWindow(const RunOptions& options, InitHook initHook);
+
+// A point of the window's output (pixels, y down) to design units of the visible area (y up), through the
+// letterbox; false on the bars.
+bool outputToDesign(const Letterbox& box, Size framePixels, Size visible, float ox, float oy, Vec2& out);
+
+}  // namespace eng

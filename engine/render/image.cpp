@@ -1,0 +1,146 @@
+// Bounded image decode from bytes, PNG save without alpha, and the screen-capture request.
+#include "engine/services/image.h"
+
+#include <cstring>
+#include <filesystem>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/base/log.h"
+#include "engine/render/capture_queue.h"
+#include "engine/services/files.h"
+
+namespace eng::image {
+namespace {
+
+constexpr const char* kTag = "Image";
+
+enum class Format { Unknown, Png, Jpeg };
+
+uint32_t be32(const unsigned char* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+uint32_t be16(const unsigned char* p) { return (uint32_t{p[0]} << 8) | uint32_t{p[1]}; }
+
+// The size a header declares, read before decoding so that a small body cannot make us allocate a huge
+// picture. False when the header is missing or broken.
+bool pngSize(const std::vector<unsigned char>& b, uint32_t& w, uint32_t& h) {
+    static const unsigned char kSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (b.size() < 24 || std::memcmp(b.data(), kSig, 8) != 0 || std::memcmp(b.data() + 12, "IHDR", 4) != 0)
+        return false;
+    w = be32(b.data() + 16);
+    h = be32(b.data() + 20);
+    return true;
+}
+
+bool jpegSize(const std::vector<unsigned char>& b, uint32_t& w, uint32_t& h) {
+    size_t i = 2;
+    while (i + 4 <= b.size()) {
+        if (b[i] != 0xFF) return false;
+        const unsigned char marker = b[i + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++i;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+            i += 2;
+            continue;
+        }
+        const uint32_t len = be16(b.data() + i + 2);
+        if (len < 2) return false;
+        const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (sof) {
+            if (i + 9 > b.size()) return false;
+            h = be16(b.data() + i + 5);
+            w = be16(b.data() + i + 7);
+            return true;
+        }
+        i += 2 + len;
+    }
+    return false;
+}
+
+Format sniff(const std::vector<unsigned char>& b) {
+    if (b.size() >= 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') return Format::Png;
+    if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return Format::Jpeg;
+    return Format::Unknown;
+}
+
+bool sideOk(uint32_t w, uint32_t h) {
+    return w > 0 && h > 0 && w <= static_cast<uint32_t>(kMaxSide) && h <= static_cast<uint32_t>(kMaxSide);
+}
+
+}  // namespace
+
+SDL_Surface* decode(const std::vector<unsigned char>& bytes) {
+    if (bytes.size() > kMaxEncodedBytes) {
+        log::error(kTag, "refused a picture of " + std::to_string(bytes.size()) + " bytes (limit 8 MiB)");
+        return nullptr;
+    }
+    const Format format = sniff(bytes);
+    uint32_t w = 0, h = 0;
+    const bool headerOk = format == Format::Png    ? pngSize(bytes, w, h)
+                          : format == Format::Jpeg ? jpegSize(bytes, w, h)
+                                                   : false;
+    if (!headerOk) {
+        log::error(kTag, "refused bytes that are not a readable PNG or JPEG picture");
+        return nullptr;
+    }
+    if (!sideOk(w, h)) {
+        log::error(kTag, "refused a picture of " + std::to_string(w) + " x " + std::to_string(h) +
+                             " px (limit 4096 a side)");
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* s = rw ? IMG_LoadTyped_RW(rw, 1, format == Format::Png ? "PNG" : "JPG") : nullptr;
+    if (!s) {
+        log::error(kTag, std::string("cannot decode picture: ") + IMG_GetError());
+        return nullptr;
+    }
+    if (!sideOk(static_cast<uint32_t>(s->w), static_cast<uint32_t>(s->h))) {  // the header lied
+        SDL_FreeSurface(s);
+        log::error(kTag, "refused a picture larger than its header said");
+        return nullptr;
+    }
+    if (s->format->format != SDL_PIXELFORMAT_RGBA32) {
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        s = rgba;
+    }
+    return s;
+}
+
+bool savePngWithoutAlpha(const Pixels& pixels, const std::string& path) {
+    const size_t expected = static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height) * 4;
+    if (pixels.width <= 0 || pixels.height <= 0 || pixels.rgba.size() != expected) {
+        log::error(kTag, "cannot save \"" + path + "\": empty or inconsistent pixels");
+        return false;
+    }
+    SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, pixels.width, pixels.height, 24, SDL_PIXELFORMAT_RGB24);
+    if (!rgb) {
+        log::error(kTag, std::string("cannot save \"") + path + "\": " + SDL_GetError());
+        return false;
+    }
+    for (int y = 0; y < pixels.height; ++y) {
+        const uint8_t* src = pixels.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(pixels.width) * 4;
+        auto* dst = static_cast<uint8_t*>(rgb->pixels) + static_cast<ptrdiff_t>(y) * rgb->pitch;
+        for (int x = 0; x < pixels.width; ++x) {
+            dst[3 * x] = src[4 * x];
+            dst[3 * x + 1] = src[4 * x + 1];
+            dst[3 * x + 2] = src[4 * x + 2];
+        }
+    }
+    const bool ok = IMG_SavePNG(rgb, path.c_str()) == 0;
+    SDL_FreeSurface(rgb);
+    if (!ok) log::error(kTag, std::string("cannot save \"") + path + "\": " + IMG_GetError());
+    return ok;
+}
+
+void captureScreen(std::function<void(bool succeeded, const std::string& fullPath)> done,
+                   const std::string& fileName) {
+    const bool absolute = std::filesystem::path(fileName).is_absolute();
+    capture::request(absolute ? fileName : files::writableDir() + fileName, std::move(done));
+}
+
+}  // namespace eng::image

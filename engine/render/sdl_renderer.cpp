@@ -1,0 +1,200 @@
+// SDL renderer: textured quads with their full affine transform, opacity and tint, opaque ones unblended.
+#include "engine/render/sdl_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <SDL.h>
+
+#include "engine/base/log.h"
+#include "engine/render/texture.h"
+
+namespace eng {
+
+struct SdlRenderer::Upload {
+    SDL_Texture* sdlTexture;
+    SdlRenderer* owner;
+    Texture* texture;
+};
+
+Letterbox fitLetterbox(int outputW, int outputH, int frameW, int frameH) {
+    Letterbox box;
+    if (outputW <= 0 || outputH <= 0 || frameW <= 0 || frameH <= 0) return box;
+    box.scale = std::min(static_cast<float>(outputW) / static_cast<float>(frameW),
+                         static_cast<float>(outputH) / static_cast<float>(frameH));
+    box.w = std::max(1, static_cast<int>(std::lround(static_cast<float>(frameW) * box.scale)));
+    box.h = std::max(1, static_cast<int>(std::lround(static_cast<float>(frameH) * box.scale)));
+    box.x = (outputW - box.w) / 2;
+    box.y = (outputH - box.h) / 2;
+    return box;
+}
+
+bool outputToFrame(const Letterbox& box, float ox, float oy, float& fx, float& fy) {
+    if (box.w <= 0 || box.h <= 0 || box.scale <= 0.0f) return false;
+    const float lx = ox - static_cast<float>(box.x);
+    const float ly = oy - static_cast<float>(box.y);
+    if (lx < 0.0f || ly < 0.0f || lx > static_cast<float>(box.w) || ly > static_cast<float>(box.h)) return false;
+    fx = lx / box.scale;
+    fy = ly / box.scale;
+    return true;
+}
+
+SdlRenderer::SdlRenderer(SDL_Renderer* sdl, int width, int height, bool useTargetTexture)
+    : sdl_(sdl), width_(width), height_(height) {
+    if (!useTargetTexture) return;
+    target_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!target_) {
+        log::error("Renderer", std::string("cannot make the frame texture: ") + SDL_GetError());
+        ok_ = false;
+        return;
+    }
+    SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (Upload* u : uploads_) {
+        SDL_DestroyTexture(u->sdlTexture);
+        u->texture->backendHandle = nullptr;
+        u->texture->releaseBackendHandle = nullptr;
+        delete u;
+    }
+    uploads_.clear();
+    if (target_) SDL_DestroyTexture(target_);
+}
+
+void SdlRenderer::releaseUpload(void* handle) {
+    auto* u = static_cast<Upload*>(handle);
+    u->owner->uploads_.erase(u);
+    SDL_DestroyTexture(u->sdlTexture);
+    delete u;
+}
+
+// Uploads on first draw, so that pictures and labels exist (and measure) without any renderer.
+SDL_Texture* SdlRenderer::handleFor(Texture& texture) {
+    if (texture.backendHandle) {
+        auto* u = static_cast<Upload*>(texture.backendHandle);
+        if (u->owner == this) return u->sdlTexture;
+        texture.releaseBackendHandle(texture.backendHandle);  // left by another renderer
+        texture.backendHandle = nullptr;
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, texture.surface());
+    if (!t) {
+        log::error("Renderer", "cannot upload \"" + texture.path() + "\": " + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    auto* u = new Upload{t, this, &texture};
+    uploads_.insert(u);
+    texture.backendHandle = u;
+    texture.releaseBackendHandle = &SdlRenderer::releaseUpload;
+    return t;
+}
+
+void SdlRenderer::beginFrame(float pixelsPerUnit) {
+    ppu_ = pixelsPerUnit;
+    drawCalls_ = 0;
+    if (target_) SDL_SetRenderTarget(sdl_, target_);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_);
+}
+
+namespace {
+
+struct Quad {
+    SDL_Vertex v[4];
+};
+
+// Node space (design units, y up) → frame pixels (y down). Corners go bottom-left, bottom-right,
+// top-right, top-left. False when the whole quad lies outside the frame.
+bool placeQuad(Quad& q, const Affine& toWorld, Rect r, float ppu, int w, int h) {
+    const Vec2 corners[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
+    float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = toWorld.apply(corners[i]);
+        const float px = p.x * ppu;
+        const float py = static_cast<float>(h) - p.y * ppu;
+        q.v[i].position = {px, py};
+        minX = std::min(minX, px);
+        maxX = std::max(maxX, px);
+        minY = std::min(minY, py);
+        maxY = std::max(maxY, py);
+    }
+    return maxX > 0.0f && maxY > 0.0f && minX < static_cast<float>(w) && minY < static_cast<float>(h);
+}
+
+constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+
+uint8_t toByte(float unit) { return static_cast<uint8_t>(std::lround(std::clamp(unit, 0.0f, 1.0f) * 255.0f)); }
+
+}  // namespace
+
+void SdlRenderer::drawTexture(Texture& texture, const Affine& toWorld, Size size, Rect uv, Color3B tint,
+                              float opacity) {
+    const uint8_t alpha = toByte(opacity);
+    if (alpha == 0 || size.width <= 0.0f || size.height <= 0.0f) return;
+    Quad q;
+    if (!placeQuad(q, toWorld, Rect(0, 0, size.width, size.height), ppu_, width_, height_)) return;
+    SDL_Texture* t = handleFor(texture);
+    if (!t) return;
+    const float pw = static_cast<float>(texture.pixelWidth());
+    const float ph = static_cast<float>(texture.pixelHeight());
+    const float u0 = uv.minX() / pw, u1 = uv.maxX() / pw;
+    const float vTop = uv.minY() / ph, vBottom = uv.maxY() / ph;
+    const SDL_FPoint tex[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+    const SDL_Color color{tint.r, tint.g, tint.b, alpha};
+    for (int i = 0; i < 4; ++i) {
+        q.v[i].color = color;
+        q.v[i].tex_coord = tex[i];
+    }
+    // The software renderer is fill-rate bound: an opaque, untinted picture is copied without blending.
+    const bool plain = texture.isOpaque() && alpha == 255 && tint == colors::kWhite;
+    SDL_SetTextureBlendMode(t, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(sdl_, t, q.v, 4, kQuadIndices, 6);
+    ++drawCalls_;
+}
+
+void SdlRenderer::fillRect(const Affine& toWorld, Rect rect, Color4B color) {
+    if (color.a == 0) return;
+    Quad q;
+    if (!placeQuad(q, toWorld, rect, ppu_, width_, height_)) return;
+    for (SDL_Vertex& v : q.v) {
+        v.color = {color.r, color.g, color.b, color.a};
+        v.tex_coord = {0, 0};
+    }
+    SDL_SetRenderDrawBlendMode(sdl_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(sdl_, nullptr, q.v, 4, kQuadIndices, 6);
+    ++drawCalls_;
+}
+
+bool SdlRenderer::readPixels(image::Pixels& out) {
+    out.width = width_;
+    out.height = height_;
+    out.rgba.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+    if (target_) SDL_SetRenderTarget(sdl_, target_);
+    if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), width_ * 4) != 0) {
+        log::error("Renderer", std::string("cannot read the frame: ") + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+Letterbox SdlRenderer::currentLetterbox() const {
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+    return fitLetterbox(ow, oh, width_, height_);
+}
+
+void SdlRenderer::present() {
+    if (target_) {
+        SDL_SetRenderTarget(sdl_, nullptr);
+        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+        SDL_RenderClear(sdl_);
+        const Letterbox box = currentLetterbox();
+        const SDL_Rect dst{box.x, box.y, box.w, box.h};
+        SDL_RenderCopy(sdl_, target_, nullptr, &dst);
+    }
+    SDL_RenderPresent(sdl_);
+}
+
+}  // namespace eng

@@ -1,0 +1,68 @@
+// The renderer on SDL: every quad through SDL_RenderGeometry into a frame of the screen's pixel size.
+#pragma once
+#include <unordered_set>
+
+#include "engine/render/renderer.h"
+#include "engine/services/image.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace eng {
+
+// Where the frame lands in a window of another size: scaled to fit, centred, black bars around.
+struct Letterbox {
+    int x = 0, y = 0, w = 0, h = 0;
+    float scale = 1.0f;  // output pixels per frame pixel
+};
+Letterbox fitLetterbox(int outputW, int outputH, int frameW, int frameH);
+// An output pixel into frame pixels; false when it falls on the bars.
+bool outputToFrame(const Letterbox& box, float ox, float oy, float& fx, float& fy);
+
+class SdlRenderer : public Renderer {
+public:
+    // Draws with `sdl` (not owned; it must outlive this) into a frame of width × height pixels. With a
+    // target texture the frame is kept apart from the window and shown letterboxed by present(); without
+    // one the renderer's own output is the frame (a software renderer on a surface, headless).
+    SdlRenderer(SDL_Renderer* sdl, int width, int height, bool useTargetTexture);
+    ~SdlRenderer() override;  // frees every texture it uploaded
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    bool ok() const { return ok_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    SDL_Renderer* sdl() const { return sdl_; }
+
+    // Starts a frame: clears it to black; `pixelsPerUnit` maps design units to frame pixels.
+    void beginFrame(float pixelsPerUnit);
+    void drawTexture(Texture& texture, const Affine& toWorld, Size size, Rect uv, Color3B tint,
+                     float opacity) override;
+    void fillRect(const Affine& toWorld, Rect rect, Color4B color) override;
+    float pixelsPerUnit() const override { return ppu_; }
+
+    // The frame just drawn, top row first.
+    bool readPixels(image::Pixels& out);
+    // Window: shows the frame letterboxed on the renderer's output and presents it.
+    void present();
+    Letterbox currentLetterbox() const;
+
+    size_t uploadedTextureCount() const { return uploads_.size(); }
+    // Draw calls issued since beginFrame (quads that fell outside the frame are not counted).
+    size_t drawCallsThisFrame() const { return drawCalls_; }
+
+private:
+    struct Upload;
+    static void releaseUpload(void* handle);
+    SDL_Texture* handleFor(Texture& texture);
+
+    SDL_Renderer* sdl_;
+    SDL_Texture* target_ = nullptr;
+    int width_, height_;
+    float ppu_ = 1.0f;
+    bool ok_ = true;
+    size_t drawCalls_ = 0;
+    std::unordered_set<Upload*> uploads_;
+};
+
+}  // namespace eng

@@ -1,0 +1,120 @@
+// Textures in memory and the texture cache with its visible placeholder for pictures that cannot be loaded.
+#include "engine/render/texture.h"
+
+#include <cassert>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/base/log.h"
+#include "engine/core/director.h"
+#include "engine/services/files.h"
+#include "engine/services/image.h"
+
+namespace eng {
+namespace {
+
+constexpr int kPlaceholderSide = 32;
+constexpr int kPlaceholderCheck = 8;
+
+// Converts to RGBA32 and frees the original; null stays null.
+SDL_Surface* toRgba(SDL_Surface* surface) {
+    if (!surface || surface->format->format == SDL_PIXELFORMAT_RGBA32) return surface;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(surface);
+    return converted;
+}
+
+bool allOpaque(const SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+        for (int x = 0; x < s->w; ++x) {
+            if (row[4 * x + 3] != 255) return false;
+        }
+    }
+    return true;
+}
+
+// Magenta and dark checks: impossible to miss on screen, and the same every run.
+SDL_Surface* makePlaceholder() {
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, kPlaceholderSide, kPlaceholderSide, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
+        for (int x = 0; x < s->w; ++x) {
+            const bool light = ((x / kPlaceholderCheck) + (y / kPlaceholderCheck)) % 2 == 0;
+            uint8_t* p = row + 4 * x;
+            p[0] = light ? 255 : 64;
+            p[1] = 0;
+            p[2] = light ? 255 : 64;
+            p[3] = 255;
+        }
+    }
+    return s;
+}
+
+// Local asset files are ours and may be large (full-height backdrops): decoded without the bounds that
+// guard bytes from the network.
+SDL_Surface* loadAsset(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    if (!files::readFile(files::fullPath(path), bytes) || bytes.empty()) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) return nullptr;
+    return toRgba(IMG_Load_RW(rw, 1));
+}
+
+}  // namespace
+
+Texture::Texture(SDL_Surface* surface, std::string path, bool placeholder)
+    : surface_(toRgba(surface)), path_(std::move(path)), placeholder_(placeholder) {
+    assert(surface_ && "Texture needs a surface: check the decode result before making a Texture");
+    pixelW_ = surface_->w;
+    pixelH_ = surface_->h;
+    opaque_ = allOpaque(surface_);
+}
+
+Texture::~Texture() {
+    if (backendHandle && releaseBackendHandle) releaseBackendHandle(backendHandle);
+    SDL_FreeSurface(surface_);
+}
+
+Size Texture::contentSize() const {
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float f = scale > 0.0f ? scale : 1.0f;
+    return {static_cast<float>(pixelW_) / f, static_cast<float>(pixelH_) / f};
+}
+
+TextureCache* TextureCache::getInstance() {
+    static TextureCache cache;
+    return &cache;
+}
+
+std::shared_ptr<Texture> TextureCache::get(const std::string& path) {
+    if (auto it = textures_.find(path); it != textures_.end()) return it->second;
+    std::shared_ptr<Texture> texture;
+    if (SDL_Surface* surface = loadAsset(path)) {
+        texture = std::make_shared<Texture>(surface, path, false);
+    } else {
+        // Cached under the same path, so the line is written once and the game goes on.
+        log::error("TextureCache", "cannot load picture \"" + path + "\"; drawing a placeholder");
+        SDL_Surface* checks = makePlaceholder();
+        if (!checks) return nullptr;
+        texture = std::make_shared<Texture>(checks, path, true);
+    }
+    textures_[path] = texture;
+    return texture;
+}
+
+std::shared_ptr<Texture> TextureCache::addImageBytes(const std::string& key,
+                                                     const std::vector<unsigned char>& bytes) {
+    SDL_Surface* surface = image::decode(bytes);
+    if (!surface) return nullptr;
+    auto texture = std::make_shared<Texture>(surface, key, false);
+    textures_[key] = texture;
+    return texture;
+}
+
+void TextureCache::removeAll() { textures_.clear(); }
+
+}  // namespace eng
