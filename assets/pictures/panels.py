@@ -105,11 +105,11 @@ def lock_sign(d, lang):
     frame(d, 0, 30, 320, 170, 26, 13)
     icon_lock(d, 160, 66, 26)
     if lang == 0:
-        text(d, 160, 118, "スターを あつめて ひらこう", 19, OUTLINE, stroke=None, max_w=270)
+        text(d, 160, 118, "このページは ロックちゅう", 19, OUTLINE, stroke=None, max_w=270)
         hint = "で ひらく"
     else:
-        text(d, 160, 118, "Collect stars to open", 19, OUTLINE, stroke=None, max_w=270)
-        hint = "to open"
+        text(d, 160, 118, "This page is locked", 19, OUTLINE, stroke=None, max_w=270)
+        hint = "stars"
     fill(d, rect(84, 144, 72, 32, 16), INDIGO)
     outline(d, rect(84, 144, 72, 32, 16), 2.4)
     star(d, 172, 160, 13)
