@@ -38,7 +38,7 @@ ArmatureDataCache* ArmatureDataCache::getInstance() {
 }
 
 bool ArmatureDataCache::addFile(const std::string& assetPath) {
-    const std::string key = armature_priv::resolvePicturePath("", assetPath);
+    const std::string key = armature_priv::normalisePath(assetPath);
     if (key.empty()) {
         log::error("armature", assetPath + ": not a usable asset path");
         return false;
@@ -53,6 +53,7 @@ bool ArmatureDataCache::addFile(const std::string& assetPath) {
     const std::string text(bytes.begin(), bytes.end());
     if (!armature_priv::parseArmatureFile(key, text, loaded)) return false;
     int errors = loaded.errors;
+    std::vector<std::string>& names = files_[key];
     for (auto& arm : loaded.armatures) {
         const auto it = armatures_.find(arm->name);
         if (it != armatures_.end()) {
@@ -61,16 +62,16 @@ bool ArmatureDataCache::addFile(const std::string& assetPath) {
                                        it->second->file + "; this one is ignored");
             continue;
         }
+        names.push_back(arm->name);
         armatures_.emplace(arm->name, std::move(arm));
     }
-    // Remembered even when some armature was refused, so a scene that registers its files every time it is
-    // built does not log the same faults again and again.
-    files_.insert(key);
+    // The file stays registered even when some armature was refused, so a scene that registers its files
+    // every time it is built does not log the same faults again and again.
     return errors == 0;
 }
 
 bool ArmatureDataCache::hasFile(const std::string& assetPath) const {
-    return files_.count(armature_priv::resolvePicturePath("", assetPath)) != 0;
+    return files_.count(armature_priv::normalisePath(assetPath)) != 0;
 }
 
 const ArmatureData* ArmatureDataCache::find(const std::string& name) const {
@@ -81,6 +82,11 @@ const ArmatureData* ArmatureDataCache::find(const std::string& name) const {
 std::shared_ptr<const ArmatureData> ArmatureDataCache::findShared(const std::string& name) const {
     const auto it = armatures_.find(name);
     return it == armatures_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> ArmatureDataCache::namesInFile(const std::string& assetPath) const {
+    const auto it = files_.find(armature_priv::normalisePath(assetPath));
+    return it == files_.end() ? std::vector<std::string>{} : it->second;
 }
 
 void ArmatureDataCache::clear() {

@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace eng {
@@ -76,12 +75,14 @@ public:
     // Null when no registered file defines the name.
     const ArmatureData* find(const std::string& name) const;
     std::shared_ptr<const ArmatureData> findShared(const std::string& name) const;
+    // The armatures a registered file contributed, in file order (tools list them).
+    std::vector<std::string> namesInFile(const std::string& assetPath) const;
     // Forgets every file and armature (nodes already made keep their data alive).
     void clear();
 
 private:
     std::unordered_map<std::string, std::shared_ptr<const ArmatureData>> armatures_;
-    std::unordered_set<std::string> files_;
+    std::unordered_map<std::string, std::vector<std::string>> files_;  // file → its armatures
 };
 
 }  // namespace eng

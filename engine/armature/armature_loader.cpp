@@ -302,23 +302,19 @@ std::shared_ptr<ArmatureData> readArmature(Reader& r, const json& a, const std::
 
 }  // namespace
 
-std::string resolvePicturePath(const std::string& filePath, const std::string& relative) {
-    if (relative.empty() || relative.front() == '/') return {};
-    const size_t slash = filePath.rfind('/');
-    const std::string joined = (slash == std::string::npos ? std::string() : filePath.substr(0, slash + 1)) +
-                               relative;
-    const bool absolute = !joined.empty() && joined.front() == '/';
+std::string normalisePath(const std::string& path) {
+    const bool absolute = !path.empty() && path.front() == '/';
     std::vector<std::string> parts;
     size_t start = 0;
-    while (start <= joined.size()) {
-        size_t end = joined.find('/', start);
-        if (end == std::string::npos) end = joined.size();
-        const std::string part = joined.substr(start, end - start);
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(start, end - start);
         if (part == "..") {
-            if (parts.empty()) {
-                if (!absolute) return {};
-            } else {
+            if (!parts.empty()) {
                 parts.pop_back();
+            } else if (!absolute) {
+                return {};
             }
         } else if (!part.empty() && part != ".") {
             parts.push_back(part);
@@ -328,6 +324,12 @@ std::string resolvePicturePath(const std::string& filePath, const std::string& r
     std::string out = absolute ? "/" : "";
     for (size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
     return out;
+}
+
+std::string resolvePicturePath(const std::string& filePath, const std::string& relative) {
+    if (relative.empty() || relative.front() == '/') return {};
+    const size_t slash = filePath.rfind('/');
+    return normalisePath((slash == std::string::npos ? std::string() : filePath.substr(0, slash + 1)) + relative);
 }
 
 bool parseArmatureFile(const std::string& assetPath, const std::string& text, LoadedFile& out) {

@@ -18,6 +18,8 @@ struct LoadedFile {
 // file and the field.
 bool parseArmatureFile(const std::string& assetPath, const std::string& text, LoadedFile& out);
 
+// Lexically normalised ("a//./b/../c" → "a/c"); empty when a relative path climbs above its root.
+std::string normalisePath(const std::string& path);
 // The asset path of a picture given relative to the file's folder; empty when it leaves the asset tree.
 std::string resolvePicturePath(const std::string& filePath, const std::string& relative);
 
