@@ -192,7 +192,7 @@ def noren(d, lang):
 
     shaded(d, cloth, INDIGO, INDIGO_SHADE, 5, 3.0, inner=pattern)
     # Slits between the panels.
-    for x in (86, 202, 326):
+    for x in (86, 196, 326):
         fill(d, rect(x - 2.5, 30, 5, 70), "#000000", opacity=0)
         stroke_path(d, "M %d 30 L %d 96" % (x, x), sw=3.0)
     shaded(d, rod, WOOD_LIGHT, WOOD, 3, 3.0)
@@ -202,12 +202,12 @@ def noren(d, lang):
     line(d, 155, cy + 16, 161, cy + 2, 2.6, LABEL_BROWN)
     # White labels before the level number (right-aligned at 310) and the moves (at 455).
     lv, mv = ("レベル", "のこり") if lang == 0 else ("LEVEL", "MOVES")
-    text(d, 237, cy + 17, lv, 17, "#ffffff", sw=3.5, max_w=62)
+    text(d, 230, cy + 17, lv, 17, "#ffffff", sw=3.5, max_w=56)
     text(d, 370, cy + 17, mv, 17, "#ffffff", sw=3.5, max_w=62)
-    fill(d, rect(268, cy + 4, 46, 27, 8), INDIGO_SHADE)
+    fill(d, rect(262, cy + 4, 52, 27, 8), INDIGO_SHADE)
     fill(d, rect(404, cy + 4, 56, 27, 8), INDIGO_SHADE)
     # Small crest marks at the top of the panels.
-    for x in (144, 264, 400):
+    for x in (141, 261, 403):
         fill(d, circle(x, 30, 9), "#ffffff", opacity=0.9)
         fill(d, circle(x, 30, 5.5), INDIGO)
         fill(d, circle(x, 30, 2.5), "#ffffff")
