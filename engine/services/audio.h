@@ -26,6 +26,7 @@ public:
     void stopBackgroundMusic(bool releaseData = false);
     void pauseBackgroundMusic();
     void resumeBackgroundMusic();
+    // False while paused, after a once-played piece has ended, and when nothing was started.
     bool isBackgroundMusicPlaying();
     void setBackgroundMusicVolume(float volume);  // 0 … 1
     float getBackgroundMusicVolume() const;

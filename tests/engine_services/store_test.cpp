@@ -50,7 +50,7 @@ TEST(Store, ValuesRoundTripAndSurviveReopen) {
         ASSERT_TRUE(store.open(file));
         EXPECT_EQ(store.getIntegerForKey("UDSTAR007"), 0);  // a missing key reads as the default
         EXPECT_EQ(store.getIntegerForKey("UDSTAR007", -5), -5);
-        for (const auto& [key, value] : entries) store.setIntegerForKey(key, value + 1);
+        for (const auto& [key, value] : entries) store.setIntegerForKey(key, value ^ 1);
         for (const auto& [key, value] : entries) store.setIntegerForKey(key, value);  // overwrite
     }
     Store store;
