@@ -14,7 +14,7 @@ namespace {
 
 const char* kUsage =
     "usage: armpreview FILE.ExportJson [--armature NAME] [--movement NAME] [--loop 0|1] [--scale S]\n"
-    "                  [--view W H] [--pixel-scale S] [--assets DIR] [--bounds] [--list]\n"
+    "                  [--view W H] [--pixel-scale S] [--content-scale S] [--assets DIR] [--bounds] [--list]\n"
     "                  [--png DIR [--frames N] [--every N]]\n"
     "FILE is an asset path under the asset tree (or --assets DIR), or a file on disk.\n"
     "Window keys: space replays, left/right switch movement, p pauses, b toggles the bounds, esc quits.\n";
@@ -65,6 +65,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& out) {
         } else if (a == "--pixel-scale") {
             if (!value(v) || !toFloat(v, out.pixelScale) || out.pixelScale <= 0 || out.pixelScale > 4) {
                 return usageError("--pixel-scale needs a number in (0, 4]");
+            }
+        } else if (a == "--content-scale") {
+            if (!value(v) || !toFloat(v, out.contentScale) || out.contentScale <= 0 || out.contentScale > 8) {
+                return usageError("--content-scale needs a number in (0, 8]");
             }
         } else if (a == "--assets") {
             if (!value(out.assetRoot)) return usageError("--assets needs a folder");
@@ -125,6 +129,7 @@ bool Preview::load() {
 
     eng::Director* d = eng::Director::getInstance();
     d->reset();
+    d->setContentScaleFactor(options_.contentScale);
     d->setClock(&clock_);
     scene_ = eng::Scene::create();
     d->runWithScene(scene_);

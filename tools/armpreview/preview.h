@@ -20,6 +20,7 @@ struct Options {
     float scale = 0;        // 0: fit the view
     int width = 480, height = 854;  // view in design units (PNG frames are this many pixels × pixelScale)
     float pixelScale = 1;
+    float contentScale = 2;  // picture pixels per design unit (the game's pictures are baked at 2)
     std::string pngDir;     // set: write PNG frames headless instead of opening a window
     int frames = 0;         // PNG: director frames to run (0: one pass of the movement)
     int every = 1;          // PNG: write every n-th frame
