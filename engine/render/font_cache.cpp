@@ -46,7 +46,6 @@ TTF_Font* get(const std::string& assetPath, int pixelSize, int outlinePixels) {
         c.failed.insert(full);
         return nullptr;
     }
-    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
     if (outlinePixels > 0) TTF_SetFontOutline(font, outlinePixels);
     c.fonts.emplace(key, font);
     return font;

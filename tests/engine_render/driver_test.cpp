@@ -1,0 +1,216 @@
+// The script driver: a bad line is named and nothing runs; the dump has its fields and the records since the
+// previous dump; the same script gives the same dumps and the same frames.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/base/log.h"
+#include "engine/core/actions.h"
+#include "engine/render/label.h"
+#include "engine/render/menu.h"
+#include "engine/render/sprite.h"
+#include "engine/services/audio.h"
+#include "engine/services/jni.h"
+#include "engine/platform/driver.h"
+#include "stage.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct ScriptRun {
+    int status;
+    std::string out, err;
+};
+
+class DriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        assets.picture("back/field.png", 100, 60, {20, 120, 40, 255});
+        assets.picture("btn.png", 80, 80, {0, 0, 255, 255});
+        assets.picture("btn_push.png", 80, 80, {255, 0, 0, 255});
+        const std::string font = rtest::fixtureFont();
+        rtest::setBuild([font](eng::Scene&, rtest::StageLayer& layer) {
+            auto field = eng::Sprite::create("back/field.png");
+            field->setPosition(240, 300);
+            layer.addChild(field, 1, 7);
+            auto label = eng::Label::createWithTTF("8", font, 28);
+            label->setPosition(100, 700);
+            layer.addChild(label, 4);
+            auto item = eng::MenuItem::create("btn.png", "btn_push.png", [](eng::Node*) {
+                eng::AudioEngine::getInstance()->playEffect("sound/button1.ogg");
+                eng::jni::reportHostCall("showBanner", {"1"});
+                eng::log::debug("test", "tapped");
+            });
+            item->setPosition(240, 480);
+            auto menu = eng::Menu::create({item});
+            layer.addChild(menu, 2);
+            field->runAction(eng::MoveBy::create(1.0, {100, 0}));
+        });
+    }
+    void TearDown() override { rtest::setBuild(nullptr); }
+
+    ScriptRun run(const std::string& script) {
+        std::istringstream in(script);
+        std::ostringstream out, err;
+        eng::headless::Config base;
+        base.assetRoot = assets.dir();
+        const int status = eng::driver::runScript(in, out, err, rtest::initHook, base);
+        return {status, out.str(), err.str()};
+    }
+    rtest::Scratch assets, scratch;
+};
+
+TEST_F(DriverTest, ABadLineIsNamedAndStopsTheScriptBeforeAnythingRuns) {
+    struct Case {
+        const char* script;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"launch\nfly 1 2\n", "line 2"},
+        {"screen 1080\nlaunch\n", "line 1"},
+        {"screen 1080 wide\n", "line 1"},
+        {"# comment\n\ntap 10 10\n", "line 3"},
+        {"launch\nadvance -1\n", "line 2"},
+        {"launch\nadvance soon\n", "line 2"},
+        {"launch\nlanguage ja\n", "line 2"},
+        {"launch\nlaunch\n", "line 2"},
+        {"set SOUNDFLG 99999999999\n", "line 1"},
+        {"server ftp://example\n", "line 1"},
+        {"launch\nmultitap 1 2 3\n", "line 2"},
+        {"launch\ndump now\n", "line 2"},
+    };
+    for (const Case& c : cases) {
+        const ScriptRun r = run(c.script);
+        EXPECT_NE(r.status, 0) << c.script;
+        EXPECT_NE(r.err.find(c.line), std::string::npos) << c.script << " gave: " << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.script;
+    }
+    // Checked before running: the capture above the bad line was never written.
+    const std::string shot = scratch.dir() + "never.png";
+    const ScriptRun r = run("launch\ncapture " + shot + "\ndump\nadvance 1 2\n");
+    EXPECT_NE(r.status, 0);
+    EXPECT_FALSE(std::filesystem::exists(shot));
+    EXPECT_TRUE(r.out.empty());
+}
+
+TEST_F(DriverTest, DumpHasItsFieldsAndWhatHappenedSinceThePreviousOne) {
+    const ScriptRun r = run(
+        "screen 1080 1920\n"
+        "set HIGHSCORE 7\n"
+        "launch\n"
+        "advance 0.5   # half the move\n"
+        "tap 240 480\n"
+        "dump\n"
+        "dump\n"
+        "quit\n"
+        "advance 10\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string first, second, extra;
+    ASSERT_TRUE(std::getline(lines, first));
+    ASSERT_TRUE(std::getline(lines, second));
+    EXPECT_FALSE(std::getline(lines, extra));  // nothing ran after quit
+    const json d = json::parse(first);
+
+    EXPECT_NEAR(d["t"].get<double>(), 32.0 / 60.0, 1e-3);  // 30 frames, then the tap's two
+    EXPECT_EQ(d["scene"], "StageLayer");
+    EXPECT_EQ(d["transition"], false);
+    EXPECT_EQ(d["visible"][0], 480.0);
+    EXPECT_NEAR(d["visible"][1].get<double>(), 853.333, 1e-3);
+    EXPECT_EQ(d["store"]["HIGHSCORE"], 7);
+
+    // Draw order: scene, layer, then the layer's children by z.
+    std::vector<std::string> types;
+    for (const auto& n : d["nodes"]) {
+        for (const char* key : {"type", "tag", "z", "x", "y", "box", "visible", "opacity"})
+            EXPECT_TRUE(n.contains(key)) << key << " missing in " << n.dump();
+        types.push_back(n["type"]);
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"scene", "layer", "sprite", "menu", "menuitem", "label"}));
+    const json& field = d["nodes"][2];
+    EXPECT_EQ(field["image"], "back/field.png");
+    EXPECT_EQ(field["tag"], 7);
+    EXPECT_EQ(field["z"], 1);
+    EXPECT_NEAR(field["x"].get<double>(), 240 + 100 * 32.0 / 60.0, 0.01);  // moving by 100 over 1 s
+    EXPECT_EQ(field["y"], 300.0);
+    EXPECT_NEAR(field["box"][0].get<double>(), field["x"].get<double>() - 25, 0.01);  // 100 px = 50 units
+    EXPECT_EQ(field["box"][1], 285.0);
+    EXPECT_EQ(field["box"][2], 50.0);
+    EXPECT_EQ(field["box"][3], 30.0);
+    EXPECT_EQ(d["nodes"][4]["image"], "btn.png");
+    EXPECT_EQ(d["nodes"][5]["text"], "8");
+
+    ASSERT_EQ(d["audio"].size(), 1u);
+    EXPECT_EQ(d["audio"][0]["op"], "playEffect");
+    EXPECT_EQ(d["audio"][0]["path"], "sound/button1.ogg");
+    EXPECT_EQ(d["audio"][0]["loop"], false);
+    // Input is handled between frames: the tap ended after frame 31, before frame 32's updates.
+    EXPECT_NEAR(d["audio"][0]["t"].get<double>(), 31.0 / 60.0, 1e-3);
+    ASSERT_EQ(d["host"].size(), 1u);
+    EXPECT_EQ(d["host"][0]["method"], "showBanner");
+    EXPECT_EQ(d["host"][0]["args"], json::array({"1"}));
+    bool logged = false;
+    for (const auto& l : d["log"]) logged |= l["tag"] == "test" && l["text"] == "tapped";
+    EXPECT_TRUE(logged);
+    EXPECT_TRUE(d["http"].is_array());
+
+    const json again = json::parse(second);
+    EXPECT_TRUE(again["audio"].empty());
+    EXPECT_TRUE(again["host"].empty());
+    EXPECT_TRUE(again["log"].empty());
+}
+
+TEST_F(DriverTest, TheSameScriptGivesTheSameDumpsAndFrames) {
+    auto script = [this](const std::string& shot) {
+        return "seed 42\nlaunch\nadvance 0.25\ndump\ntap 240 480\nmultitap 10 10 240 480\nadvance 0.3\n"
+               "capture " + scratch.dir() + shot + "\ndump\n";
+    };
+    const ScriptRun a = run(script("a.png"));
+    const ScriptRun b = run(script("b.png"));
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(a.out, b.out);
+    auto bytes = [](const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        std::ostringstream all;
+        all << f.rdbuf();
+        return all.str();
+    };
+    const std::string pa = bytes(scratch.dir() + "a.png");
+    EXPECT_FALSE(pa.empty());
+    EXPECT_EQ(pa, bytes(scratch.dir() + "b.png"));
+}
+
+TEST_F(DriverTest, GameCommandsAndSectionsTakePart) {
+    int level = 0;
+    eng::driver::addPreLaunchCommand("level", [&level](const std::vector<std::string>& args) -> std::string {
+        if (args.size() != 1 || args[0].find_first_not_of("0123456789") != std::string::npos) return "level wants N";
+        level = std::stoi(args[0]);
+        return {};
+    });
+    eng::driver::addDumpSection("game", [&level] { return json{{"level", level}}; });
+    eng::driver::addDumpSection("common", [] { return json(); });  // left out when null
+    unsigned long long seedSeen = 0;
+    eng::driver::addAfterLaunchHook([&seedSeen] { seedSeen = eng::driver::seed(); });
+
+    const ScriptRun ok = run("seed 9\nlevel 12\nlaunch\ndump\n");
+    ASSERT_EQ(ok.status, 0) << ok.err;
+    const json d = json::parse(ok.out);
+    EXPECT_EQ(d["game"]["level"], 12);
+    EXPECT_FALSE(d.contains("common"));
+    EXPECT_EQ(seedSeen, 9u);
+
+    const ScriptRun bad = run("level twelve\nlaunch\n");
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.err.find("line 1: level wants N"), std::string::npos) << bad.err;
+    const ScriptRun late = run("launch\nlevel 3\n");
+    EXPECT_NE(late.err.find("line 2"), std::string::npos) << late.err;
+
+    eng::driver::addDumpSection("game", [] { return json(); });
+}
+
+}  // namespace
