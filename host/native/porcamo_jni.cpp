@@ -39,6 +39,8 @@ void routeLifecycleThroughJava(bool toBackground) {
     }
     info.env->CallStaticVoidMethod(info.classID, info.methodID, toBackground ? JNI_TRUE : JNI_FALSE);
     eng::jni::clearException(info.env, "onLifecycle");
+    // The frame loop never returns to Java, so local references would pile up for the whole run.
+    info.env->DeleteLocalRef(info.classID);
 }
 
 }  // namespace
