@@ -49,7 +49,9 @@ std::string levelCommand(const std::vector<std::string>& args) {
     return {};
 }
 
-void startPendingLevel() {
+}  // namespace
+
+void runRequestedStart() {
     if (pendingLevel == 0) return;
     CommonItem* ci = CommonItem::sharedCommonItem();
     ci->level = pendingLevel;
@@ -60,15 +62,16 @@ void startPendingLevel() {
     eng::Director::getInstance()->replaceScene(GameScene::createScene());
 }
 
-}  // namespace
-
 void startInLevel(int level) { pendingLevel = level; }
 
 void registerDriverView() {
     eng::driver::addDumpSection("common", commonSection);
     eng::driver::addDumpSection("game", gameSection);
     eng::driver::addPreLaunchCommand("level", levelCommand);
-    eng::driver::addAfterLaunchHook(startPendingLevel);
+    // The driver keeps its hooks for the whole process, and the init hook may run once per headless session.
+    static bool hooked = false;
+    if (!hooked) eng::driver::addAfterLaunchHook(runRequestedStart);
+    hooked = true;
 }
 
 }  // namespace porcamo::app

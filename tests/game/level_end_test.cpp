@@ -1,0 +1,157 @@
+// How a level ends: lost on moves or with no move left (notice, buttons, sounds, retry and title), and won
+// by playing a winning line of level 1 tap by tap.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/common_item.h"
+#include "engine/core/director.h"
+#include "engine/render/menu.h"
+#include "engine/render/sprite.h"
+#include "levels/level_data.h"
+#include "support/play_session.h"
+#include "tools/solver/solver_lib.h"
+
+namespace porcamo::test {
+namespace {
+
+// A cat at (4, 8) with the 2s of column 5 (rows 6 … 8) beside it; a second cat at (8, 8) with the 4s of
+// column 7. Nothing else can be eaten.
+const std::vector<std::string> kTwoMoves = {
+    "1234C234C",
+    "341232143",
+    "123412341",
+    "341234123",
+    "123412341",
+    "341234123",
+    "123412341",
+    "341234123",
+    "123412341",
+};
+// The same without the second cat: after the first move no group touches a cat.
+const std::vector<std::string> kOneMove = {
+    "1234C2341",
+    "341232143",
+    "123412341",
+    "341234123",
+    "123412341",
+    "341234123",
+    "123412341",
+    "341234123",
+    "123412341",
+};
+
+struct LossCase {
+    const char* language;
+    int reason;
+    const char* notice;
+    bool retry;  // else back to the title
+};
+
+class NotCleared : public ::testing::TestWithParam<LossCase> {};
+
+TEST_P(NotCleared, DropsTheNoticeOfTheReasonAndLeadsOn) {
+    const LossCase& loss = GetParam();
+    PlayOptions options;
+    options.language = loss.language;
+    PlaySession play(options);
+    // Moves used up: one move left on a board that still has another; no move left: plenty of moves.
+    if (loss.reason == 2)
+        play.loadBoard(kTwoMoves, 1);
+    else
+        play.loadBoard(kOneMove, 5);
+    GameScene* game = &play.game();
+    const float w = game->visibleSize.width;
+    const float h = game->visibleSize.height;
+
+    play.tapCell(5, 8);
+    ASSERT_TRUE(play.settle());
+    play.advanceFrames(1);
+    ASSERT_TRUE(game->inputLocked) << "the level has ended";
+    EXPECT_EQ(game->failSprite->getImagePath(), loss.notice);
+    const std::vector<double> ng1 = play.effectTimes("sound/ng1.ogg");
+    ASSERT_EQ(ng1.size(), 1u);
+    const std::vector<std::string> ops = play.audioOps();
+    EXPECT_NE(std::find(ops.begin(), ops.end(), "stopBackgroundMusic"), ops.end());
+
+    // During the drop both buttons ignore taps, silently.
+    play.advance(1.0);
+    play.tap({w / 2 + 105, h / 2 - 70});
+    play.tap({w / 2 - 105, h / 2 - 70});
+    play.advance(1.5);
+    EXPECT_EQ(play.effectTimes("sound/button1.ogg").size(), 0u);
+    EXPECT_EQ(GameScene::running(), game);
+    const std::vector<double> ng2 = play.effectTimes("sound/ng2.ogg");
+    ASSERT_EQ(ng2.size(), 1u);
+    EXPECT_NEAR(ng2[0] - ng1[0], 2.0, kFrame + 0.001);
+
+    play.advance(0.6);
+    EXPECT_NEAR(game->failSprite->getPositionX(), w / 2, 0.01);
+    EXPECT_NEAR(game->failSprite->getPositionY(), h / 2, 0.01);
+    EXPECT_EQ(game->failMask->getOpacity(), 255);
+    const eng::Vec2 retry = game->failRetryMenu->convertToWorldSpace(game->failRetryItem->getPosition());
+    const eng::Vec2 title = game->failTitleMenu->convertToWorldSpace(game->failTitleItem->getPosition());
+    EXPECT_NEAR(retry.x, w / 2 + 105, 0.01);
+    EXPECT_NEAR(title.x, w / 2 - 105, 0.01);
+    EXPECT_NEAR(retry.y, h / 2 - 70, 0.01);
+    EXPECT_NEAR(title.y, h / 2 - 70, 0.01);
+
+    play.tap(loss.retry ? retry : title);
+    EXPECT_EQ(play.effectTimes("sound/button1.ogg").size(), 1u);
+    play.advance(1.0);
+    EXPECT_FALSE(eng::Director::getInstance()->isInTransition());
+    if (!loss.retry) {
+        EXPECT_EQ(play.dump()["scene"], "TitleScene");
+        EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 0);
+        return;
+    }
+    // A fresh play scene of the same level, from its stored layout and full move count.
+    ASSERT_TRUE(play.hasGame());
+    GameScene& again = play.game();
+    EXPECT_NE(&again, game);
+    EXPECT_EQ(again.level, 1);
+    EXPECT_EQ(again.movesLeft, 8);
+    EXPECT_FALSE(again.inputLocked);
+    for (int x = 0; x < 9; ++x)
+        for (int y = 0; y < 9; ++y) EXPECT_EQ(again.cell[x][y], levels::layout(0)[(8 - y) * 9 + x]);
+    EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reasons, NotCleared,
+                         ::testing::Values(LossCase{"ja", 2, "back/StageClear/Notcleared02.png", true},
+                                           LossCase{"en", 2, "back/StageClear/Notcleared12.png", false},
+                                           LossCase{"ja", 1, "back/StageClear/Notcleared01.png", false},
+                                           LossCase{"en", 1, "back/StageClear/Notcleared11.png", true}),
+                         [](const auto& testCase) {
+                             return std::string(testCase.param.language) + "_reason" +
+                                    std::to_string(testCase.param.reason) + (testCase.param.retry ? "_retry" : "_title");
+                         });
+
+TEST(Clear, AWinningLineOfLevel1PlayedTapByTapReachesTheClear) {
+    const solver::Report report = solver::solve(levels::startBoard(0), levels::moveLimit(0));
+    ASSERT_TRUE(report.clearable);
+    PlaySession play;
+    GameScene& game = play.game();
+    for (size_t i = 0; i < report.winning.size(); ++i) {
+        ASSERT_FALSE(game.inputLocked) << "the level ended early, before tap " << i;
+        play.tapCell(report.winning[i].x, report.winning[i].y);
+        ASSERT_TRUE(game.moveInProgress) << "tap " << i << " was not taken";
+        ASSERT_TRUE(play.settle());
+        SCOPED_TRACE("after tap " + std::to_string(i));
+        expectBoardAtRest(game);
+        EXPECT_EQ(game.movesLeft, 8 - static_cast<int>(i) - 1);
+    }
+    play.advanceFrames(1);
+    EXPECT_EQ(game.catsFreed, game.catCount);
+    EXPECT_TRUE(game.inputLocked);
+    bool cleared = false;
+    for (const auto& line : play.recorded("log"))
+        cleared |= line["tag"] == "game" && line["text"].get<std::string>().rfind("stage clear", 0) == 0;
+    EXPECT_TRUE(cleared);
+    EXPECT_EQ(play.effectTimes("sound/ng1.ogg").size(), 0u);
+}
+
+}  // namespace
+}  // namespace porcamo::test

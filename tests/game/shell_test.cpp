@@ -1,0 +1,196 @@
+// The application shell: shared state, level-number strings, the driver's "level" start and dump sections,
+// and the background/foreground steps around the music.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "app/common_item.h"
+#include "app/driver_view.h"
+#include "app/init_hook.h"
+#include "engine/core/director.h"
+#include "engine/platform/driver.h"
+#include "engine/services/device.h"
+#include "levels/level_data.h"
+#include "support/play_session.h"
+
+namespace porcamo::test {
+namespace {
+
+struct LanguageCase {
+    const char* code;
+    int imageLanguage;
+    int helpLanguage;
+};
+
+class CommonItemLanguage : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(CommonItemLanguage, ComesFromTheDeviceLanguageAtCreation) {
+    eng::device::setLanguageOverride(GetParam().code);
+    CommonItem::resetForTesting();
+    CommonItem* ci = CommonItem::sharedCommonItem();
+    EXPECT_EQ(ci->imageLanguage, GetParam().imageLanguage);
+    EXPECT_EQ(ci->helpLanguage, GetParam().helpLanguage);
+    // Fixed for the run: a later change of the device language is not seen.
+    eng::device::setLanguageOverride(std::string(GetParam().code) == "ja" ? "en" : "ja");
+    EXPECT_EQ(CommonItem::sharedCommonItem()->imageLanguage, GetParam().imageLanguage);
+    eng::device::setLanguageOverride("");
+    CommonItem::resetForTesting();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CommonItemLanguage,
+                         ::testing::Values(LanguageCase{"ja", 0, 0}, LanguageCase{"zh", 1, 2}, LanguageCase{"en", 1, 1},
+                                           LanguageCase{"ko", 1, 1}, LanguageCase{"fr", 1, 1}),
+                         [](const auto& testCase) { return std::string(testCase.param.code); });
+
+TEST(CommonItem, FirstCallSetsDefaultsStoreAddressesAndTheLevelTable) {
+    CommonItem::resetForTesting();
+    CommonItem* ci = CommonItem::sharedCommonItem();
+    EXPECT_EQ(CommonItem::sharedCommonItem(), ci);
+    EXPECT_EQ(ci->sceneId, 0);
+    EXPECT_EQ(ci->level, 1);
+    EXPECT_EQ(ci->soundOff, 0);
+    EXPECT_FALSE(ci->skipInterstitial);
+    EXPECT_EQ(ci->tweetUrl, "");
+    EXPECT_EQ(ci->packageId, "net.velkora.tamblin");
+    // "&amp;" reaches the host activity as the five characters it is.
+    EXPECT_EQ(ci->reviewUrl, "https://play.google.com/store/apps/details?id=net.velkora.tamblin&amp;hl=ja");
+    EXPECT_EQ(ci->developerUrl, "https://play.google.com/store/apps/developer?id=brisvane&amp;hl=ja");
+    for (int l = 0; l < 100; ++l) {
+        EXPECT_EQ(ci->moveLimit[l], levels::moveLimit(l)) << "level " << l + 1;
+        for (int k = 0; k < 81; ++k) ASSERT_EQ(ci->panel[l][k], levels::layout(l)[k]) << "level " << l + 1;
+    }
+    EXPECT_EQ(ci->moveLimit[0], 8);
+    EXPECT_EQ(ci->moveLimit[99], 33);
+    CommonItem::resetForTesting();
+}
+
+TEST(CommonItem, DigitStringPadsToTheWidthAndNeverCuts) {
+    const std::pair<std::pair<int, int>, const char*> cases[] = {
+        {{7, 3}, "007"}, {{42, 3}, "042"}, {{100, 3}, "100"}, {{101, 3}, "101"}, {{1234, 3}, "1234"}, {{5, 0}, "5"},
+    };
+    for (const auto& [args, expected] : cases)
+        EXPECT_EQ(CommonItem::digitString(args.first, args.second), expected) << args.first << ", " << args.second;
+}
+
+// The script a tester writes: "level N" before launch starts the run in that level's play scene.
+std::vector<nlohmann::json> runScript(const std::string& script, int& status, std::string& errors) {
+    CommonItem::resetForTesting();
+    // The command is known before the script is checked, as when the host has run the init hook.
+    app::registerDriverView();
+    std::istringstream in(script);
+    std::ostringstream out;
+    std::ostringstream err;
+    eng::headless::Config config;
+    status = eng::driver::runScript(in, out, err, porcamoInitHook, config);
+    errors = err.str();
+    std::vector<nlohmann::json> dumps;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) dumps.push_back(nlohmann::json::parse(line, nullptr, false));
+    CommonItem::resetForTesting();
+    return dumps;
+}
+
+TEST(Driver, LevelCommandStartsInThePlaySceneAndTheDumpShowsTheGame) {
+    int status = -1;
+    std::string errors;
+    const auto dumps = runScript("set UDHOWTOPLAY 1\nlevel 3\nlaunch\nadvance 0.05\ndump\n", status, errors);
+    ASSERT_EQ(status, 0) << errors;
+    ASSERT_EQ(dumps.size(), 1u);
+    const nlohmann::json& d = dumps[0];
+    EXPECT_EQ(d["scene"], "GameScene");
+    EXPECT_EQ(d["common"]["sceneId"], 2);
+    EXPECT_EQ(d["common"]["level"], 3);
+    EXPECT_EQ(d["common"]["skipInterstitial"], true);
+    EXPECT_EQ(d["game"]["level"], 3);
+    EXPECT_EQ(d["game"]["movesLeft"], levels::moveLimit(2));
+    EXPECT_EQ(d["game"]["catCount"], 1);
+    EXPECT_EQ(d["game"]["piecesLeft"], 81);
+    // Columns from the left, each from the bottom: level 3's cat stands at (4, 6).
+    EXPECT_EQ(d["game"]["cells"][4][6], 5);
+    EXPECT_EQ(d["game"]["moveInProgress"], false);
+}
+
+TEST(Driver, LaunchWithoutLevelGoesThroughTheLogoToTheTitle) {
+    int status = -1;
+    std::string errors;
+    const auto dumps = runScript("launch\nadvance 0.1\ndump\n", status, errors);
+    ASSERT_EQ(status, 0) << errors;
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0]["scene"], "TitleScene");
+    EXPECT_EQ(dumps[0]["common"]["sceneId"], 0);
+    EXPECT_FALSE(dumps[0].contains("game") && !dumps[0]["game"].is_null());
+    bool hookLogged = false;
+    for (const auto& line : dumps[0]["log"]) hookLogged |= line["tag"] == "main";
+    EXPECT_TRUE(hookLogged) << "the init hook writes one line tagged main";
+}
+
+TEST(Driver, BadLevelArgumentsStopTheScript) {
+    for (const char* line : {"level 0", "level 101", "level x", "level", "level 3 4"}) {
+        int status = 0;
+        std::string errors;
+        runScript(std::string(line) + "\nlaunch\ndump\n", status, errors);
+        EXPECT_NE(status, 0) << line;
+        EXPECT_FALSE(errors.empty()) << line;
+    }
+}
+
+TEST(Launch, ConfiguresTheViewForEveryScene) {
+    PlaySession play;
+    eng::Director* director = eng::Director::getInstance();
+    EXPECT_FLOAT_EQ(director->getContentScaleFactor(), 2.0f);
+    EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 60.0);
+    EXPECT_FALSE(director->isDisplayingStats());
+    EXPECT_FLOAT_EQ(director->getVisibleSize().width, 480.0f);
+    EXPECT_NEAR(director->getVisibleSize().height, 853.33, 0.01);
+    EXPECT_TRUE(CommonItem::sharedCommonItem()->skipInterstitial);
+}
+
+struct LifecycleCase {
+    int soundFlag;
+    std::vector<std::string> musicOps;  // what reaches the music around one background period
+};
+
+class Lifecycle : public ::testing::TestWithParam<LifecycleCase> {};
+
+TEST_P(Lifecycle, MusicIsPausedAndResumedOnlyWithSoundOn) {
+    PlayOptions options;
+    options.stored["SOUNDFLG"] = GetParam().soundFlag;
+    PlaySession play(options);
+    play.advance(0.5);
+    play.forget();
+
+    play.session().background();
+    EXPECT_FALSE(eng::Director::getInstance()->isAnimating());
+    EXPECT_FALSE(CommonItem::sharedCommonItem()->skipInterstitial);
+    CommonItem::sharedCommonItem()->skipInterstitial = true;
+    play.session().foreground();
+    EXPECT_TRUE(eng::Director::getInstance()->isAnimating());
+    EXPECT_FALSE(CommonItem::sharedCommonItem()->skipInterstitial);
+    play.advance(0.2);
+
+    std::vector<std::string> musicOps;
+    for (const std::string& op : play.audioOps())
+        if (op.find("BackgroundMusic") != std::string::npos) musicOps.push_back(op);
+    EXPECT_EQ(musicOps, GetParam().musicOps);
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundSetting, Lifecycle,
+                         ::testing::Values(LifecycleCase{0, {"pauseBackgroundMusic", "resumeBackgroundMusic"}},
+                                           LifecycleCase{1, {}}),
+                         [](const auto& testCase) { return testCase.param.soundFlag ? "SoundOff" : "SoundOn"; });
+
+TEST(Sound, OffKeepsThePlaySceneSilent) {
+    PlayOptions options;
+    options.stored["SOUNDFLG"] = 1;
+    PlaySession play(options);
+    EXPECT_EQ(CommonItem::sharedCommonItem()->soundOff, 1);
+    play.tapCell(6, 8);  // level 1's group beside the cat
+    ASSERT_TRUE(play.settle());
+    EXPECT_EQ(play.game().movesLeft, 7);
+    EXPECT_EQ(play.audioOps(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace porcamo::test
