@@ -1,0 +1,169 @@
+// Touch dispatch: menus (claimers) first from the topmost down, then every listener gets all ended touches.
+#include <gtest/gtest.h>
+
+#include "engine/core/transitions.h"
+#include "stage.h"
+
+using namespace eng;
+
+namespace {
+
+// Stands in for a menu: claims touches that begin inside its box, registered while on stage.
+class FakeClaimer : public Node, public TouchClaimer {
+public:
+    FakeClaimer(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {
+        setContentSize({100, 100});
+    }
+    ~FakeClaimer() override { Director::getInstance()->touchDispatcher().removeClaimer(this); }
+    void onEnter() override {
+        Node::onEnter();
+        Director::getInstance()->touchDispatcher().addClaimer(this);
+    }
+    void onExit() override {
+        Director::getInstance()->touchDispatcher().removeClaimer(this);
+        Node::onExit();
+    }
+    bool claimTouchBegan(const Touch& t) override {
+        const bool hit = getBoundingBox().containsPoint(t.location);
+        if (hit) log_->push_back(name_ + ":began" + std::to_string(t.id));
+        return hit;
+    }
+    void claimedTouchMoved(const Touch& t) override { log_->push_back(name_ + ":moved" + std::to_string(t.id)); }
+    void claimedTouchEnded(const Touch& t) override {
+        log_->push_back(name_ + ":ended" + std::to_string(t.id));
+        if (onEnded) onEnded();
+    }
+    void claimedTouchCancelled(const Touch& t) override {
+        log_->push_back(name_ + ":cancelled" + std::to_string(t.id));
+    }
+    Node* claimerNode() override { return this; }
+    std::function<void()> onEnded;
+
+private:
+    std::string name_;
+    std::vector<std::string>* log_;
+};
+
+class TouchTest : public coretest::Stage {
+protected:
+    TouchDispatcher& touches() { return director().touchDispatcher(); }
+    std::shared_ptr<FakeClaimer> claimer(const std::string& name, int z, Vec2 at = {0, 0}) {
+        auto c = std::make_shared<FakeClaimer>(name, &log);
+        c->setPosition(at);
+        scene->addChild(c, z);
+        return c;
+    }
+    // A listener on `owner` that logs the ids of every ended event it gets.
+    std::shared_ptr<TouchListener> listen(Node* owner, const std::string& name) {
+        auto l = TouchListener::create();
+        l->onTouchesEnded = [this, name](const std::vector<Touch>& ts) {
+            std::string ids;
+            for (const Touch& t : ts) ids += std::to_string(t.id);
+            log.push_back(name + ":ended" + ids);
+        };
+        touches().addListener(l, owner);
+        return l;
+    }
+    void tap(int id, Vec2 p) {
+        touches().touchesBegan({{id, p, p}});
+        touches().touchesEnded({{id, p, p}});
+    }
+    std::vector<std::string> log;
+};
+
+}  // namespace
+
+TEST_F(TouchTest, TheTopmostClaimerWinsAndPausedOrHiddenOnesAreSkipped) {
+    auto low = claimer("low", 1);
+    auto high = claimer("high", 2);
+    auto holder = std::make_shared<Node>();
+    scene->addChild(holder, 3);
+    auto nested = std::make_shared<FakeClaimer>("nested", &log);
+    holder->addChild(nested);
+
+    tap(1, {50, 50});
+    holder->setVisible(false);  // hidden through its parent
+    tap(2, {50, 50});
+    high->pause();
+    tap(3, {50, 50});
+    high->resume();
+    high->setVisible(false);
+    tap(4, {50, 50});
+    EXPECT_EQ(log, (std::vector<std::string>{"nested:began1", "nested:ended1", "high:began2", "high:ended2",
+                                             "low:began3", "low:ended3", "low:began4", "low:ended4"}));
+}
+
+TEST_F(TouchTest, DrawOrderNotRegistrationOrderRanksClaimers) {
+    // Registered first but drawn last (higher z): it is on top.
+    auto top = claimer("top", 5);
+    auto under = claimer("under", 0);
+    tap(1, {10, 10});
+    under->setLocalZOrder(9);
+    tap(2, {10, 10});
+    EXPECT_EQ(log, (std::vector<std::string>{"top:began1", "top:ended1", "under:began2", "under:ended2"}));
+}
+
+TEST_F(TouchTest, ListenersGetEveryEndedTouchOfTheEventAfterTheMenus) {
+    auto menu = claimer("menu", 1);
+    auto layer = std::make_shared<Node>();
+    scene->addChild(layer);
+    listen(layer.get(), "first");
+    listen(scene.get(), "second");
+    touches().touchesBegan({{1, {50, 50}, {50, 50}}, {2, {300, 300}, {300, 300}}});
+    touches().touchesMoved({{1, {60, 60}, {50, 50}}});
+    touches().touchesEnded({{1, {60, 60}, {50, 50}}, {2, {300, 300}, {300, 300}}});
+    EXPECT_EQ(log, (std::vector<std::string>{"menu:began1", "menu:moved1", "menu:ended1", "first:ended12",
+                                             "second:ended12"}));
+}
+
+TEST_F(TouchTest, ListenersOfPausedDisabledOrOffStageOwnersHearNothing) {
+    auto paused = std::make_shared<Node>();
+    scene->addChild(paused);
+    listen(paused.get(), "paused");
+    paused->pause();
+    auto off = Node::create();
+    listen(off.get(), "off");
+    auto layer = std::make_shared<Node>();
+    scene->addChild(layer);
+    auto disabled = listen(layer.get(), "disabled");
+    disabled->enabled = false;
+    listen(layer.get(), "live");
+    tap(7, {1, 1});
+    EXPECT_EQ(log, (std::vector<std::string>{"live:ended7"}));
+
+    // A listener goes with its node.
+    log.clear();
+    layer->removeFromParent();
+    layer.reset();
+    tap(8, {1, 1});
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(TouchTest, AMenuThatRemovesItselfOnItsTouchStillLetsTheLayerSwallowIt) {
+    auto menu = claimer("menu", 1);
+    std::weak_ptr<Node> watch = menu;
+    menu->onEnded = [raw = menu.get()] { raw->removeFromParent(); };
+    menu.reset();
+    listen(scene.get(), "layer");
+    tap(1, {20, 20});
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(log, (std::vector<std::string>{"menu:began1", "menu:ended1", "layer:ended1"}));
+}
+
+TEST_F(TouchTest, InputIsIgnoredDuringATransitionAndHeldTouchesAreCancelled) {
+    auto next = Scene::create();
+    auto menu = std::make_shared<FakeClaimer>("menu", &log);
+    next->addChild(menu);
+    auto oldMenu = claimer("old", 1);
+    listen(next.get(), "layer");
+    touches().touchesBegan({{1, {50, 50}, {50, 50}}});
+    director().replaceScene(TransitionFade::create(0.1, next));
+    frames(1);
+    tap(2, {50, 50});
+    touches().touchesEnded({{1, {50, 50}, {50, 50}}});
+    frames(5);
+    EXPECT_FALSE(director().isInTransition());
+    tap(3, {50, 50});
+    EXPECT_EQ(log, (std::vector<std::string>{"old:began1", "old:cancelled1", "menu:began3", "menu:ended3",
+                                             "layer:ended3"}));
+}
