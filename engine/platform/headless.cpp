@@ -310,6 +310,12 @@ void Session::background() { reportLifecycleEvent(true); }
 
 void Session::foreground() { reportLifecycleEvent(false); }
 
+bool Session::drawFrame() {
+    if (!impl_->renderFrame()) return false;
+    SDL_RenderFlush(impl_->sdl);  // drawing is queued: make the pixels land now
+    return true;
+}
+
 bool Session::capture(const std::string& path) {
     Impl& m = *impl_;
     if (!m.renderFrame()) return false;

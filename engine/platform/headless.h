@@ -42,6 +42,9 @@ public:
     // The application's lifecycle callbacks, through the same path as a window's minimise and restore.
     void background();
     void foreground();
+    // Draws the current frame into the offscreen target and waits for the pixels (what capture does
+    // before it saves; benchmarks time it). False when there is no renderer.
+    bool drawFrame();
     // Draws the current frame and writes it as PNG (the path as given); false on failure.
     bool capture(const std::string& path);
     // The dump of the current state (and what was recorded since the previous dump).

@@ -41,6 +41,8 @@ bool outputToFrame(const Letterbox& box, float ox, float oy, float& fx, float& f
 
 SdlRenderer::SdlRenderer(SDL_Renderer* sdl, int width, int height, bool useTargetTexture)
     : sdl_(sdl), width_(width), height_(height) {
+    SDL_RendererInfo info;
+    smooth_ = SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
     if (!useTargetTexture) return;
     target_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
     if (!target_) {
@@ -77,12 +79,16 @@ SDL_Texture* SdlRenderer::handleFor(Texture& texture) {
         texture.releaseBackendHandle(texture.backendHandle);  // left by another renderer
         texture.backendHandle = nullptr;
     }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, texture.surface());
+    // In the target's own format, so the software blitters need no conversion per pixel.
+    SDL_Surface* native = SDL_ConvertSurfaceFormat(texture.surface(), SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Texture* t = native ? SDL_CreateTextureFromSurface(sdl_, native) : nullptr;
+    if (native) SDL_FreeSurface(native);
     if (!t) {
         log::error("Renderer", "cannot upload \"" + texture.path() + "\": " + SDL_GetError());
         return nullptr;
     }
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    // Smooth scaling where the GPU does it for free; the software renderer samples the nearest pixel.
+    SDL_SetTextureScaleMode(t, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     auto* u = new Upload{t, this, &texture};
     uploads_.insert(u);
     texture.backendHandle = u;
@@ -125,6 +131,9 @@ bool placeQuad(Quad& q, const Affine& toWorld, Rect r, float ppu, int w, int h) 
 
 constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 
+// No rotation, skew or mirror: the quad is an upright rectangle on screen.
+bool isUpright(const Affine& t) { return t.b == 0.0f && t.c == 0.0f && t.a > 0.0f && t.d > 0.0f; }
+
 uint8_t toByte(float unit) { return static_cast<uint8_t>(std::lround(std::clamp(unit, 0.0f, 1.0f) * 255.0f)); }
 
 }  // namespace
@@ -150,8 +159,21 @@ void SdlRenderer::drawTexture(Texture& texture, const Affine& toWorld, Size size
     // The software renderer is fill-rate bound: an opaque, untinted picture is copied without blending.
     const bool plain = texture.isOpaque() && alpha == 255 && tint == colors::kWhite;
     SDL_SetTextureBlendMode(t, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(sdl_, t, q.v, 4, kQuadIndices, 6);
     ++drawCalls_;
+    if (isUpright(toWorld)) {
+        // Unturned and unflipped: a plain copy, several times faster in software than the triangle path.
+        SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(t, alpha);
+        const SDL_Rect src{static_cast<int>(std::lround(uv.minX())), static_cast<int>(std::lround(uv.minY())),
+                           static_cast<int>(std::lround(uv.size.width)), static_cast<int>(std::lround(uv.size.height))};
+        const SDL_FRect dst{q.v[0].position.x, q.v[2].position.y, q.v[2].position.x - q.v[0].position.x,
+                            q.v[0].position.y - q.v[2].position.y};
+        SDL_RenderCopyF(sdl_, t, &src, &dst);
+        return;
+    }
+    SDL_SetTextureColorMod(t, 255, 255, 255);  // the vertices carry tint and opacity
+    SDL_SetTextureAlphaMod(t, 255);
+    SDL_RenderGeometry(sdl_, t, q.v, 4, kQuadIndices, 6);
 }
 
 void SdlRenderer::fillRect(const Affine& toWorld, Rect rect, Color4B color) {
@@ -163,8 +185,15 @@ void SdlRenderer::fillRect(const Affine& toWorld, Rect rect, Color4B color) {
         v.tex_coord = {0, 0};
     }
     SDL_SetRenderDrawBlendMode(sdl_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(sdl_, nullptr, q.v, 4, kQuadIndices, 6);
     ++drawCalls_;
+    if (isUpright(toWorld)) {  // full-screen fades and masks: a rectangle fill
+        SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
+        const SDL_FRect r{q.v[0].position.x, q.v[2].position.y, q.v[2].position.x - q.v[0].position.x,
+                          q.v[0].position.y - q.v[2].position.y};
+        SDL_RenderFillRectF(sdl_, &r);
+        return;
+    }
+    SDL_RenderGeometry(sdl_, nullptr, q.v, 4, kQuadIndices, 6);
 }
 
 bool SdlRenderer::readPixels(image::Pixels& out) {

@@ -61,6 +61,7 @@ private:
     int width_, height_;
     float ppu_ = 1.0f;
     bool ok_ = true;
+    bool smooth_ = false;
     size_t drawCalls_ = 0;
     std::unordered_set<Upload*> uploads_;
 };
