@@ -143,7 +143,7 @@ def bake_one(folder, name, out_dir):
 
 
 def measure(asset_dir):
-    """Peak, RMS and length of every baked sound as sox reports them after decoding."""
+    """Length, peak and RMS of every baked sound as sox reports them, and its loudest 50 ms, after decoding."""
     folder = os.path.join(asset_dir, SOUND_DIR)
     rows = []
     for fname in sorted(os.listdir(folder)):
@@ -157,12 +157,16 @@ def measure(asset_dir):
             if len(parts) >= 2:
                 stats[parts[0]] = parts[1]
         info = subprocess.run(['soxi', '-c', path], capture_output=True, text=True).stdout.strip()
+        decoded = subprocess.run(['sox', path] + sox_raw(int(info)) + ['-'], capture_output=True).stdout
+        data = array('f')
+        data.frombytes(decoded)
+        loud = level_of(deinterleave(data, int(info)))[2]
         rows.append((fname[:-4], stats.get('Length s', '?'), stats.get('Pk lev dB', '?'),
-                     stats.get('RMS lev dB', '?'), info, os.path.getsize(path)))
-    print('| sound | length s | peak dBFS | RMS dBFS | channels | bytes |')
-    print('|---|---|---|---|---|---|')
+                     stats.get('RMS lev dB', '?'), '%.1f' % db(loud), info, os.path.getsize(path)))
+    print('| sound | length s | peak dBFS | RMS dBFS | loudest 50 ms, RMS dBFS | channels | bytes |')
+    print('|---|---|---|---|---|---|---|')
     for r in rows:
-        print('| %s | %s | %s | %s | %s | %d |' % r)
+        print('| %s | %s | %s | %s | %s | %s | %d |' % r)
 
 
 def main():
