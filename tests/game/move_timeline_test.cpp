@@ -39,11 +39,14 @@ const std::vector<std::string> kColumnGroup = {
     "003412341",
 };
 
-// Movements an armature shows over time: the first time each one is seen.
+// Movements an armature shows over time: when each one last began.
 struct MovementLog {
-    std::map<std::string, double> firstSeen;
+    std::map<std::string, double> began;
+    std::string showing;
     void look(const eng::Armature& armature, double t) {
-        firstSeen.emplace(armature.getAnimation()->currentMovement(), t);
+        const std::string& now = armature.getAnimation()->currentMovement();
+        if (now != showing) began[now] = t;
+        showing = now;
     }
 };
 
@@ -70,8 +73,8 @@ TEST(MoveTimeline, EatFallShiftAndCountAtTheirTimes) {
     }
     EXPECT_EQ(copies, 10) << "one flying copy per eaten piece";
 
-    MovementLog catMoves;
-    MovementLog fallerMoves;
+    MovementLog catMoves{{}, "Normal"};
+    MovementLog fallerMoves{{}, "Normal4"};
     double fallStart = -1, fallEnd = -1, shiftStart = -1, shiftEnd = -1, counted = -1;
     while (play.time() < t0 + 2.0) {
         play.advanceFrames(1);
@@ -92,14 +95,14 @@ TEST(MoveTimeline, EatFallShiftAndCountAtTheirTimes) {
     ASSERT_EQ(eats.size(), 10u);
     for (size_t i = 0; i < eats.size(); ++i) expectAt(eats[i], t0 + 0.3 + 0.06 * static_cast<double>(i), "eat " + std::to_string(i));
     const double d = 0.2 + 0.06 * 9 + 0.1;
-    expectAt(catMoves.firstSeen["Mogu"], t0 + 0.3, "Mogu");
-    expectAt(catMoves.firstSeen["Gokun"], t0 + d, "Gokun");
-    expectAt(catMoves.firstSeen["Normal"], t0 + d + 0.46, "Normal after Gokun");
-    EXPECT_EQ(catMoves.firstSeen.count("Bound"), 0u) << "a falling cat does not bounce";
+    expectAt(catMoves.began["Mogu"], t0 + 0.3, "Mogu");
+    expectAt(catMoves.began["Gokun"], t0 + d, "Gokun");
+    expectAt(catMoves.began["Normal"], t0 + d + 0.46, "Normal after Gokun");
+    EXPECT_EQ(catMoves.began.count("Bound"), 0u) << "a falling cat does not bounce";
 
     expectAt(fallStart, t0 + d, "first fall");
     expectAt(fallEnd, t0 + d + 0.1, "landing");
-    expectAt(fallerMoves.firstSeen["Bound"], t0 + d + 0.1, "Bound on landing");
+    expectAt(fallerMoves.began["Bound"], t0 + d + 0.1, "Bound on landing");
     const std::vector<double> drops = play.effectTimes("sound/drop.ogg");
     ASSERT_EQ(drops.size(), 1u);
     expectAt(drops[0], t0 + d + 0.1, "drop sound");
@@ -170,7 +173,7 @@ TEST(CatEscape, HopWalkKittenAndTheCatThatLandsInTheSecondFallStays) {
     ASSERT_GT(check, 0);
     const double walk = 148.0 / 360.0;  // from the centre of column 2
     expectAt(hopped, check + 0.2, "hop");
-    expectAt(catMoves.firstSeen["Aruku"], check + 0.5, "walk");
+    expectAt(catMoves.began["Aruku"], check + 0.5, "walk");
     const std::vector<double> steps = play.effectTimes("sound/tekoteko.ogg");
     ASSERT_EQ(steps.size(), 1u);
     expectAt(steps[0], check + 0.5, "footsteps");
