@@ -26,7 +26,7 @@ Node::~Node() {
     // Children someone else still holds must not point back at freed memory.
     for (auto& child : children_) child->parent_ = nullptr;
     Director* director = Director::getInstance();
-    director->scheduler().removeAllFor(this);
+    if (usedScheduler_) director->scheduler().removeAllFor(this);
     director->touchDispatcher().removeListenersFor(this);
 }
 
@@ -227,7 +227,7 @@ void Node::resume() { paused_ = false; }
 
 void Node::cleanup() {
     updateScheduled_ = false;
-    scheduler().removeAllFor(this);
+    if (usedScheduler_) scheduler().removeAllFor(this);
     const auto kids = children_;  // a stopped action's code may change the list
     for (const auto& c : kids) c->cleanup();
 }

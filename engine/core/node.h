@@ -144,6 +144,7 @@ protected:
     Vec2 anchor_{0.0f, 0.0f};
 
 private:
+    friend class Scheduler;  // marks usedScheduler_ whenever it takes an entry for the node
     void sortChildrenIfNeeded() const;
     void setParent(Node* p) { parent_ = p; }
 
@@ -158,6 +159,7 @@ private:
     bool running_ = false;
     bool transitionFinished_ = false;  // entered and the scene's transition is over
     bool updateScheduled_ = false;
+    bool usedScheduler_ = false;  // ever ran an action or a schedule: only then has cleanup work to do
     int zOrder_ = 0;
     int tag_ = kNoTag;
     uint64_t orderOfArrival_ = 0;

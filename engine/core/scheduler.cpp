@@ -21,6 +21,7 @@ void Scheduler::scheduleUpdate(Node* target) {
     assert(target && "scheduleUpdate needs a node");
     for (const UpdateEntry& e : updates_)
         if (e.target == target && !e.dead) return;
+    target->usedScheduler_ = true;
     updates_.push_back({target, false});
 }
 
@@ -34,6 +35,7 @@ void Scheduler::scheduleTimer(Node* target, std::function<void(float)> fn, doubl
     assert(target && fn && "scheduleTimer needs a node and a function");
     // Scheduling a key again replaces the old timer; the new one takes its place at the end of the order.
     unscheduleTimer(target, key);
+    target->usedScheduler_ = true;
     auto e = std::make_shared<TimedEntry>();
     e->target = target;
     e->timer = std::move(fn);
@@ -51,6 +53,7 @@ void Scheduler::unscheduleTimer(Node* target, const std::string& key) {
 
 void Scheduler::addAction(std::shared_ptr<Action> action, Node* target) {
     assert(action && target && "addAction needs an action and a node");
+    target->usedScheduler_ = true;
     action->startWithTarget(target);
     auto e = std::make_shared<TimedEntry>();
     e->target = target;
