@@ -11,37 +11,12 @@
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "levels/level_data.h"
+#include "support/boards.h"
 #include "support/play_session.h"
 #include "tools/solver/solver_lib.h"
 
 namespace porcamo::test {
 namespace {
-
-// A cat at (4, 8) with the 2s of column 5 (rows 6 … 8) beside it; a second cat at (8, 8) with the 4s of
-// column 7. Nothing else can be eaten.
-const std::vector<std::string> kTwoMoves = {
-    "1234C234C",
-    "341232143",
-    "123412341",
-    "341234123",
-    "123412341",
-    "341234123",
-    "123412341",
-    "341234123",
-    "123412341",
-};
-// The same without the second cat: after the first move no group touches a cat.
-const std::vector<std::string> kOneMove = {
-    "1234C2341",
-    "341232143",
-    "123412341",
-    "341234123",
-    "123412341",
-    "341234123",
-    "123412341",
-    "341234123",
-    "123412341",
-};
 
 struct LossCase {
     const char* language;
@@ -59,9 +34,9 @@ TEST_P(NotCleared, DropsTheNoticeOfTheReasonAndLeadsOn) {
     PlaySession play(options);
     // Moves used up: one move left on a board that still has another; no move left: plenty of moves.
     if (loss.reason == 2)
-        play.loadBoard(kTwoMoves, 1);
+        play.loadBoard(kTwoCats, 1);
     else
-        play.loadBoard(kOneMove, 5);
+        play.loadBoard(kOneCat, 5);
     GameScene* game = &play.game();
     const float w = game->visibleSize.width;
     const float h = game->visibleSize.height;

@@ -10,6 +10,7 @@
 #include "engine/armature/armature.h"
 #include "engine/render/label.h"
 #include "engine/render/sprite.h"
+#include "support/boards.h"
 #include "support/play_session.h"
 
 namespace porcamo::test {
@@ -24,20 +25,6 @@ void expectAt(double actual, double due, const std::string& what) {
     // Sound times are printed to the millisecond.
     EXPECT_LE(std::abs(actual - due), kFrame + 0.001) << what << " at " << actual << ", due at " << due;
 }
-
-// Column 0 and the bottom of column 1 are one group of ten 0s beside the cat at (1, 8); nothing else joins.
-// Eating it lets column 1 fall one row and then close up into column 0, and leaves no move.
-const std::vector<std::string> kColumnGroup = {
-    "0C3412341",
-    "041234123",
-    "023412341",
-    "041234123",
-    "023412341",
-    "041234123",
-    "023412341",
-    "041234123",
-    "003412341",
-};
 
 // Movements an armature shows over time: when each one last began.
 struct MovementLog {
@@ -121,19 +108,27 @@ TEST(MoveTimeline, EatFallShiftAndCountAtTheirTimes) {
     expectBoardAtRest(game);
 }
 
-// Cats at (2, 1) and (2, 2) stand on the 3 at (2, 0), which with (3, 0) is eaten by the lower cat. A third
-// cat at (6, 8) has the 4s of column 7 beside it for a second move.
-const std::vector<std::string> kStackedCats = {
-    "123412C41",
-    "341234143",
-    "123412341",
-    "341234123",
-    "123412341",
-    "341234123",
-    "12C412341",
-    "34C234123",
-    "123312341",
-};
+TEST(MoveTimeline, AGroupInTheTopRowFallsNothingAndEndsAfterTheFixedWait) {
+    PlaySession play;
+    play.loadBoard(kTwoCats, 5);
+    GameScene& game = play.game();
+    play.forget();
+    play.tapCell(5, 8);
+    const std::vector<double> del = play.effectTimes("sound/del.ogg");
+    ASSERT_EQ(del.size(), 1u);
+    double counted = -1;
+    while (counted < 0 && play.time() < del[0] + 2.0) {
+        play.advanceFrames(1);
+        if (game.movesLabel->getString() == "4") counted = frameStart(play);
+    }
+    // The cat check is due as the last of three copies arrives and runs in the next frame; with no cat to
+    // free and no empty column, the move is counted 0.3 s later.
+    const double d = 0.2 + 0.06 * 2 + 0.1;
+    expectAt(counted, del[0] + d + kFrame + 0.3, "move counted");
+    EXPECT_EQ(play.effectTimes("sound/drop.ogg").size(), 0u);
+    EXPECT_EQ(play.effectTimes("sound/move.ogg").size(), 0u);
+    expectBoardAtRest(game);
+}
 
 TEST(CatEscape, HopWalkKittenAndTheCatThatLandsInTheSecondFallStays) {
     PlaySession play;

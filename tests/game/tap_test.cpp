@@ -5,25 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "support/boards.h"
 #include "support/play_session.h"
 
 namespace porcamo::test {
 namespace {
-
-// Cats at (4, 8) and (8, 8). Beside the first: a lone 4 at (3, 8) and the 2s of column 5 (rows 6 … 8);
-// beside the second, the 4s of column 7 (rows 6 … 8). The 1s at (0, 0) and (1, 0) touch no cat. No other
-// cells of one code touch.
-const std::vector<std::string> kTwoCats = {
-    "1234C234C",
-    "341232143",
-    "123412341",
-    "341234123",
-    "123412341",
-    "341234123",
-    "123412341",
-    "341234123",
-    "113412341",
-};
 
 struct Snapshot {
     nlohmann::json cells;
