@@ -20,6 +20,8 @@ struct ScreenCase {
     bool bannerRequested;
 };
 
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.width << " x " << c.height << " px"; }
+
 class Level1OnScreen : public ::testing::TestWithParam<ScreenCase> {};
 
 const nlohmann::json* findNode(const nlohmann::json& dump, const std::string& field, const std::string& value) {

@@ -25,6 +25,8 @@ struct LossCase {
     bool retry;  // else back to the title
 };
 
+void PrintTo(const LossCase& c, std::ostream* os) { *os << c.language << " reason " << c.reason; }
+
 class NotCleared : public ::testing::TestWithParam<LossCase> {};
 
 TEST_P(NotCleared, DropsTheNoticeOfTheReasonAndLeadsOn) {

@@ -23,6 +23,8 @@ struct LanguageCase {
     int helpLanguage;
 };
 
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.code; }
+
 class CommonItemLanguage : public ::testing::TestWithParam<LanguageCase> {};
 
 TEST_P(CommonItemLanguage, ComesFromTheDeviceLanguageAtCreation) {
@@ -151,6 +153,8 @@ struct LifecycleCase {
     int soundFlag;
     std::vector<std::string> musicOps;  // what reaches the music around one background period
 };
+
+void PrintTo(const LifecycleCase& c, std::ostream* os) { *os << "SOUNDFLG " << c.soundFlag; }
 
 class Lifecycle : public ::testing::TestWithParam<LifecycleCase> {};
 

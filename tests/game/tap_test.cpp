@@ -27,6 +27,8 @@ struct IdleTap {
     int x, y;  // a cell, or -1 for a point off every piece
 };
 
+void PrintTo(const IdleTap& c, std::ostream* os) { *os << c.what; }
+
 class TapThatDoesNothing : public ::testing::TestWithParam<IdleTap> {};
 
 TEST_P(TapThatDoesNothing, ChangesNothingAndIsSilent) {
