@@ -12,8 +12,11 @@ namespace eng {
 class Node;
 
 // An action is stepped by the director's action manager once per frame while its target runs and is not
-// paused. Time is handled in double precision so that an action of duration d started at frame f finishes
-// exactly in the frame where the accumulated frame time reaches d (a tolerance of 1e-6 s absorbs rounding).
+// paused. Its first step, with that frame's full dt, comes in the first update pass after it was started:
+// the next frame when started from a frame's own callbacks, and the coming frame when started from a touch
+// handler or a scene's entry. Time is handled in double precision so that an action of duration d finishes
+// exactly in the frame where its accumulated steps reach d (a tolerance of 1e-6 s absorbs rounding): a 0.2 s
+// delay started from a callback in frame f ends in frame f + 12 at 60 frames per second.
 class Action {
 public:
     virtual ~Action() = default;
