@@ -185,6 +185,17 @@ TEST_F(DriverTest, TheSameScriptGivesTheSameDumpsAndFrames) {
     EXPECT_EQ(pa, bytes(scratch.dir() + "b.png"));
 }
 
+TEST_F(DriverTest, BackgroundReachesTheApplicationAndStopsGameTimeUntilForeground) {
+    const ScriptRun r = run("launch\nadvance 1\nbackground\nadvance 2\ndump\nforeground\nadvance 1\ndump\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string away, back;
+    ASSERT_TRUE(std::getline(lines, away));
+    ASSERT_TRUE(std::getline(lines, back));
+    EXPECT_NEAR(json::parse(away)["t"].get<double>(), 1.0, 1e-3);  // the test app stops the loop
+    EXPECT_NEAR(json::parse(back)["t"].get<double>(), 2.0, 1e-3);   // and no jump on return
+}
+
 TEST_F(DriverTest, GameCommandsAndSectionsTakePart) {
     int level = 0;
     eng::driver::addPreLaunchCommand("level", [&level](const std::vector<std::string>& args) -> std::string {
