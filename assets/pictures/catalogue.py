@@ -1,6 +1,7 @@
 """Every picture the game loads: its path and how it is drawn (sizes come from sizes.txt)."""
 import backdrops
 import howto
+import icon
 import menus
 import panels
 
@@ -12,6 +13,8 @@ def _catalogue():
         assert p not in c, "picture listed twice: " + p
         c[p] = fn
 
+    # The desktop window's icon.
+    add("icon.png", icon.app_icon)
     # Play scene.
     add("back/gback.png", backdrops.gback)
     add("back/back1.png", backdrops.strip_play)
