@@ -66,13 +66,13 @@ bool isLanguageCode(const std::string& s) {
 
 enum class Phase { Before, After, Any };
 
-struct Spec {
+struct CommandShape {
     Phase phase;
     size_t args;
 };
 
-const std::map<std::string, Spec>& builtins() {
-    static const std::map<std::string, Spec> m = {
+const std::map<std::string, CommandShape>& builtins() {
+    static const std::map<std::string, CommandShape> m = {
         {"screen", {Phase::Before, 2}},    {"language", {Phase::Before, 1}}, {"datadir", {Phase::Before, 1}},
         {"set", {Phase::Before, 2}},       {"server", {Phase::Before, 1}},   {"seed", {Phase::Before, 1}},
         {"launch", {Phase::Before, 0}},    {"advance", {Phase::After, 1}},   {"tap", {Phase::After, 2}},
