@@ -5,13 +5,18 @@ from synth import (RATE, SINE, SOFT_SAW, TRIANGLE, adsr, biquad, fm, karplus, lo
                    plus, samples, sweep, times, vibrato, zeros)
 
 
-def kalimba(freq, length):
+def kalimba(freq, length, ping=0.12):
     """A thumb-piano tine: warm fundamental with a quick inharmonic ping on the attack."""
     n = samples(max(length, 0.9))
     body = times(osc(freq, n), perc(n, 0.003, 0.45, 0.05))
-    ping = times(osc(freq * 5.4, n), perc(n, 0.001, 0.025, 0.01))
+    pinged = times(osc(freq * 5.4, n), perc(n, 0.001, 0.025, 0.01))
     octave = times(osc(freq * 2.0, n), perc(n, 0.002, 0.12, 0.02))
-    return plus(times(body, 0.8), times(ping, 0.12), times(octave, 0.18))
+    return plus(times(body, 0.8), times(pinged, ping), times(octave, 0.18))
+
+
+def soft_kalimba(freq, length):
+    """The kalimba with a softer attack, for music that plays for minutes."""
+    return kalimba(freq, length, ping=0.04)
 
 
 def marimba(freq, length):
@@ -109,5 +114,5 @@ def triangle_ting(freq=4200.0):
     return times(tone, perc(n, 0.001, 0.18, 0.05))
 
 
-__all__ = ['kalimba', 'marimba', 'flute', 'pad', 'bass', 'koto', 'bell', 'brass', 'soft_kick', 'shaker',
+__all__ = ['kalimba', 'soft_kalimba', 'marimba', 'flute', 'pad', 'bass', 'koto', 'bell', 'brass', 'soft_kick', 'shaker',
            'wood_tick', 'clap', 'triangle_ting', 'SINE', 'zeros']

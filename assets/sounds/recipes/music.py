@@ -2,7 +2,7 @@
 
 Each loop is a whole number of bars whose last chord leads back to the first; notes that ring past the end
 wrap round to the start, so the loop point is seamless."""
-from instruments import (bass, bell, clap, flute, kalimba, koto, marimba, pad, shaker, soft_kick,
+from instruments import (bass, bell, clap, flute, kalimba, koto, marimba, pad, shaker, soft_kalimba, soft_kick,
                          triangle_ting, wood_tick)
 from recipe import Loop
 from synth import Song, midi
@@ -82,7 +82,7 @@ def game():
         tones = voicing(chord, midi('F4'))
         pattern = [tones[0], tones[2], tones[1], tones[-1]]
         for i, p in enumerate(pattern * 2):
-            song.note(kalimba, at + 0.5 * i, p + (12 if i == 3 else 0), 0.5,
+            song.note(soft_kalimba, at + 0.5 * i, p + (12 if i == 3 else 0), 0.5,
                       gain=0.2 if i % 2 == 0 else 0.13, pan=0.3 if i % 2 else -0.25)
         song.note(bass, at, root(chord, 2), 2.0, gain=0.28)
         song.note(bass, at + 2.5, root(chord, 2) + 7, 1.5, gain=0.16)
