@@ -1,17 +1,18 @@
 """Instruments for the music loops and jingles: each takes (frequency Hz, length s) and returns a mono note."""
 import math
+from functools import lru_cache
 
-from synth import (RATE, SINE, SOFT_SAW, TRIANGLE, adsr, biquad, fm, karplus, lowpass1, noise, osc, perc,
-                   plus, samples, sweep, times, vibrato, zeros)
+from synth import (RATE, SINE, SOFT_SAW, TRIANGLE, adsr, biquad, fm, karplus, lowpass1, mix_into, noise, osc,
+                   partial, perc, plus, samples, sweep, times, vibrato, zeros)
 
 
 def kalimba(freq, length, ping=0.12):
     """A thumb-piano tine: warm fundamental with a quick inharmonic ping on the attack."""
     n = samples(max(length, 0.9))
-    body = times(osc(freq, n), perc(n, 0.003, 0.45, 0.05))
-    pinged = times(osc(freq * 5.4, n), perc(n, 0.001, 0.025, 0.01))
-    octave = times(osc(freq * 2.0, n), perc(n, 0.002, 0.12, 0.02))
-    return plus(times(body, 0.8), times(pinged, ping), times(octave, 0.18))
+    body = times(osc(freq, n), times(perc(n, 0.003, 0.45, 0.05), 0.8))
+    mix_into(body, partial(freq * 5.4, n, 0.025, 0.001, ping), 0)
+    mix_into(body, partial(freq * 2.0, n, 0.12, 0.002, 0.18), 0)
+    return body
 
 
 def soft_kalimba(freq, length):
@@ -22,18 +23,16 @@ def soft_kalimba(freq, length):
 def marimba(freq, length):
     """Soft mallet on wood: the fourth harmonic dies fast, so it is round and never harsh."""
     n = samples(max(length, 0.7))
-    body = times(osc(freq, n), perc(n, 0.004, 0.32, 0.04))
-    over = times(osc(freq * 4.0, n), perc(n, 0.002, 0.04, 0.01))
-    return plus(times(body, 0.85), times(over, 0.15))
+    body = times(osc(freq, n), times(perc(n, 0.004, 0.32, 0.04), 0.85))
+    mix_into(body, partial(freq * 4.0, n, 0.04, 0.002, 0.15), 0)
+    return body
 
 
 def flute(freq, length):
-    """A breathy lead with a delayed vibrato; held for the note's length plus a short release."""
+    """A soft lead with a delayed vibrato; held for the note's length plus a short release."""
     n = samples(length + 0.12)
     tone = osc(vibrato(freq, n, 5.2, 0.006, 0.18), n, ((1, 1.0), (2, 0.18), (3, 0.07)))
-    env = adsr(n, 0.05, 0.2, 0.75, 0.14)
-    breath = biquad(noise(n, seed=int(freq)), 'bandpass', freq * 2.0, 2.0)
-    return plus(times(tone, env), times(times(breath, env), 0.05))
+    return times(tone, adsr(n, 0.05, 0.2, 0.75, 0.14))
 
 
 def pad(freq, length):
@@ -74,20 +73,23 @@ def brass(freq, length):
     return times(lowpass1(saw, cutoff), adsr(n, 0.02, 0.15, 0.7, 0.08))
 
 
-# --- drums: pre-rendered hits -------------------------------------------------------------------
+# --- drums: pre-rendered hits, made once per set of arguments (a song places the same hit many times) ----
 
+@lru_cache(maxsize=None)
 def soft_kick():
     n = samples(0.3)
     tone = osc(sweep(140.0, 48.0, n), n)
     return times(tone, perc(n, 0.002, 0.09, 0.02))
 
 
+@lru_cache(maxsize=None)
 def shaker(seed=5, length=0.06):
     n = samples(length)
     hiss = biquad(noise(n, seed), 'highpass', 6000.0, 0.7)
     return times(hiss, perc(n, 0.004, length / 3.0, 0.01))
 
 
+@lru_cache(maxsize=None)
 def wood_tick(freq=1800.0):
     n = samples(0.06)
     tone = times(osc(freq, n), perc(n, 0.0005, 0.012, 0.005))
@@ -95,6 +97,7 @@ def wood_tick(freq=1800.0):
     return plus(tone, times(knock, 0.6))
 
 
+@lru_cache(maxsize=None)
 def clap(seed=9):
     n = samples(0.18)
     burst = biquad(noise(n, seed), 'bandpass', 1400.0, 1.2)
@@ -107,6 +110,7 @@ def clap(seed=9):
     return times(burst, env)
 
 
+@lru_cache(maxsize=None)
 def triangle_ting(freq=4200.0):
     """A small triangle (the instrument) strike for festive accents."""
     n = samples(0.6)

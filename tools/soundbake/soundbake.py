@@ -18,6 +18,7 @@ import tempfile
 import time
 from array import array
 from itertools import accumulate
+from operator import mul
 from concurrent.futures import ProcessPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -91,14 +92,15 @@ def apply_reverb(channels, reverb, workdir, tag):
 def level_of(channels, window=0.05):
     """Sample peak, overall RMS and the loudest RMS over a sliding window (steps of a fifth of it)."""
     peak = max(synth.peak(c) for c in channels)
-    total = sum(math.fsum(v * v for v in c) for c in channels)
+    squares = [array('d', map(mul, c, c)) for c in channels]
+    total = sum(math.fsum(sq) for sq in squares)
     count = sum(len(c) for c in channels)
     rms = math.sqrt(total / max(1, count))
     w = min(synth.samples(window), len(channels[0]))
     loud = 0.0
-    for c in channels:
-        sums = list(accumulate((v * v for v in c), initial=0.0))
-        for k in range(0, len(c) - w + 1, max(1, w // 5)):
+    for sq in squares:
+        sums = list(accumulate(sq, initial=0.0))
+        for k in range(0, len(sq) - w + 1, max(1, w // 5)):
             loud = max(loud, (sums[k + w] - sums[k]) / w)
     return peak, rms, math.sqrt(loud)
 

@@ -125,11 +125,13 @@ def contour(points, n):
 
 
 def vibrato(freq, n, rate=5.0, depth=0.005, delay=0.1):
-    """Frequencies with a sine vibrato that fades in after a delay."""
-    d0 = samples(delay)
-    ramp = max(1, samples(0.15))
-    w = TWO_PI * rate / RATE
-    return [freq * (1.0 + depth * min(1.0, max(0, k - d0) / ramp) * math.sin(w * k)) for k in range(n)]
+    """Frequencies with a sine vibrato that fades in over 0.15 s after a delay."""
+    d0, ramp = min(n, samples(delay)), max(1, samples(0.15))
+    depth_env = [0.0] * d0 + [min(1.0, k / ramp) for k in range(min(ramp, n - d0))]
+    depth_env += [1.0] * (n - len(depth_env))
+    lfo = osc(rate, n)
+    fd = freq * depth
+    return list(map(add, repeat(freq, n), map(mul, map(mul, depth_env, lfo), repeat(fd, n))))
 
 
 def noise(n, seed=1):
@@ -181,6 +183,12 @@ def perc(n, attack=0.002, tau=0.1, release=0.01):
     return array('f', env[:n])
 
 
+def partial(freq, n, tau, attack=0.002, gain=1.0, harmonics=SINE):
+    """A decaying tone, rendered only while it is audible (seven time constants, about -60 dB), at most n long."""
+    m = min(n, samples(7.0 * tau) + samples(attack))
+    return times(osc(freq, m, harmonics), times(perc(m, attack, tau, min(0.01, tau)), gain))
+
+
 def fade(sig, fade_in=0.0, fade_out=0.0):
     """Linear fades at both ends, in place; returns sig."""
     a, b = min(samples(fade_in), len(sig)), min(samples(fade_out), len(sig))
@@ -197,7 +205,7 @@ def fade(sig, fade_in=0.0, fade_out=0.0):
 def times(sig, other):
     """sig × other sample by sample (other: signal or number)."""
     if isinstance(other, (int, float)):
-        return array('f', [v * other for v in sig])
+        return array('f', map(mul, sig, repeat(other, len(sig))))
     return array('f', map(mul, sig, other))
 
 
@@ -322,7 +330,7 @@ def karplus(freq, n, damping=0.996, brightness=0.5, seed=3):
 
 
 def peak(sig):
-    return max((abs(v) for v in sig), default=0.0)
+    return max(max(sig), -min(sig)) if len(sig) else 0.0
 
 
 def normalise(sig, level=1.0):
@@ -375,7 +383,7 @@ class Bus:
         """A signal in the form add() takes, scaled by gain."""
         if audioop:
             g = gain * cls.FIXED
-            return array('i', [int(v * g) for v in sig]).tobytes()
+            return array('i', map(int, map(mul, sig, repeat(g, len(sig))))).tobytes()
         return [v * gain for v in sig]
 
     def add(self, prepared, offset):
@@ -402,8 +410,7 @@ class Bus:
         if audioop:
             ints = array('i')
             ints.frombytes(self.data)
-            scale = 1.0 / self.FIXED
-            return array('f', [v * scale for v in ints])
+            return array('f', map(mul, ints, repeat(1.0 / self.FIXED, len(ints))))
         return array('f', self.data)
 
 
