@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Remakes the README's screenshots (docs/*.png, 240 px wide) with the headless driver and ImageMagick.
+# Usage: docs/captures.sh [BUILD_DIR]   (default build; run ./run or build first)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+game=${1:-build}/porcamo_native
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# Design points on the default 1080 x 1920 screen: cell (x, y) is at ((x + 0.5) * 46 + 33, (y + 0.5) * 46 + 108).
+play() { # NAME SCRIPT: one headless run from a fresh data directory, in English, how-to-play already seen
+  printf 'language en\ndatadir %s\nset UDHOWTOPLAY 1\n%s\n' "$tmp/$1" "$2" | "$game" --headless --script - >/dev/null
+}
+play play "level 12
+launch
+advance 1.0
+capture $tmp/play.png"
+# Level 1's last winning tap: the cat lands in the bottom row and walks off to the left.
+play cat-escape "level 1
+launch
+advance 0.5
+tap 56 361
+advance 3.5
+tap 286 407
+advance 3.5
+tap 194 361
+advance 3.5
+tap 102 131
+advance 1.9
+capture $tmp/cat-escape.png"
+# Level 2 with its seven moves used up.
+play not-cleared "level 2
+launch
+advance 0.5
+tap 102 453
+advance 3.5
+tap 56 407
+advance 3.5
+tap 148 407
+advance 3.5
+tap 240 361
+advance 3.5
+tap 148 315
+advance 3.5
+tap 240 315
+advance 3.5
+tap 56 131
+advance 7
+capture $tmp/not-cleared.png"
+
+for name in play cat-escape not-cleared; do
+  convert "$tmp/$name.png" -resize 240x -strip -define png:compression-level=9 "docs/$name.png"
+done
+echo "docs: play.png cat-escape.png not-cleared.png"
