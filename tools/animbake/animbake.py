@@ -94,13 +94,13 @@ def load_descriptions(src):
 # --- pictures -------------------------------------------------------------------------------------
 
 def svg_source(desc, picture):
-    spec = desc['pictures'].get(picture)
-    if spec is None:
+    entry = desc['pictures'].get(picture)
+    if entry is None:
         raise BakeError(f'{desc["_source"]}: picture "{picture}" is not in "pictures"')
-    path = os.path.join(os.path.dirname(desc['_source']), spec['svg'])
+    path = os.path.join(os.path.dirname(desc['_source']), entry['svg'])
     with open(path, encoding='utf-8') as f:
         text = f.read()
-    for old, new in spec.get('recolor', {}).items():
+    for old, new in entry.get('recolor', {}).items():
         text = text.replace(old, new)
     return path, text
 
