@@ -120,7 +120,10 @@ def main():
         empty = os.path.join(work, "no-assets")
         os.makedirs(empty)
         control = "level 1\nlaunch\nadvance 0.5\ncapture %s\n" % os.path.join(work, "control.png")
-        _, _, err = game_driver.run(opts.game, control, ("--assets", empty))
+        status, _, err = game_driver.run(opts.game, control, ("--assets", empty))
+        if status != 0:  # a missing asset must never stop the game
+            print("the game failed (%d) on an empty asset tree:\n%s" % (status, err), file=sys.stderr)
+            return 1
         seen = {kind for kind, _ in game_driver.missing_assets(err)}
         unseen = sorted(set(game_driver.MISSING_ASSET) - seen)
         if unseen:
@@ -130,10 +133,10 @@ def main():
 
         problems = []
         with concurrent.futures.ThreadPoolExecutor(max_workers=min(8, os.cpu_count() or 2)) as pool:
-            runs = [pool.submit(play, opts.game, opts.journeys, name, lines, lang, work, opts.out, centres)
+            runs = [(name, lang, pool.submit(play, opts.game, opts.journeys, name, lines, lang, work, opts.out,
+                                             centres))
                     for name, lines in journeys for lang in LANGUAGES]
-            for (name, _), lang, run in zip([(n, l) for n, l in journeys for _ in LANGUAGES],
-                                            LANGUAGES * len(journeys), runs):
+            for name, lang, run in runs:
                 found, err = run.result()
                 problems += found
                 problems += ["%s [%s]: missing %s: %s" % (name, lang, kind, line)
