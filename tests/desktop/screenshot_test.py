@@ -192,10 +192,10 @@ def run(opts, work, log):
     datadir = os.path.join(work, "data")
     xvfb, display = start_xvfb(log)
     game = None
+    game_log = open(os.path.join(opts.out, "game.log"), "w")
     try:
         # There is no sound card under Xvfb: SDL's silent device keeps the sound on.
         env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
-        game_log = open(os.path.join(opts.out, "game.log"), "w")
         game = subprocess.Popen([opts.game, "--datadir", datadir], env=env, stdout=game_log, stderr=game_log)
         desk = Desktop(display, game, game.pid)
         desk.visible = visible
@@ -266,6 +266,7 @@ def run(opts, work, log):
             game.wait()
         xvfb.terminate()
         xvfb.wait()
+        game_log.close()
 
     with open(os.path.join(opts.out, "game.log")) as f:
         game_err = f.read()
