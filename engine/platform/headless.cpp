@@ -194,6 +194,8 @@ Session::~Session() {
     capture::dropPending();
     delete Application::getInstance();  // the engine keeps the game's application for the run
     AudioEngine::getInstance()->end();
+    // A request still in flight would otherwise deliver into the next session.
+    HttpClient::getInstance()->shutdown();
     AudioEngine::getInstance()->setObserver(nullptr);
     jni::setHostCallObserver(nullptr);
     HttpClient::getInstance()->setObserver(nullptr);

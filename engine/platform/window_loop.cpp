@@ -16,6 +16,7 @@
 #include "engine/render/texture.h"
 #include "engine/services/audio.h"
 #include "engine/services/files.h"
+#include "engine/services/http.h"
 
 namespace eng {
 namespace {
@@ -233,6 +234,7 @@ int runWindow(const RunOptions& options, InitHook initHook) {
             d->setClock(nullptr);
             capture::dropPending();
             AudioEngine::getInstance()->end();
+            HttpClient::getInstance()->shutdown();  // no completion may outlive the run's scenes
             TextureCache::getInstance()->removeAll();
         }
     }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <thread>
 
+#include "engine/platform/headless.h"
 #include "engine/services/http.h"
 #include "support/loopback_server.h"
 #include "support/pump.h"
@@ -194,6 +195,26 @@ TEST_F(Http, ShutdownAbandonsPendingAndQueuedCompletionsAndCanRestart) {
     const auto again = fetch(server.url("/ok"));
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->succeeded);
+}
+
+// A headless session is one run of the game: a request it leaves in flight must not answer into the next.
+TEST(HttpAcrossSessions, EndingASessionAbandonsItsRequestsInFlight) {
+    svc_test::LogCapture log;
+    LoopbackServer server{{{"/hang", CannedReply::hanging()}}};
+    bool called = false;
+    {
+        eng::headless::Session first{eng::headless::Config{}};
+        HttpRequest request;
+        request.url = server.url("/hang");
+        request.timeoutSeconds = 600;
+        request.onComplete = [&](const HttpResponse&) { called = true; };
+        HttpClient::getInstance()->send(std::move(request));
+        EXPECT_EQ(HttpClient::getInstance()->pendingRequests(), 1u);
+    }
+    EXPECT_EQ(HttpClient::getInstance()->pendingRequests(), 0u) << "the session's end stops its transfers";
+    eng::headless::Session next{eng::headless::Config{}};
+    next.advanceFrames(3);
+    EXPECT_FALSE(called);
 }
 
 }  // namespace
