@@ -34,8 +34,11 @@ void GameScene::gameNotClear(int reason) {
     failTitleMenu->runAction(eng::EaseBounceOut::create(eng::MoveBy::create(3.0, {0, -h})));
 }
 
+// Both ways out set `leaving` and honour it: two fingers on both buttons in one event (or two events before
+// the next frame) must not build two scenes, the later of which would replace the earlier with the wrong
+// sceneId and with the game music started by a play scene that never shows.
 void GameScene::tapNGRetry(eng::Node*) {
-    if (failAnimating) return;
+    if (failAnimating || leaving) return;
     soundPlay("sound/button1.ogg");
     // Banner replies still in flight for this scene must not reach it.
     leaving = true;
@@ -43,8 +46,9 @@ void GameScene::tapNGRetry(eng::Node*) {
 }
 
 void GameScene::tapNGTitle(eng::Node*) {
-    if (failAnimating) return;
+    if (failAnimating || leaving) return;
     soundPlay("sound/button1.ogg");
+    leaving = true;
     CommonItem::sharedCommonItem()->sceneId = 0;
     eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(0.7, TitleScene::createScene()));
 }

@@ -106,6 +106,28 @@ INSTANTIATE_TEST_SUITE_P(Reasons, NotCleared,
                                     std::to_string(testCase.param.reason) + (testCase.param.retry ? "_retry" : "_title");
                          });
 
+TEST(NotClearedButtons, BothInOneEventLeaveOnceForTheFirst) {
+    PlaySession play;
+    play.loadBoard(kOneCat, 5);
+    GameScene* game = &play.game();
+    play.tapCell(5, 8);
+    ASSERT_TRUE(play.settle());
+    play.advance(3.1);
+    ASSERT_FALSE(game->failAnimating);
+    const eng::Vec2 retry = game->failRetryMenu->convertToWorldSpace(game->failRetryItem->getPosition());
+    const eng::Vec2 title = game->failTitleMenu->convertToWorldSpace(game->failTitleItem->getPosition());
+    play.forget();
+
+    play.session().multitap(title, retry);
+    play.advance(1.0);
+    EXPECT_EQ(play.dump()["scene"], "TitleScene");
+    EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 0);
+    EXPECT_EQ(play.effectTimes("sound/button1.ogg").size(), 1u);
+    // No play scene was built behind the title's back: its music would play on the title.
+    const std::vector<std::string> ops = play.audioOps();
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "playBackgroundMusic sound/game.ogg"), 0);
+}
+
 TEST(Clear, AWinningLineOfLevel1PlayedTapByTapReachesTheClear) {
     const solver::Report report = solver::solve(levels::startBoard(0), levels::moveLimit(0));
     ASSERT_TRUE(report.clearable);
