@@ -1,6 +1,7 @@
 // The shared game state: lazy creation with its defaults, store addresses, languages and the level table.
 #include "app/common_item.h"
 
+#include <cassert>
 #include <cstdio>
 
 #include "app/store_settings.h"
@@ -27,8 +28,9 @@ CommonItem* CommonItem::sharedCommonItem() {
 }
 
 void CommonItem::setLanguages(const std::string& code) {
-    // Only the language matters, not the region ("zh-TW" is Chinese).
-    const std::string lang = code.substr(0, 2);
+    // Only the language matters, not the region ("zh-TW" is Chinese); the whole code is compared, so a
+    // three-letter code that merely starts with "ja" or "zh" is another language.
+    const std::string lang = code.substr(0, code.find_first_of("-_"));
     if (lang == "ja") {
         imageLanguage = 0;
         helpLanguage = 0;
@@ -51,6 +53,8 @@ std::string CommonItem::digitString(int32_t value, int32_t width) {
 
 void CommonItem::makePanel(int32_t level, const int32_t* cells) {
     CommonItem* ci = m_mySingleton;
+    assert(ci && "makePanel fills the singleton's table: only sharedCommonItem's first call builds it");
+    assert(level >= 0 && level < 100 && cells && "makePanel takes a level index 0 … 99 and 81 codes");
     for (int k = 0; k < 81; ++k) ci->panel[level][k] = cells[k];
 }
 

@@ -42,7 +42,9 @@ TEST_P(CommonItemLanguage, ComesFromTheDeviceLanguageAtCreation) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, CommonItemLanguage,
                          ::testing::Values(LanguageCase{"ja", 0, 0}, LanguageCase{"zh", 1, 2}, LanguageCase{"en", 1, 1},
-                                           LanguageCase{"ko", 1, 1}, LanguageCase{"fr", 1, 1}),
+                                           LanguageCase{"ko", 1, 1}, LanguageCase{"fr", 1, 1},
+                                           // Three letters that begin like Japanese or Chinese: neither.
+                                           LanguageCase{"jam", 1, 1}, LanguageCase{"zha", 1, 1}),
                          [](const auto& testCase) { return std::string(testCase.param.code); });
 
 TEST(CommonItem, FirstCallSetsDefaultsStoreAddressesAndTheLevelTable) {
