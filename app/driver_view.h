@@ -9,8 +9,8 @@ void registerDriverView();
 // Makes the next launch start in the play scene of this level (1 … 100) right after the launch steps,
 // skipping the logo, the title and the level selection. What "level N" does; tests call it directly.
 void startInLevel(int level);
-// Acts on that request (nothing when none is pending): the driver calls it right after the launch steps;
-// a test driving a headless session itself calls it after launching.
+// Acts on that request (nothing when none is pending): every headless session's launch calls it right after
+// the launch steps, through the driver's after-launch hook.
 void runRequestedStart();
 
 }  // namespace porcamo::app

@@ -167,9 +167,7 @@ std::string Runner::launch() {
     g_pending = nullptr;
     session = std::make_unique<headless::Session>(config);
     for (const auto& [key, value] : stored) session->setStored(key, value);
-    const bool ok = session->launch(initHook);
-    for (const auto& hook : registry().afterLaunch) hook();
-    return ok ? std::string() : "launch failed: the application did not finish launching";
+    return session->launch(initHook) ? std::string() : "launch failed: the application did not finish launching";
 }
 
 std::string Runner::run(const Line& l, bool& quit) {
@@ -223,6 +221,12 @@ void appendSections(json& dump) {
         json v = section ? section() : json();
         if (!v.is_null()) dump[name] = std::move(v);
     }
+}
+
+void runAfterLaunchHooks() {
+    // Over a copy: a hook may register another, which then waits for the next launch.
+    const auto hooks = registry().afterLaunch;
+    for (const auto& hook : hooks) hook();
 }
 }  // namespace detail
 

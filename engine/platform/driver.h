@@ -18,7 +18,8 @@ void addDumpSection(const std::string& name, std::function<nlohmann::json()> sec
 // empty for success.
 using CommandHandler = std::function<std::string(const std::vector<std::string>& args)>;
 void addPreLaunchCommand(const std::string& name, CommandHandler handler);
-// Called right after the launch steps, before the first frame (a pre-launch command can ask for it).
+// Called right after the launch steps succeeded, before the first frame (a pre-launch command can ask for
+// it); every headless session's launch runs them, scripted or not. Kept for the life of the process.
 void addAfterLaunchHook(std::function<void()> hook);
 
 // The seed the script gave ("seed N"; 0 by default) for the game's random source.

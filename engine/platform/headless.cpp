@@ -232,7 +232,9 @@ bool Session::launch(void (*initHook)()) {
     app->initSurfaceAttributes();
     Director* d = Director::getInstance();
     if (!d->getRenderView()) d->setRenderView(RenderView::create("headless"));
-    return app->applicationDidFinishLaunching();
+    if (!app->applicationDidFinishLaunching()) return false;
+    driver::detail::runAfterLaunchHooks();
+    return true;
 }
 
 void Session::Impl::deliverTouches() {

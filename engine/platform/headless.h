@@ -29,7 +29,8 @@ public:
 
     // Stores an integer as a previous run would have (before launch).
     void setStored(const std::string& key, int value);
-    // Calls the game's init hook (when given), then the launch steps; runs no frame yet.
+    // Calls the game's init hook (when given), then the launch steps and, when they succeed, the driver's
+    // after-launch hooks; runs no frame yet.
     bool launch(void (*initHook)());
 
     void advanceFrames(int frames);

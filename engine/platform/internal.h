@@ -13,4 +13,7 @@ Session* current();
 namespace eng::driver::detail {
 // Adds the game's dump sections to a dump.
 void appendSections(nlohmann::json& dump);
+// Runs the after-launch hooks; the session calls it once its launch steps succeeded, so a script and a test
+// driving a session directly start the same way.
+void runAfterLaunchHooks();
 }  // namespace eng::driver::detail

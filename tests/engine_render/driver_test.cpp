@@ -9,6 +9,7 @@
 
 #include "engine/base/log.h"
 #include "engine/core/actions.h"
+#include "engine/core/director.h"
 #include "engine/render/label.h"
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
@@ -196,24 +197,26 @@ TEST_F(DriverTest, BackgroundReachesTheApplicationAndStopsGameTimeUntilForegroun
     EXPECT_NEAR(json::parse(back)["t"].get<double>(), 2.0, 1e-3);   // and no jump on return
 }
 
+// The driver keeps what the game registers for the whole process: the captures below are shared, never
+// references to this test's locals.
 TEST_F(DriverTest, GameCommandsAndSectionsTakePart) {
-    int level = 0;
-    eng::driver::addPreLaunchCommand("level", [&level](const std::vector<std::string>& args) -> std::string {
+    auto level = std::make_shared<int>(0);
+    eng::driver::addPreLaunchCommand("level", [level](const std::vector<std::string>& args) -> std::string {
         if (args.size() != 1 || args[0].find_first_not_of("0123456789") != std::string::npos) return "level wants N";
-        level = std::stoi(args[0]);
+        *level = std::stoi(args[0]);
         return {};
     });
-    eng::driver::addDumpSection("game", [&level] { return json{{"level", level}}; });
+    eng::driver::addDumpSection("game", [level] { return json{{"level", *level}}; });
     eng::driver::addDumpSection("common", [] { return json(); });  // left out when null
-    unsigned long long seedSeen = 0;
-    eng::driver::addAfterLaunchHook([&seedSeen] { seedSeen = eng::driver::seed(); });
+    auto seedSeen = std::make_shared<unsigned long long>(0);
+    eng::driver::addAfterLaunchHook([seedSeen] { *seedSeen = eng::driver::seed(); });
 
     const ScriptRun ok = run("seed 9\nlevel 12\nlaunch\ndump\n");
     ASSERT_EQ(ok.status, 0) << ok.err;
     const json d = json::parse(ok.out);
     EXPECT_EQ(d["game"]["level"], 12);
     EXPECT_FALSE(d.contains("common"));
-    EXPECT_EQ(seedSeen, 9u);
+    EXPECT_EQ(*seedSeen, 9u);
 
     const ScriptRun bad = run("level twelve\nlaunch\n");
     EXPECT_NE(bad.status, 0);
@@ -222,6 +225,22 @@ TEST_F(DriverTest, GameCommandsAndSectionsTakePart) {
     EXPECT_NE(late.err.find("line 2"), std::string::npos) << late.err;
 
     eng::driver::addDumpSection("game", [] { return json(); });
+}
+
+// A test driving a session itself starts the game the way a script does: the hooks run once, after the
+// launch steps (the first scene is already running), in both cases.
+TEST_F(DriverTest, AfterLaunchHooksRunOnceAfterTheLaunchStepsScriptedOrNot) {
+    auto seen = std::make_shared<std::vector<bool>>();
+    eng::driver::addAfterLaunchHook(
+        [seen] { seen->push_back(eng::Director::getInstance()->getRunningScene() != nullptr); });
+    {
+        eng::headless::Session session(rtest::config(assets, 1080, 1920));
+        ASSERT_TRUE(session.launch(rtest::initHook));
+        EXPECT_EQ(*seen, std::vector<bool>{true});
+    }
+    const ScriptRun r = run("launch\nadvance 0.1\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(*seen, (std::vector<bool>{true, true}));
 }
 
 }  // namespace

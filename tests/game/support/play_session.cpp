@@ -22,8 +22,7 @@ PlaySession::PlaySession(PlayOptions options) {
     // Each session is a new run of the game, as a new process would be.
     CommonItem::resetForTesting();
     app::startInLevel(options.level);
-    EXPECT_TRUE(session_->launch(porcamoInitHook));
-    app::runRequestedStart();
+    EXPECT_TRUE(session_->launch(porcamoInitHook));  // its after-launch hook starts the level
     session_->advanceFrames(1);
 }
 
