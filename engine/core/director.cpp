@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "engine/core/scene.h"
+#include "engine/core/stats_overlay.h"
 #include "engine/core/transitions.h"
 
 namespace eng {
@@ -43,6 +44,8 @@ void Director::reset() {
     }
     touches_.cancelClaims();
     touches_.setBlocked(false);
+    frameWork_ = 0.0;
+    stepCount_ = stepNext_ = 0;
     animating_ = true;
     clock_ = nullptr;
     lastClock_ = -1.0;
@@ -83,6 +86,12 @@ void Director::setClock(Clock* clock) {
     lastClock_ = clock ? clock->now() : -1.0;
 }
 
+double Director::getFramesPerSecond() const {
+    double sum = 0.0;
+    for (size_t i = 0; i < stepCount_; ++i) sum += steps_[i];
+    return sum > 0.0 ? static_cast<double>(stepCount_) / sum : 0.0;
+}
+
 bool Director::isInTransition() const { return transition_ != nullptr; }
 
 void Director::runOnMainThread(std::function<void()> fn) {
@@ -105,6 +114,11 @@ void Director::mainLoop() {
         lastClock_ = now;
     }
     dt = std::clamp(dt, 0.0, kMaxFrameStep);
+    if (dt > 0.0) {
+        steps_[stepNext_] = dt;
+        stepNext_ = (stepNext_ + 1) % kStatSteps;
+        stepCount_ = std::min(stepCount_ + 1, kStatSteps);
+    }
     ++frames_;
     gameTime_ += dt;
 
@@ -123,6 +137,8 @@ void Director::mainLoop() {
 void Director::drawFrame(Renderer& renderer) {
     Scene* root = transition_ ? static_cast<Scene*>(transition_.get()) : running_.get();
     if (root) root->visit(renderer, Affine::identity(), 1.0f);
+    if (displayStats_)
+        stats::drawOverlay(renderer, getFramesPerSecond(), frameWork_ * 1000.0, animationInterval_ * 1000.0);
     // By index: a hook may add another.
     for (size_t i = 0; i < afterDraw_.size(); ++i) {
         const auto hook = afterDraw_[i];

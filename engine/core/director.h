@@ -1,5 +1,6 @@
 // The director: owns the running scene, the visible size, the clock, the frame loop and scene changes.
 #pragma once
+#include <array>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -40,8 +41,14 @@ public:
     float getContentScaleFactor() const { return contentScale_; }
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
     double getAnimationInterval() const { return animationInterval_; }
+    // Display statistics: a frame-rate and frame-time overlay drawn over every frame while on.
     void setDisplayStats(bool on) { displayStats_ = on; }
     bool isDisplayingStats() const { return displayStats_; }
+    // The backend tells how long the last frame's work took (update, draw, submit), for the overlay.
+    void reportFrameWork(double seconds) { frameWork_ = seconds; }
+    double getLastFrameWork() const { return frameWork_; }
+    // Frames per second over the last frames' clock steps; 0 until a step has been taken.
+    double getFramesPerSecond() const;
 
     // --- animation loop (stopped in the background: no frames, no updates, no actions) ---
     void stopAnimation() { animating_ = false; }
@@ -103,6 +110,10 @@ private:
     float contentScale_ = 1.0f;
     double animationInterval_ = 1.0 / 60.0;
     bool displayStats_ = false;
+    double frameWork_ = 0.0;
+    static constexpr size_t kStatSteps = 30;  // half a second at 60 fps: steady digits that still follow a change
+    std::array<double, kStatSteps> steps_{};
+    size_t stepCount_ = 0, stepNext_ = 0;
     bool animating_ = true;
     Clock* clock_ = nullptr;
     double lastClock_ = -1.0;

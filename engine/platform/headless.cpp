@@ -169,6 +169,7 @@ Session::Session(Config config) : config_(std::move(config)), impl_(std::make_un
     d->setClock(&m.clock);
     d->setFrameSize({static_cast<float>(config_.screenWidth), static_cast<float>(config_.screenHeight)});
     d->setContentScaleFactor(1.0f);
+    d->setDisplayStats(false);  // each session starts as a fresh process would
     d->setDesignResolution({480, 960}, ResolutionPolicy::FixedWidth);
     TextureCache::getInstance()->removeAll();
     capture::dropPending();

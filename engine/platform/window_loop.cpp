@@ -142,12 +142,15 @@ void handle(Window& w, const SDL_Event& e) {
     }
 }
 
-void drawFrame(Window& w) {
+void drawFrame(Window& w, WallClock& clock, double frameStart) {
     Director* d = Director::getInstance();
     const float visibleW = d->getVisibleSize().width;
     w.renderer->beginFrame(visibleW > 0.0f ? static_cast<float>(w.renderer->width()) / visibleW : 1.0f);
     d->drawFrame(*w.renderer);
     capture::completePending([&w](image::Pixels& px) { return w.renderer->readPixels(px); });
+    // The frame's own work, without the wait for the display: what the statistics overlay shows next frame.
+    SDL_RenderFlush(w.sdl);
+    d->reportFrameWork(clock.now() - frameStart);
     w.renderer->present();
 }
 
@@ -163,8 +166,9 @@ int loop(Window& w, WallClock& clock) {
             next = clock.now();
             continue;
         }
+        const double frameStart = clock.now();
         d->mainLoop();
-        drawFrame(w);
+        drawFrame(w, clock, frameStart);
         next += d->getAnimationInterval();
         const double now = clock.now();
         if (next > now) {

@@ -1,6 +1,7 @@
 // Director: visible size, frame time, main-thread tasks, scene hand-over with and without transitions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -239,4 +240,46 @@ TEST_F(DirectorTest, ResetEndsAndFreesTheRunningScene) {
     EXPECT_TRUE(watch.expired());
     EXPECT_EQ(director().getRunningScene(), nullptr);
     EXPECT_EQ(director().getFrameCount(), 0u);
+}
+
+// The overlay shows the rate from the clock's steps and the work time the backend reports, over the scene
+// and only while the flag is on; the scene itself draws no fills here, so every fill is the overlay's.
+TEST_F(DirectorTest, StatisticsOverlayShowsRateAndWorkOnlyWhileOn) {
+    EXPECT_EQ(director().getFramesPerSecond(), 0.0) << "no step taken yet";
+    frames(40);
+    EXPECT_NEAR(director().getFramesPerSecond(), 60.0, 1e-6);
+
+    RecordingRenderer off;
+    director().drawFrame(off);
+    EXPECT_TRUE(off.fills.empty());
+
+    director().setDisplayStats(true);
+    auto draw = [&](double workSeconds) {
+        director().reportFrameWork(workSeconds);
+        RecordingRenderer r;
+        director().drawFrame(r);
+        return r.fills;
+    };
+    auto count = [](const std::vector<RecordingRenderer::Fill>& fills, eng::Color4B color) {
+        return std::count_if(fills.begin(), fills.end(), [&](const auto& f) { return f.color == color; });
+    };
+    const eng::Color4B rateInk{255, 255, 255, 255}, barOk{60, 210, 90, 255}, barOver{230, 60, 50, 255};
+    const auto quick = draw(0.005);
+    EXPECT_FALSE(quick.empty());
+    for (const auto& f : quick) {
+        EXPECT_LT(f.rect.maxX(), 120.0f) << "the overlay keeps to the bottom-left corner";
+        EXPECT_LT(f.rect.maxY(), 60.0f);
+    }
+    EXPECT_EQ(count(quick, rateInk), 19) << "\" 60.0\" lights 6 + 6 + 1 + 6 segments";
+    EXPECT_EQ(count(quick, barOk), 1);
+    EXPECT_EQ(count(draw(0.025), barOver), 1) << "a frame over the interval shows red";
+
+    for (int i = 0; i < 40; ++i) {  // half the rate: the digits follow within the averaging window
+        clock.advance(2 * coretest::kFrame);
+        director().mainLoop();
+    }
+    EXPECT_NEAR(director().getFramesPerSecond(), 30.0, 1e-6);
+    EXPECT_EQ(count(draw(0.005), rateInk), 18) << "\" 30.0\" lights 5 + 6 + 1 + 6 segments";
+
+    director().setDisplayStats(false);
 }
