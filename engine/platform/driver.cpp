@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <istream>
 #include <map>
 #include <memory>
@@ -205,6 +206,8 @@ std::string Runner::run(const Line& l, bool& quit) {
     } else if (c == "dump") {
         out << dumpLine() << '\n';
         out.flush();
+        // Inside the Java host, C's stdout is buffered apart from Java's: each dump must be out at once.
+        std::fflush(stdout);
     } else if (c == "quit") {
         quit = true;
     } else {
