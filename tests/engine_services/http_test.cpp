@@ -152,11 +152,13 @@ TEST_F(Http, CompletionOfADestroyedOwnerIsNotCalled) {
     }
 }
 
+// The hanging request that holds nothing up has a time-out far beyond the test, so a loaded machine cannot
+// make it end first; the time-out itself is seen on a second hanging request with a short one.
 TEST_F(Http, SlowRequestHoldsUpNoOtherAndTimesOut) {
-    std::optional<HttpResponse> slow, fast;
+    std::optional<HttpResponse> slow, fast, brief;
     HttpRequest hang;
     hang.url = server.url("/hang");
-    hang.timeoutSeconds = 1;
+    hang.timeoutSeconds = 600;
     hang.onComplete = [&](const HttpResponse& r) { slow = r; };
     HttpClient::getInstance()->send(std::move(hang));
     HttpRequest ok;
@@ -168,10 +170,16 @@ TEST_F(Http, SlowRequestHoldsUpNoOtherAndTimesOut) {
     EXPECT_TRUE(fast->succeeded);
     EXPECT_FALSE(slow) << "the hanging request cannot have finished before the quick one";
 
-    ASSERT_TRUE(pump.until([&] { return slow.has_value(); }));
-    EXPECT_FALSE(slow->succeeded);
-    EXPECT_EQ(slow->statusCode, 0);
-    EXPECT_NE(slow->error.find("timed out"), std::string::npos) << slow->error;
+    HttpRequest shortHang;
+    shortHang.url = server.url("/hang");
+    shortHang.timeoutSeconds = 1;
+    shortHang.onComplete = [&](const HttpResponse& r) { brief = r; };
+    HttpClient::getInstance()->send(std::move(shortHang));
+    ASSERT_TRUE(pump.until([&] { return brief.has_value(); }));
+    EXPECT_FALSE(brief->succeeded);
+    EXPECT_EQ(brief->statusCode, 0);
+    EXPECT_NE(brief->error.find("timed out"), std::string::npos) << brief->error;
+    EXPECT_FALSE(slow) << "one request's time-out ends no other";
 }
 
 TEST_F(Http, ShutdownAbandonsPendingAndQueuedCompletionsAndCanRestart) {
