@@ -24,5 +24,5 @@ printf 'launch\nfly 3\n' > "$work/bad"
 if "$launcher" --headless --script "$work/bad" > /dev/null 2> "$work/err2"; then
   echo "bad script succeeded"; exit 1
 fi
-grep -q "2" "$work/err2" || { echo "bad line not named"; cat "$work/err2"; exit 1; }
+grep -q "line 2: " "$work/err2" || { echo "bad line not named"; cat "$work/err2"; exit 1; }
 echo ok
