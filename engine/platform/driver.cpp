@@ -3,7 +3,9 @@
 #include "engine/platform/driver.h"
 
 #include <charconv>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <istream>
 #include <map>
@@ -41,6 +43,7 @@ struct Line {
 };
 
 constexpr double kMaxAdvance = 24 * 3600.0;  // a typo like "advance 1e12" must not hang the run
+constexpr double kMaxCoordinate = 1e6;       // design units; far off screen, yet a float holds it exactly
 
 bool toInt(const std::string& s, long long lo, long long hi, long long& v) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -55,6 +58,19 @@ bool toUnsigned(const std::string& s, unsigned long long& v) {
 bool toFloat(const std::string& s, double& v) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(v);
+}
+
+// Words the check accepted, read the same way (the strto* family rejects some that from_chars takes).
+double number(const std::string& s) {
+    double v = 0;
+    toFloat(s, v);
+    return v;
+}
+
+int whole(const std::string& s) {
+    long long v = 0;
+    toInt(s, INT32_MIN, INT32_MAX, v);
+    return static_cast<int>(v);
 }
 
 bool isLanguageCode(const std::string& s) {
@@ -103,7 +119,8 @@ std::string checkArgs(const Line& l) {
         if (!toFloat(a[0], f) || f < 0.0 || f > kMaxAdvance) return "advance wants seconds, 0 to 86400";
     } else if (l.command == "tap" || l.command == "multitap") {
         for (const auto& v : a) {
-            if (!toFloat(v, f)) return l.command + " wants design coordinates, not \"" + v + "\"";
+            if (!toFloat(v, f) || std::abs(f) > kMaxCoordinate)
+                return l.command + " wants design coordinates, not \"" + v + "\"";
         }
     }
     return {};
@@ -174,29 +191,30 @@ std::string Runner::launch() {
 std::string Runner::run(const Line& l, bool& quit) {
     const auto& c = l.command;
     const auto& a = l.args;
-    auto num = [](const std::string& s) { return std::stod(s); };
     if (c == "screen") {
-        config.screenWidth = std::stoi(a[0]);
-        config.screenHeight = std::stoi(a[1]);
+        config.screenWidth = whole(a[0]);
+        config.screenHeight = whole(a[1]);
     } else if (c == "language") {
         config.language = a[0];
     } else if (c == "datadir") {
         config.dataDir = a[0];
     } else if (c == "set") {
-        stored.emplace_back(a[0], std::stoi(a[1]));
+        stored.emplace_back(a[0], whole(a[1]));
     } else if (c == "server") {
         config.serverBase = a[0];
     } else if (c == "seed") {
-        config.seed = std::stoull(a[0]);
+        unsigned long long seed = 0;
+        toUnsigned(a[0], seed);
+        config.seed = seed;
     } else if (c == "launch") {
         return launch();
     } else if (c == "advance") {
-        session->advance(num(a[0]));
+        session->advance(number(a[0]));
     } else if (c == "tap") {
-        session->tap({static_cast<float>(num(a[0])), static_cast<float>(num(a[1]))});
+        session->tap({static_cast<float>(number(a[0])), static_cast<float>(number(a[1]))});
     } else if (c == "multitap") {
-        session->multitap({static_cast<float>(num(a[0])), static_cast<float>(num(a[1]))},
-                          {static_cast<float>(num(a[2])), static_cast<float>(num(a[3]))});
+        session->multitap({static_cast<float>(number(a[0])), static_cast<float>(number(a[1]))},
+                          {static_cast<float>(number(a[2])), static_cast<float>(number(a[3]))});
     } else if (c == "background") {
         session->background();
     } else if (c == "foreground") {

@@ -83,6 +83,7 @@ TEST_F(DriverTest, ABadLineIsNamedAndStopsTheScriptBeforeAnythingRuns) {
         {"server ftp://example\n", "line 1"},
         {"launch\nmultitap 1 2 3\n", "line 2"},
         {"launch\ndump now\n", "line 2"},
+        {"launch\ntap 1e30 5\n", "line 2"},  // no float holds it
     };
     for (const Case& c : cases) {
         const ScriptRun r = run(c.script);
@@ -96,6 +97,8 @@ TEST_F(DriverTest, ABadLineIsNamedAndStopsTheScriptBeforeAnythingRuns) {
     EXPECT_NE(r.status, 0);
     EXPECT_FALSE(std::filesystem::exists(shot));
     EXPECT_TRUE(r.out.empty());
+    // A number the check takes is read the same way when it runs, however odd it looks.
+    EXPECT_EQ(run("launch\ntap 1e-310 5\ndump\n").status, 0);
 }
 
 TEST_F(DriverTest, DumpHasItsFieldsAndWhatHappenedSinceThePreviousOne) {
