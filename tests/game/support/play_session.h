@@ -3,6 +3,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@
 
 #include "engine/platform/headless.h"
 #include "game/game_scene.h"
+
+namespace eng {
+// Found by GoogleTest through the argument's namespace: a failed position check prints the point.
+inline void PrintTo(const Vec2& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+}  // namespace eng
 
 namespace porcamo::test {
 
