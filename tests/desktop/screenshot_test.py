@@ -184,6 +184,7 @@ def winning_taps(path, level=1):
 
 
 def run(opts, work, log):
+    sys.dont_write_bytecode = True  # the test must not write into the source tree
     sys.path.insert(0, opts.support)
     import game_driver
 
