@@ -37,9 +37,9 @@ def load_recipes(folder):
         if not fname.endswith('.py') or fname.startswith('_'):
             continue
         path = os.path.join(folder, fname)
-        found = importlib.util.spec_from_file_location('recipes_' + fname[:-3], path)
-        module = importlib.util.module_from_spec(found)
-        found.loader.exec_module(module)
+        loader = importlib.util.spec_from_file_location('recipes_' + fname[:-3], path)
+        module = importlib.util.module_from_spec(loader)
+        loader.loader.exec_module(module)
         for r in getattr(module, 'SOUNDS', []):
             if r.name in found:
                 raise SystemExit(f'soundbake: {fname}: sound "{r.name}" is defined twice')
