@@ -57,6 +57,8 @@ public:
 
     // --- end of a level ---
     void gameClear();
+    // Saves a clear rated `stars`: the best rating, the star total, the next level opened.
+    void saveClear(int stars);
     void gameNotClear(int reason);
     void tapNGRetry(eng::Node* sender);
     void tapNGTitle(eng::Node* sender);
