@@ -38,13 +38,24 @@ nlohmann::json gameSection() {
     return game->dumpState();
 }
 
-std::string levelCommand(const std::vector<std::string>& args) {
+// The level number of `level N`, or an error text.
+std::string parseLevel(const std::vector<std::string>& args, int& n) {
     if (args.size() != 1) return "level takes one number, 1 … 100";
-    int n = 0;
     const std::string& text = args[0];
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
     if (error != std::errc() || end != text.data() + text.size()) return "level: not a number: " + text;
     if (n < 1 || n > 100) return "level must be 1 … 100, not " + args[0];
+    return {};
+}
+
+std::string checkLevelCommand(const std::vector<std::string>& args) {
+    int n = 0;
+    return parseLevel(args, n);
+}
+
+std::string levelCommand(const std::vector<std::string>& args) {
+    int n = 0;
+    if (std::string why = parseLevel(args, n); !why.empty()) return why;
     startInLevel(n);
     return {};
 }
@@ -67,7 +78,7 @@ void startInLevel(int level) { pendingLevel = level; }
 void registerDriverView() {
     eng::driver::addDumpSection("common", commonSection);
     eng::driver::addDumpSection("game", gameSection);
-    eng::driver::addPreLaunchCommand("level", levelCommand);
+    eng::driver::addPreLaunchCommand("level", levelCommand, checkLevelCommand);
     // The driver keeps its hooks for the whole process, and the init hook may run once per headless session.
     static bool hooked = false;
     if (!hooked) eng::driver::addAfterLaunchHook(runRequestedStart);

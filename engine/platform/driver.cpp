@@ -26,6 +26,7 @@ using nlohmann::json;
 struct Registry {
     std::vector<std::pair<std::string, std::function<json()>>> sections;
     std::map<std::string, CommandHandler> commands;
+    std::map<std::string, CommandHandler> checks;  // argument checks of game commands, with no effect
     std::vector<std::function<void()>> afterLaunch;
 };
 
@@ -158,6 +159,8 @@ std::string check(const std::vector<Line>& lines, int& badLine) {
                    std::to_string(l.args.size());
         if (!game) {
             if (std::string why = checkArgs(l); !why.empty()) return why;
+        } else if (auto c = registry().checks.find(l.command); c != registry().checks.end()) {
+            if (std::string why = c->second(l.args); !why.empty()) return why;
         }
         if (l.command == "launch") launched = true;
     }
@@ -261,8 +264,13 @@ void addDumpSection(const std::string& name, std::function<json()> section) {
     registry().sections.emplace_back(name, std::move(section));
 }
 
-void addPreLaunchCommand(const std::string& name, CommandHandler handler) {
+void addPreLaunchCommand(const std::string& name, CommandHandler handler, CommandHandler check) {
     registry().commands[name] = std::move(handler);
+    if (check) {
+        registry().checks[name] = std::move(check);
+    } else {
+        registry().checks.erase(name);
+    }
 }
 
 void addAfterLaunchHook(std::function<void()> hook) { registry().afterLaunch.push_back(std::move(hook)); }

@@ -15,9 +15,10 @@ namespace eng::driver {
 void addDumpSection(const std::string& name, std::function<nlohmann::json()> section);
 
 // A game-defined command accepted before launch (e.g. "level N"). The handler returns an error text, or
-// empty for success.
+// empty for success. The optional check looks at the arguments only, with no effect: the driver runs it
+// when it checks the whole script, so a bad argument stops the script before any line has changed anything.
 using CommandHandler = std::function<std::string(const std::vector<std::string>& args)>;
-void addPreLaunchCommand(const std::string& name, CommandHandler handler);
+void addPreLaunchCommand(const std::string& name, CommandHandler handler, CommandHandler check = {});
 // Called right after the launch steps succeeded, before the first frame (a pre-launch command can ask for
 // it); every headless session's launch runs them, scripted or not. Kept for the life of the process.
 void addAfterLaunchHook(std::function<void()> hook);

@@ -130,13 +130,14 @@ TEST(Driver, LaunchWithoutLevelGoesThroughTheLogoToTheTitle) {
     EXPECT_TRUE(hookLogged) << "the init hook writes one line tagged main";
 }
 
-TEST(Driver, BadLevelArgumentsStopTheScript) {
+TEST(Driver, BadLevelArgumentsStopTheScriptBeforeAnyLineRuns) {
     for (const char* line : {"level 0", "level 101", "level x", "level", "level 3 4"}) {
         int status = 0;
         std::string errors;
-        runScript(std::string(line) + "\nlaunch\ndump\n", status, errors);
-        EXPECT_NE(status, 0) << line;
-        EXPECT_FALSE(errors.empty()) << line;
+        // Refused while the script is checked (status 2), so the line before it changed nothing.
+        runScript("set SOUNDFLG 1\n" + std::string(line) + "\nlaunch\ndump\n", status, errors);
+        EXPECT_EQ(status, 2) << line;
+        EXPECT_NE(errors.find("line 2: "), std::string::npos) << line << ": " << errors;
     }
 }
 
