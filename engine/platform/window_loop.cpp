@@ -3,6 +3,7 @@
 #include "engine/platform/window_loop.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include <SDL.h>
@@ -192,6 +193,9 @@ bool outputToDesign(const Letterbox& box, Size framePixels, Size visible, float 
 
 int runWindow(const RunOptions& options, InitHook initHook) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // inside a JVM, its handlers must stay
+    // Under the JVM the window class would read "java" in a task bar; SDL takes it only from the
+    // environment, and a class the user has set is kept.
+    setenv("SDL_VIDEO_X11_WMCLASS", options.windowTitle.c_str(), 0);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log::error(kTag, std::string("cannot start video (no display? try --headless): ") + SDL_GetError());
         return 1;
