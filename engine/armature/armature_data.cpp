@@ -45,7 +45,7 @@ bool ArmatureDataCache::addFile(const std::string& assetPath) {
     }
     if (files_.count(key)) return true;
     std::vector<unsigned char> bytes;
-    if (!files::readFile(files::fullPath(key), bytes)) {
+    if (!files::readFile(key, bytes)) {
         log::error("armature", key + ": cannot read the file");
         return false;
     }

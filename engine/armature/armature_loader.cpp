@@ -161,7 +161,7 @@ bool readBone(Reader& r, const json& b, const std::string& path, ArmatureData& a
         const std::string picture = resolvePicturePath(r.file(), d.get<std::string>());
         if (picture.empty()) {
             ok = r.fail(field, "\"" + d.get<std::string>() + "\" leaves the asset folder");
-        } else if (!files::exists(files::fullPath(picture))) {
+        } else if (!files::exists(picture)) {
             ok = r.fail(field, "picture \"" + picture + "\" not found");
         } else {
             bone.displays.push_back(picture);

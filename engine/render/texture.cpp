@@ -58,7 +58,7 @@ SDL_Surface* makePlaceholder() {
 // guard bytes from the network.
 SDL_Surface* loadAsset(const std::string& path) {
     std::vector<unsigned char> bytes;
-    if (!files::readFile(files::fullPath(path), bytes) || bytes.empty()) return nullptr;
+    if (!files::readFile(path, bytes) || bytes.empty()) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return nullptr;
     return toRgba(IMG_Load_RW(rw, 1));

@@ -1,6 +1,9 @@
 // Registering export files: validation, global names, repeated registration and the logged error paths.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "engine/render/texture.h"
 #include "support/stage.h"
 
 using arm_test::LogCapture;
@@ -157,6 +160,20 @@ TEST(ArmatureLoading, AMissingFileIsLoggedAndCanBeRegisteredOnceItExists) {
     dir.write("Rogo/Rogo.ExportJson", fileWith(kBone, ""));
     EXPECT_TRUE(cache().addFile("Rogo/Rogo.ExportJson")) << log.all();
     EXPECT_NE(cache().find("x"), nullptr);
+}
+
+// `--assets` may name the tree relative to where the game starts: the file and its pictures are found once.
+TEST(ArmatureLoading, ARelativeAssetRootFindsTheFileAndItsPictures) {
+    const std::filesystem::path fixtures(Stage::fixtureDir());
+    const std::filesystem::path startDir = std::filesystem::current_path();
+    std::filesystem::current_path(fixtures.parent_path());
+    {
+        Stage stage(fixtures.filename().string());
+        LogCapture log;
+        EXPECT_TRUE(cache().addFile("tiny/tiny.ExportJson")) << log.all();
+        EXPECT_FALSE(eng::TextureCache::getInstance()->get("tiny/arm.png")->isPlaceholder()) << log.all();
+    }
+    std::filesystem::current_path(startDir);
 }
 
 }  // namespace
