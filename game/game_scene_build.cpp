@@ -44,19 +44,9 @@ std::shared_ptr<eng::Label> makeLabel(const std::string& text, float size, eng::
 
 }  // namespace
 
-std::shared_ptr<eng::Scene> GameScene::createScene() {
-    auto layer = create();
-    if (!layer) return nullptr;
-    auto scene = eng::Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
+std::shared_ptr<eng::Scene> GameScene::createScene() { return eng::sceneWith(create()); }
 
-std::shared_ptr<GameScene> GameScene::create() {
-    auto layer = std::make_shared<GameScene>();
-    if (!layer->init()) return nullptr;
-    return layer;
-}
+std::shared_ptr<GameScene> GameScene::create() { return eng::createLayer<GameScene>(); }
 
 GameScene::~GameScene() { eng::Director::getInstance()->touchDispatcher().removeListenersFor(this); }
 

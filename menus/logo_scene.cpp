@@ -5,19 +5,9 @@
 #include "engine/core/director.h"
 #include "menus/title_scene.h"
 
-std::shared_ptr<eng::Scene> LogoScene::createScene() {
-    auto layer = create();
-    if (!layer) return nullptr;
-    auto scene = eng::Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
+std::shared_ptr<eng::Scene> LogoScene::createScene() { return eng::sceneWith(create()); }
 
-std::shared_ptr<LogoScene> LogoScene::create() {
-    auto layer = std::make_shared<LogoScene>();
-    if (!layer->init()) return nullptr;
-    return layer;
-}
+std::shared_ptr<LogoScene> LogoScene::create() { return eng::createLayer<LogoScene>(); }
 
 bool LogoScene::init() { return eng::Layer::init(); }
 

@@ -11,19 +11,9 @@
 #include "engine/services/store.h"
 #include "game/game_scene.h"
 
-std::shared_ptr<eng::Scene> TitleScene::createScene() {
-    auto layer = create();
-    if (!layer) return nullptr;
-    auto scene = eng::Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
+std::shared_ptr<eng::Scene> TitleScene::createScene() { return eng::sceneWith(create()); }
 
-std::shared_ptr<TitleScene> TitleScene::create() {
-    auto layer = std::make_shared<TitleScene>();
-    if (!layer->init()) return nullptr;
-    return layer;
-}
+std::shared_ptr<TitleScene> TitleScene::create() { return eng::createLayer<TitleScene>(); }
 
 bool TitleScene::init() {
     if (!eng::Layer::init()) return false;

@@ -1,6 +1,7 @@
 // Scene (the root of what the director shows) and Layer (the game's scenes derive from it).
 #pragma once
 #include <memory>
+#include <utility>
 
 #include "engine/core/node.h"
 
@@ -21,5 +22,21 @@ public:
     virtual bool init();
     const char* dumpType() const override { return "layer"; }
 };
+
+// A new layer of type T, built by its init(); null when the build fails.
+template <class T>
+std::shared_ptr<T> createLayer() {
+    auto layer = std::make_shared<T>();
+    if (!layer->init()) return nullptr;
+    return layer;
+}
+
+// A new scene holding `layer`; null when there is none (its build failed).
+inline std::shared_ptr<Scene> sceneWith(std::shared_ptr<Layer> layer) {
+    if (!layer) return nullptr;
+    auto scene = Scene::create();
+    scene->addChild(std::move(layer));
+    return scene;
+}
 
 }  // namespace eng
