@@ -170,10 +170,4 @@ private:
     mutable bool childrenDirty_ = false;
 };
 
-// Creates a node of type T with its default anchor etc. (T must be default-constructible or take args).
-template <class T, class... Args>
-std::shared_ptr<T> makeNode(Args&&... args) {
-    return std::make_shared<T>(std::forward<Args>(args)...);
-}
-
 }  // namespace eng
