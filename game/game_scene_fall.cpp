@@ -1,5 +1,4 @@
 // The fall over emptied cells, the closing-up of empty columns, and the end of a move with its judgement.
-#include <algorithm>
 #include <string>
 
 #include "engine/armature/armature.h"
@@ -13,7 +12,7 @@ namespace rules = porcamo::rules;
 void GameScene::blockDownAnimation(std::vector<int> tags, int phase) {
     movesStarted = 0;
     movesFinished = 0;
-    std::sort(tags.begin(), tags.end());
+    // rules::fall takes the cells in tag order itself.
     std::vector<rules::Cell> emptied;
     for (int tag : tags) emptied.push_back({getTagX(tag), getTagY(tag)});
 
