@@ -185,6 +185,8 @@ private:
     // Lays out the pieces of 81 codes in stored order; -1 leaves a cell empty.
     void layOutBoard(const int* codes);
     void removeBoardNodes();
+    // totalStars = the sum of the best ratings the store keeps for levels 1 … 100.
+    void recountStars();
     bool tapBoard(eng::Vec2 point);
     void eatGroup(const porcamo::rules::Eat& eat, int code);
     void putUpKitten(int index);

@@ -68,8 +68,7 @@ bool GameScene::init() {
     }
     if (h >= 834) bannerEnabled = true;
 
-    totalStars = 0;
-    for (int n = 1; n <= 100; ++n) totalStars += store->getIntegerForKey("UDSTAR" + CommonItem::digitString(n, 3), 0);
+    recountStars();
 
     for (const char* file : kArmatureFiles) eng::ArmatureDataCache::getInstance()->addFile(file);
 

@@ -32,14 +32,19 @@ void GameScene::saveClear(int stars) {
         store->setIntegerForKey(ratingKey, stars);
         store->flush();
     }
-    totalStars = 0;
-    for (int n = 1; n <= 100; ++n) totalStars += store->getIntegerForKey(levelKey("UDSTAR", n), 0);
+    recountStars();
     store->setIntegerForKey(levelKey("LEVEL", level + 1), 1);
     store->flush();
     if (level != 100) {
         store->setIntegerForKey(levelKey("SOPEN", level + 1), 1);
         store->flush();
     }
+}
+
+void GameScene::recountStars() {
+    eng::Store* store = eng::Store::getInstance();
+    totalStars = 0;
+    for (int n = 1; n <= 100; ++n) totalStars += store->getIntegerForKey(levelKey("UDSTAR", n), 0);
 }
 
 // Clear panel buttons: they are off screen until the clear presentation brings them in.
