@@ -181,15 +181,14 @@ void GameScene::createItem() {
 }
 
 void GameScene::layOutBoard(const int* codes) {
+    setBoard(porcamo::rules::boardFromLayout(codes));
     catCount = 0;
     piecesLeft = 0;
     for (int x = 0; x < 9; ++x) {
         for (int y = 0; y < 9; ++y) {
-            const int code = codes[(8 - y) * 9 + x];
+            const int code = cell[x][y];
             assert(code >= -1 && code <= 5 && "a layout holds codes -1 … 5");
-            cell[x][y] = code;
             pieceNode[x][y] = nullptr;
-            cellTag[x][y] = code == porcamo::rules::kEmpty ? -1 : getTag(x, y);
             if (code == porcamo::rules::kEmpty) continue;
             std::shared_ptr<eng::Armature> piece;
             if (code == porcamo::rules::kCat) {
