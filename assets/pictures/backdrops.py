@@ -23,6 +23,21 @@ def cloud(d, cx, cy, s=1.0, colour=CLOUD, line_colour=SOFT_LINE):
         d.add('<g %s>%s%s</g>' % (a, blob, base.el()))
 
 
+def sunburst(d, cx, cy, reach, colour=SKY_PALE):
+    """Every other one of 24 rays from (cx, cy), `reach` long: the pale sky behind the game's name."""
+    for i in range(0, 24, 2):
+        a0, a1 = math.radians(i * 15), math.radians((i + 1) * 15)
+        fill(d, poly([(cx, cy), (cx + reach * math.cos(a0), cy + reach * math.sin(a0)),
+                      (cx + reach * math.cos(a1), cy + reach * math.sin(a1))]), colour)
+
+
+def crest(d, x, y, r, ring, dot):
+    """A crest on the curtain: a white disc, an indigo disc of radius `ring` on it, a white dot at the centre."""
+    fill(d, circle(x, y, r), "#ffffff", opacity=0.9)
+    fill(d, circle(x, y, ring), INDIGO)
+    fill(d, circle(x, y, dot), "#ffffff")
+
+
 def sky_view(d, x, y, w, h):
     """A window's worth of pale sky, a distant mountain and hills."""
     fill(d, rect(x, y, w, h), SKY)
@@ -208,20 +223,13 @@ def noren(d, lang):
     fill(d, rect(404, cy + 4, 56, 27, 8), INDIGO_SHADE)
     # Small crest marks at the top of the panels.
     for x in (141, 261, 403):
-        fill(d, circle(x, 30, 9), "#ffffff", opacity=0.9)
-        fill(d, circle(x, 30, 5.5), INDIGO)
-        fill(d, circle(x, 30, 2.5), "#ffffff")
+        crest(d, x, 30, 9, 5.5, 2.5)
 
 
 def title_back(d):
     # A sunburst of pale sky behind the name, clouds, and the shop counter the buttons sit on.
     fill(d, rect(0, 0, 480, 960), SKY)
-    cx, cy = 240, 420
-    for i in range(0, 24, 2):
-        a0, a1 = math.radians(i * 15), math.radians((i + 1) * 15)
-        pts = [(cx, cy), (cx + 1400 * math.cos(a0), cy + 1400 * math.sin(a0)),
-               (cx + 1400 * math.cos(a1), cy + 1400 * math.sin(a1))]
-        fill(d, poly(pts), SKY_PALE)
+    sunburst(d, 240, 420, 1400)
     cloud(d, 70, 230, 1.2)
     cloud(d, 420, 180, 1.0)
     cloud(d, 400, 560, 1.3)
@@ -239,9 +247,7 @@ def title_back(d):
     for x in (96, 192, 288, 384):
         stroke_path(d, "M %d 24 L %d 95" % (x, x), sw=3.0)
     for x in (48, 144, 240, 336, 432):
-        fill(d, circle(x, 44, 12), "#ffffff", opacity=0.9)
-        fill(d, circle(x, 44, 7.5), INDIGO)
-        fill(d, circle(x, 44, 3.5), "#ffffff")
+        crest(d, x, 44, 12, 7.5, 3.5)
     # Counter: top edge and plank front.
     planks(d, 0, 690, 480, 270, WOOD, WOOD_SHADE, 60)
     fill(d, rect(0, 670, 480, 24), "#f6d9a5")

@@ -1,8 +1,7 @@
 """The large boards: the clear plate and banner, the pause and review windows, the not-cleared notices,
 the lock sign, the title name and the share picture."""
-import math
 
-from backdrops import cloud
+from backdrops import cloud, crest, sunburst
 from characters import cat, cat_head, sushi
 from palette import *  # noqa: F401,F403 - the palette is the vocabulary of every drawing
 from svg import circle, ellipse, fill, line, outline, path, poly, rect, shaded, stroke_path, text
@@ -142,10 +141,7 @@ def title_name(d, lang):
 def share_picture(d, lang):
     """The picture shared from the title: the curtain, the name and cats with sushi on the counter."""
     fill(d, rect(0, 0, 600, 315), SKY)
-    for i in range(0, 24, 2):
-        a0, a1 = math.radians(i * 15), math.radians((i + 1) * 15)
-        fill(d, poly([(300, 140), (300 + 900 * math.cos(a0), 140 + 900 * math.sin(a0)),
-                      (300 + 900 * math.cos(a1), 140 + 900 * math.sin(a1))]), SKY_PALE)
+    sunburst(d, 300, 140, 900)
     cloud(d, 70, 100, 1.0)
     cloud(d, 540, 120, 0.9)
     fill(d, rect(0, 246, 600, 69), WOOD)
@@ -159,9 +155,7 @@ def share_picture(d, lang):
     for x in (120, 240, 360, 480):
         stroke_path(d, "M %d 14 L %d 55" % (x, x), sw=3)
     for x in (60, 180, 300, 420, 540):
-        fill(d, circle(x, 28, 11), "#ffffff", opacity=0.9)
-        fill(d, circle(x, 28, 7), INDIGO)
-        fill(d, circle(x, 28, 3), "#ffffff")
+        crest(d, x, 28, 11, 7, 3)
     shaded(d, rect(130, 76, 340, 100, 36), INDIGO, INDIGO_SHADE, 6, 3.5,
            light=rect(160, 84, 280, 7, 3.5).el(fill="#ffffff", opacity=0.25))
     if lang == 0:
