@@ -11,9 +11,7 @@ eng::Vec2 GameScene::getPosition(int x, int y) const {
     return {static_cast<float>(px), static_cast<float>(py)};
 }
 
-float GameScene::fieldTop() const {
-    return fieldSprite->getPositionY() + fieldSprite->getContentSize().height;
-}
+float GameScene::fieldTop() const { return fieldSprite->getPositionY() + fieldSprite->getContentSize().height; }
 
 rules::Board GameScene::board() const {
     rules::Board b;

@@ -21,18 +21,12 @@ constexpr eng::Color3B kCounterBrown{119, 92, 47};
 
 // Animation data of the confetti, the parent cat, the cats and the five sushi kinds, in load order.
 constexpr const char* kArmatureFiles[] = {
-    "Conplete/Blue/Blue.ExportJson",
-    "Conplete/Green/Green.ExportJson",
-    "Conplete/Orenge/Orenge.ExportJson",
-    "Conplete/Pink/Pink.ExportJson",
-    "Conplete/Purple/Purple.ExportJson",
-    "Conplete/Yellow/Yellow.ExportJson",
-    "back/Animation/Oya/Oya.ExportJson",
-    "back/Animation/Nekodassyutu/Nekodassyutu.ExportJson",
-    "back/Animation/sushi0/sushi0.ExportJson",
-    "back/Animation/sushi1/sushi1.ExportJson",
-    "back/Animation/sushi2/sushi2.ExportJson",
-    "back/Animation/sushi3/sushi3.ExportJson",
+    "Conplete/Blue/Blue.ExportJson",           "Conplete/Green/Green.ExportJson",
+    "Conplete/Orenge/Orenge.ExportJson",       "Conplete/Pink/Pink.ExportJson",
+    "Conplete/Purple/Purple.ExportJson",       "Conplete/Yellow/Yellow.ExportJson",
+    "back/Animation/Oya/Oya.ExportJson",       "back/Animation/Nekodassyutu/Nekodassyutu.ExportJson",
+    "back/Animation/sushi0/sushi0.ExportJson", "back/Animation/sushi1/sushi1.ExportJson",
+    "back/Animation/sushi2/sushi2.ExportJson", "back/Animation/sushi3/sushi3.ExportJson",
     "back/Animation/sushi4/sushi4.ExportJson",
 };
 
@@ -176,9 +170,7 @@ void GameScene::buildHud() {
     addChild(parent, 5);
 }
 
-void GameScene::createItem() {
-    layOutBoard(CommonItem::sharedCommonItem()->panel[level - 1]);
-}
+void GameScene::createItem() { layOutBoard(CommonItem::sharedCommonItem()->panel[level - 1]); }
 
 void GameScene::layOutBoard(const int* codes) {
     setBoard(porcamo::rules::boardFromLayout(codes));

@@ -89,8 +89,8 @@ void GameScene::openHelpOverlay() {
     helpImage->setVisible(true);
     helpMask->setVisible(true);
     // The controls come up only once the page has zoomed in, so they cannot be tapped before.
-    helpImage->runAction(eng::sequence({eng::ScaleTo::create(0.1, 1.0f),
-                                        eng::CallFunc::create([this] { setHelpControlsVisible(true); })}));
+    helpImage->runAction(eng::sequence(
+        {eng::ScaleTo::create(0.1, 1.0f), eng::CallFunc::create([this] { setHelpControlsVisible(true); })}));
 }
 
 void GameScene::setHelpControlsVisible(bool visible) {

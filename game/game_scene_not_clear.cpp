@@ -24,8 +24,8 @@ void GameScene::gameNotClear(int reason) {
     failMask->runAction(eng::FadeIn::create(3.0));
 
     const float h = visibleSize.height;
-    failSprite->setTexture("back/StageClear/Notcleared" + std::to_string(ci->imageLanguage) +
-                           std::to_string(reason) + ".png");
+    failSprite->setTexture("back/StageClear/Notcleared" + std::to_string(ci->imageLanguage) + std::to_string(reason) +
+                           ".png");
     failSprite->runAction(eng::sequence({
         eng::EaseBounceOut::create(eng::MoveBy::create(3.0, {0, -h})),
         eng::CallFunc::create([this] { failAnimating = false; }),

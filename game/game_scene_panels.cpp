@@ -62,9 +62,9 @@ void GameScene::buildClearPanel() {
     clearEndItem = endItem.get();
     clearEndMenu = addButton(this, endItem, 120);
 
-    auto shareItem = eng::MenuItem::create("back/StageClear/Button_twitter.png",
-                                           "back/StageClear/Button_twitter_Push.png",
-                                           [this](eng::Node* sender) { tapTwetter(sender); });
+    auto shareItem =
+        eng::MenuItem::create("back/StageClear/Button_twitter.png", "back/StageClear/Button_twitter_Push.png",
+                              [this](eng::Node* sender) { tapTwetter(sender); });
     shareItem->setPosition(w / 2 + w, c - 66);
     clearShareItem = shareItem.get();
     clearShareMenu = addButton(this, shareItem, 120);
@@ -117,15 +117,16 @@ void GameScene::buildNotClearPanel() {
     failSprite = notice.get();
     addChild(notice, 100);
 
-    auto retry = eng::MenuItem::create("back/StageClear/retry" + lang + ".png", "back/StageClear/retry_p" + lang + ".png",
-                                       [this](eng::Node* sender) { tapNGRetry(sender); });
+    auto retry =
+        eng::MenuItem::create("back/StageClear/retry" + lang + ".png", "back/StageClear/retry_p" + lang + ".png",
+                              [this](eng::Node* sender) { tapNGRetry(sender); });
     retry->setPosition(w / 2 + 105, h / 2 + h - 70);
     failRetryItem = retry.get();
     failRetryMenu = addButton(this, retry, 110);
 
-    auto title = eng::MenuItem::create("back/StageClear/gotitle" + lang + ".png",
-                                       "back/StageClear/gotitle_p" + lang + ".png",
-                                       [this](eng::Node* sender) { tapNGTitle(sender); });
+    auto title =
+        eng::MenuItem::create("back/StageClear/gotitle" + lang + ".png", "back/StageClear/gotitle_p" + lang + ".png",
+                              [this](eng::Node* sender) { tapNGTitle(sender); });
     title->setPosition(w / 2 - 105, h / 2 + h - 70);
     failTitleItem = title.get();
     failTitleMenu = addButton(this, title, 110);

@@ -8,4 +8,4 @@ const int* fixedLayout(int levelNumber);
 // The 81 codes of a generated level by level number, else nullptr (for the four above).
 const int* generatedLayout(int levelNumber);
 
-} // namespace porcamo::levels::detail
+}  // namespace porcamo::levels::detail

@@ -7,7 +7,7 @@ namespace porcamo::levels {
 
 inline constexpr int kLevelCount = 100;
 inline constexpr int kLayoutCells = 81;
-inline constexpr int kMoveAllowance = 3; // added once to every authored base limit
+inline constexpr int kMoveAllowance = 3;  // added once to every authored base limit
 
 // The 81 codes of a level (index = level number - 1), top row first, left to right.
 const int* layout(int index);
@@ -23,4 +23,4 @@ rules::Board startBoard(int index);
 using MakePanelFn = void (*)(int index, const int* cells);
 void buildTable(MakePanelFn makePanel, int moveLimits[kLevelCount]);
 
-} // namespace porcamo::levels
+}  // namespace porcamo::levels

@@ -13,6 +13,5 @@ bool LogoScene::init() { return eng::Layer::init(); }
 
 void LogoScene::onEnter() {
     eng::Layer::onEnter();
-    scheduleOnce([] { eng::Director::getInstance()->replaceScene(TitleScene::createScene()); }, 0.0f,
-                 "toTitle");
+    scheduleOnce([] { eng::Director::getInstance()->replaceScene(TitleScene::createScene()); }, 0.0f, "toTitle");
 }

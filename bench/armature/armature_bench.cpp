@@ -66,8 +66,8 @@ struct Crowd {
 };
 
 void perArmature(benchmark::State& state) {
-    state.counters["per_armature"] = benchmark::Counter(
-        kArmatures, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_armature"] =
+        benchmark::Counter(kArmatures, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_FrameUpdateOnly(benchmark::State& state) {

@@ -21,8 +21,7 @@ enum class MovementEventType {
 
 using MovementEventCallback =
     std::function<void(Armature* armature, MovementEventType type, const std::string& movementName)>;
-using FrameEventCallback =
-    std::function<void(Armature* armature, const std::string& eventName, int frame)>;
+using FrameEventCallback = std::function<void(Armature* armature, const std::string& eventName, int frame)>;
 
 // Playback of one armature's movements. Time comes from the owning node's per-frame update (so it follows
 // the director's clock and stops while the node is paused); frames run at the file's frame rate.
@@ -62,8 +61,8 @@ private:
     Armature* owner_;
     const ArmatureData* data_ = nullptr;
     const MovementData* movement_ = nullptr;
-    double frame_ = 0;         // frames since the start of the current cycle
-    double blendFrames_ = 0;   // 0: no blend
+    double frame_ = 0;        // frames since the start of the current cycle
+    double blendFrames_ = 0;  // 0: no blend
     double blendElapsed_ = 0;
     bool loop_ = false;
     bool complete_ = false;

@@ -34,18 +34,14 @@ const std::string kNoMovement;
 
 ArmatureAnimation::ArmatureAnimation(Armature* owner) : owner_(owner) {}
 
-const std::string& ArmatureAnimation::currentMovement() const {
-    return movement_ ? movement_->name : kNoMovement;
-}
+const std::string& ArmatureAnimation::currentMovement() const { return movement_ ? movement_->name : kNoMovement; }
 
-bool ArmatureAnimation::hasMovement(const std::string& name) const {
-    return data_ && data_->findMovement(name);
-}
+bool ArmatureAnimation::hasMovement(const std::string& name) const { return data_ && data_->findMovement(name); }
 
 void ArmatureAnimation::play(const std::string& movement, int blendFrames, int loop) {
     if (!data_) {
-        log::error("armature", "play \"" + movement + "\" on the empty armature \"" + owner_->getArmatureName() +
-                                   "\": ignored");
+        log::error("armature",
+                   "play \"" + movement + "\" on the empty armature \"" + owner_->getArmatureName() + "\": ignored");
         return;
     }
     const MovementData* m = data_->findMovement(movement);
@@ -165,9 +161,8 @@ void ArmatureAnimation::sample(const MovementData& m, double frame, std::vector<
             out[i] = (last - 1)->pose;
             continue;
         }
-        const BoneKeyframe* hi = std::upper_bound(first, last, f, [](float v, const BoneKeyframe& k) {
-            return v < static_cast<float>(k.frame);
-        });
+        const BoneKeyframe* hi = std::upper_bound(
+            first, last, f, [](float v, const BoneKeyframe& k) { return v < static_cast<float>(k.frame); });
         const BoneKeyframe* lo = hi - 1;
         const float t = (f - static_cast<float>(lo->frame)) / static_cast<float>(hi->frame - lo->frame);
         lerpPose(lo->pose, hi->pose, t, out[i]);

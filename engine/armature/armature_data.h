@@ -17,8 +17,8 @@ struct BonePose {
 
 struct BoneData {
     std::string name;
-    int parent = -1;                    // index of an earlier bone, or −1 for a root
-    BonePose bind;                      // bind pose (opacity 255, display 0)
+    int parent = -1;  // index of an earlier bone, or −1 for a root
+    BonePose bind;    // bind pose (opacity 255, display 0)
     int z = 0;
     std::vector<std::string> displays;  // asset paths (resolved against the file's folder)
 };
@@ -37,11 +37,11 @@ struct MovementData {
     std::string name;
     int duration = 1;  // frames
     bool loop = false;
-    int blend = 0;     // frames
+    int blend = 0;  // frames
     // Keyframes of every bone in one array, bone after bone: bone i owns [keyStart[i], keyStart[i + 1]).
     // A bone with an empty range stays in its bind pose.
     std::vector<BoneKeyframe> keys;
-    std::vector<int> keyStart;          // bones + 1 entries
+    std::vector<int> keyStart;           // bones + 1 entries
     std::vector<FrameEventData> events;  // sorted by frame
 };
 
@@ -49,8 +49,8 @@ struct ArmatureData {
     std::string name;
     std::string file;  // asset path of the file it came from
     float frameRate = 60;
-    std::vector<BoneData> bones;    // parents before children
-    std::vector<int> drawOrder;     // bone indices by ascending z, ties in list order
+    std::vector<BoneData> bones;  // parents before children
+    std::vector<int> drawOrder;   // bone indices by ascending z, ties in list order
     std::vector<MovementData> movements;
     // Textures of every display, bone after bone (displayStart[i] … of bone i); loaded on first use.
     mutable std::vector<std::shared_ptr<Texture>> textures;

@@ -191,8 +191,8 @@ bool readKeyframes(Reader& r, const json& frames, const std::string& path, const
             continue;
         }
         if (key.frame <= previous) {
-            ok = r.fail(field + ".frame", std::to_string(key.frame) + " does not follow frame " +
-                                              std::to_string(previous));
+            ok = r.fail(field + ".frame",
+                        std::to_string(key.frame) + " does not follow frame " + std::to_string(previous));
         }
         previous = std::max(previous, key.frame);
         ok = readPose(r, k, field, key.pose) && ok;
@@ -246,7 +246,8 @@ bool readMovement(Reader& r, const json& m, const std::string& path, ArmatureDat
                 continue;
             }
             ok = readKeyframes(r, frames, field, arm.bones[static_cast<size_t>(bi)], mov.duration,
-                               perBone[static_cast<size_t>(bi)]) && ok;
+                               perBone[static_cast<size_t>(bi)]) &&
+                 ok;
         }
     }
     for (auto& keys : perBone) {

@@ -23,11 +23,16 @@ std::atomic<bool> g_echo{true};
 
 char priorityLetter(Priority p) {
     switch (p) {
-        case Priority::Verbose: return 'V';
-        case Priority::Debug: return 'D';
-        case Priority::Info: return 'I';
-        case Priority::Warn: return 'W';
-        case Priority::Error: return 'E';
+        case Priority::Verbose:
+            return 'V';
+        case Priority::Debug:
+            return 'D';
+        case Priority::Info:
+            return 'I';
+        case Priority::Warn:
+            return 'W';
+        case Priority::Error:
+            return 'E';
     }
     return '?';
 }

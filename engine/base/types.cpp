@@ -20,8 +20,8 @@ Affine Affine::inverted() const {
 }
 
 Rect transformRect(const Rect& r, const Affine& t) {
-    const Vec2 p[4] = {t.apply({r.minX(), r.minY()}), t.apply({r.maxX(), r.minY()}),
-                       t.apply({r.minX(), r.maxY()}), t.apply({r.maxX(), r.maxY()})};
+    const Vec2 p[4] = {t.apply({r.minX(), r.minY()}), t.apply({r.maxX(), r.minY()}), t.apply({r.minX(), r.maxY()}),
+                       t.apply({r.maxX(), r.maxY()})};
     float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
     for (const Vec2& q : p) {
         minX = std::min(minX, q.x);

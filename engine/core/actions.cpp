@@ -151,7 +151,9 @@ std::shared_ptr<DelayTime> DelayTime::create(double duration) { return std::make
 
 // --- instant actions: they use no time, so the whole step is left over ---
 
-std::shared_ptr<CallFunc> CallFunc::create(std::function<void()> fn) { return std::make_shared<CallFunc>(std::move(fn)); }
+std::shared_ptr<CallFunc> CallFunc::create(std::function<void()> fn) {
+    return std::make_shared<CallFunc>(std::move(fn));
+}
 void CallFunc::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     done_ = false;

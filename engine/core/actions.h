@@ -58,6 +58,7 @@ struct MoveTo : IntervalAction {
     MoveTo(double d, Vec2 to) : IntervalAction(d), to_(to) {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
+
 private:
     Vec2 from_, to_;
 };
@@ -67,6 +68,7 @@ struct MoveBy : IntervalAction {
     MoveBy(double d, Vec2 delta) : IntervalAction(d), delta_(delta) {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
+
 private:
     Vec2 from_, delta_;
 };
@@ -77,6 +79,7 @@ struct JumpTo : IntervalAction {
     JumpTo(double d, Vec2 to, float h, int j) : IntervalAction(d), to_(to), height_(h), jumps_(j) {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
+
 private:
     Vec2 from_, to_;
     float height_;
@@ -88,6 +91,7 @@ struct RotateTo : IntervalAction {
     RotateTo(double d, float deg) : IntervalAction(d), to_(deg) {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
+
 private:
     float from_ = 0, to_;
 };
@@ -97,6 +101,7 @@ struct RotateBy : IntervalAction {
     RotateBy(double d, float deg) : IntervalAction(d), delta_(deg) {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
+
 private:
     float from_ = 0, delta_;
 };
@@ -107,6 +112,7 @@ struct ScaleTo : IntervalAction {
     ScaleTo(double d, float sx, float sy) : IntervalAction(d), toX_(sx), toY_(sy) {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
+
 private:
     float fromX_ = 1, fromY_ = 1, toX_, toY_;
 };
@@ -117,6 +123,7 @@ struct FadeIn : IntervalAction {
     explicit FadeIn(double d) : IntervalAction(d) {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
+
 private:
     float from_ = 0;
 };
@@ -126,6 +133,7 @@ struct FadeTo : IntervalAction {
     FadeTo(double d, uint8_t o) : IntervalAction(d), to_(o) {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
+
 private:
     float from_ = 0;
     uint8_t to_;
@@ -145,6 +153,7 @@ public:
     void startWithTarget(Node* target) override;
     double step(double dt) override;
     bool isDone() const override { return done_; }
+
 private:
     std::function<void()> fn_;
     bool done_ = false;
@@ -157,6 +166,7 @@ public:
     void startWithTarget(Node* target) override;
     double step(double dt) override;
     bool isDone() const override { return done_; }
+
 private:
     bool done_ = false;
 };
@@ -172,6 +182,7 @@ public:
     bool isDone() const override;
     void stop() override;
     double duration() const override;
+
 private:
     std::vector<std::shared_ptr<Action>> actions_;
     size_t current_ = 0;
@@ -187,6 +198,7 @@ public:
     bool isDone() const override;
     void stop() override;
     double duration() const override;
+
 private:
     std::vector<std::shared_ptr<Action>> actions_;
 };
@@ -200,6 +212,7 @@ public:
     double step(double dt) override;
     bool isDone() const override { return false; }
     void stop() override;
+
 private:
     std::shared_ptr<Action> inner_;
 };
@@ -211,6 +224,7 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     void stop() override;
+
 protected:
     virtual float ease(float t) const = 0;
     std::shared_ptr<IntervalAction> inner_;

@@ -15,6 +15,7 @@ class VirtualClock : public Clock {
 public:
     double now() override { return t_; }
     void advance(double seconds) { t_ += seconds; }
+
 private:
     double t_ = 0.0;
 };

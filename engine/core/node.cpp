@@ -207,7 +207,8 @@ void Node::update(float) {}
 
 void Node::scheduleOnce(std::function<void()> fn, float delay, const std::string& key) {
     assert(fn && "scheduleOnce: null function");
-    scheduler().scheduleTimer(this, [f = std::move(fn)](float) { f(); }, 0.0, delay, true, key);
+    scheduler().scheduleTimer(
+        this, [f = std::move(fn)](float) { f(); }, 0.0, delay, true, key);
 }
 
 void Node::schedule(std::function<void(float)> fn, float interval, const std::string& key) {

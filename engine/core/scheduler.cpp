@@ -30,8 +30,8 @@ void Scheduler::unscheduleUpdate(Node* target) {
         if (e.target == target) e.dead = true;
 }
 
-void Scheduler::scheduleTimer(Node* target, std::function<void(float)> fn, double interval, double delay,
-                              bool once, const std::string& key) {
+void Scheduler::scheduleTimer(Node* target, std::function<void(float)> fn, double interval, double delay, bool once,
+                              const std::string& key) {
     assert(target && fn && "scheduleTimer needs a node and a function");
     // Scheduling a key again replaces the old timer; the new one takes its place at the end of the order.
     unscheduleTimer(target, key);

@@ -20,8 +20,8 @@ class Scheduler {
 public:
     void scheduleUpdate(Node* target);
     void unscheduleUpdate(Node* target);
-    void scheduleTimer(Node* target, std::function<void(float)> fn, double interval, double delay,
-                       bool once, const std::string& key);
+    void scheduleTimer(Node* target, std::function<void(float)> fn, double interval, double delay, bool once,
+                       const std::string& key);
     void unscheduleTimer(Node* target, const std::string& key);
     void addAction(std::shared_ptr<Action> action, Node* target);
     void removeAction(Action* action);
@@ -41,8 +41,8 @@ private:
     // Held by shared_ptr so that a step can keep its entry alive while callbacks add or remove others.
     struct TimedEntry {
         Node* target;
-        std::shared_ptr<Action> action;           // either an action …
-        std::function<void(float)> timer;         // … or a timer
+        std::shared_ptr<Action> action;    // either an action …
+        std::function<void(float)> timer;  // … or a timer
         std::string key;
         double interval = 0, elapsed = 0, delay = 0;
         bool once = false;

@@ -31,7 +31,9 @@ constexpr Color4B kBarOver{230, 60, 50, 255};
 // Segments a (top), b (upper right), c (lower right), d (bottom), e (lower left), f (upper left), g (middle).
 constexpr unsigned char kDigitSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
 
-void fill(Renderer& r, float x, float y, float w, float h, Color4B c) { r.fillRect(Affine::identity(), {x, y, w, h}, c); }
+void fill(Renderer& r, float x, float y, float w, float h, Color4B c) {
+    r.fillRect(Affine::identity(), {x, y, w, h}, c);
+}
 
 // One character ('0' … '9' or '.') with its bottom-left corner at x, y; returns the advance.
 float drawChar(Renderer& r, char ch, float x, float y, Color4B ink) {
@@ -45,13 +47,13 @@ float drawChar(Renderer& r, char ch, float x, float y, Color4B ink) {
     const struct {
         float x, y, w, h;
     } segment[7] = {
-        {0, kDigitH - kStroke, kDigitW, kStroke},           // a
-        {kDigitW - kStroke, half, kStroke, half},           // b
-        {kDigitW - kStroke, 0, kStroke, half},              // c
-        {0, 0, kDigitW, kStroke},                           // d
-        {0, 0, kStroke, half},                              // e
-        {0, half, kStroke, half},                           // f
-        {0, half - kStroke / 2.0f, kDigitW, kStroke},       // g
+        {0, kDigitH - kStroke, kDigitW, kStroke},      // a
+        {kDigitW - kStroke, half, kStroke, half},      // b
+        {kDigitW - kStroke, 0, kStroke, half},         // c
+        {0, 0, kDigitW, kStroke},                      // d
+        {0, 0, kStroke, half},                         // e
+        {0, half, kStroke, half},                      // f
+        {0, half - kStroke / 2.0f, kDigitW, kStroke},  // g
     };
     for (int s = 0; s < 7; ++s) {
         if (bits & (1u << s)) fill(r, x + segment[s].x, y + segment[s].y, segment[s].w, segment[s].h, ink);

@@ -48,8 +48,7 @@ bool TransitionScene::advance(double dt) {
 
 void TransitionScene::draw(Renderer& renderer, const Affine&, float) { drawTransition(renderer); }
 
-std::shared_ptr<TransitionFade> TransitionFade::create(double duration, std::shared_ptr<Scene> scene,
-                                                       Color3B color) {
+std::shared_ptr<TransitionFade> TransitionFade::create(double duration, std::shared_ptr<Scene> scene, Color3B color) {
     return std::make_shared<TransitionFade>(duration, std::move(scene), color);
 }
 

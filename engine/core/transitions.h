@@ -43,8 +43,10 @@ public:
     static std::shared_ptr<TransitionFade> create(double duration, std::shared_ptr<Scene> scene,
                                                   Color3B color = colors::kBlack);
     TransitionFade(double duration, std::shared_ptr<Scene> scene, Color3B color);
+
 protected:
     void drawTransition(Renderer& renderer) override;
+
 private:
     Color3B color_;
 };
@@ -57,6 +59,7 @@ class TransitionFadeTR : public TransitionScene {
 public:
     static std::shared_ptr<TransitionFadeTR> create(double duration, std::shared_ptr<Scene> scene);
     using TransitionScene::TransitionScene;
+
 protected:
     void drawTransition(Renderer& renderer) override;
 };

@@ -2,8 +2,8 @@
 // as one JSON line.
 #include "engine/platform/driver.h"
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -91,11 +91,11 @@ struct CommandShape {
 
 const std::map<std::string, CommandShape>& builtins() {
     static const std::map<std::string, CommandShape> m = {
-        {"screen", {Phase::Before, 2}},    {"language", {Phase::Before, 1}}, {"datadir", {Phase::Before, 1}},
-        {"set", {Phase::Before, 2}},       {"server", {Phase::Before, 1}},   {"seed", {Phase::Before, 1}},
-        {"launch", {Phase::Before, 0}},    {"advance", {Phase::After, 1}},   {"tap", {Phase::After, 2}},
-        {"multitap", {Phase::After, 4}},   {"background", {Phase::After, 0}}, {"foreground", {Phase::After, 0}},
-        {"capture", {Phase::After, 1}},    {"dump", {Phase::After, 0}},      {"quit", {Phase::Any, 0}},
+        {"screen", {Phase::Before, 2}},  {"language", {Phase::Before, 1}},  {"datadir", {Phase::Before, 1}},
+        {"set", {Phase::Before, 2}},     {"server", {Phase::Before, 1}},    {"seed", {Phase::Before, 1}},
+        {"launch", {Phase::Before, 0}},  {"advance", {Phase::After, 1}},    {"tap", {Phase::After, 2}},
+        {"multitap", {Phase::After, 4}}, {"background", {Phase::After, 0}}, {"foreground", {Phase::After, 0}},
+        {"capture", {Phase::After, 1}},  {"dump", {Phase::After, 0}},       {"quit", {Phase::Any, 0}},
     };
     return m;
 }
@@ -107,7 +107,8 @@ std::string checkArgs(const Line& l) {
     unsigned long long u = 0;
     double f = 0;
     if (l.command == "screen") {
-        if (!toInt(a[0], 16, 8192, i) || !toInt(a[1], 16, 8192, i)) return "screen wants two whole numbers of pixels, 16 to 8192";
+        if (!toInt(a[0], 16, 8192, i) || !toInt(a[1], 16, 8192, i))
+            return "screen wants two whole numbers of pixels, 16 to 8192";
     } else if (l.command == "language") {
         if (!isLanguageCode(a[0])) return "language wants a code such as ja, en or zh";
     } else if (l.command == "set") {

@@ -35,8 +35,7 @@ nlohmann::json dump();
 // The whole script is checked before anything runs, so a bad line changes nothing (2); a step that fails
 // while running (launch, capture) stops the script with 1. `launch` calls `initHook` (when given; an
 // Application made earlier is used otherwise); `base` gives the defaults the script's commands override.
-int runScript(std::istream& in, std::ostream& out, std::ostream& err, void (*initHook)(),
-              const headless::Config& base);
+int runScript(std::istream& in, std::ostream& out, std::ostream& err, void (*initHook)(), const headless::Config& base);
 // The same with no init hook and the default configuration.
 int runScript(std::istream& in, std::ostream& out, std::ostream& err);
 

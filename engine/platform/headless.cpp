@@ -154,8 +154,8 @@ Session::Session(Config config) : config_(std::move(config)), impl_(std::make_un
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     m.video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!m.video) log::error(kTag, std::string("cannot start offscreen video: ") + SDL_GetError());
-    m.surface = SDL_CreateRGBSurfaceWithFormat(0, config_.screenWidth, config_.screenHeight, 32,
-                                               SDL_PIXELFORMAT_ARGB8888);
+    m.surface =
+        SDL_CreateRGBSurfaceWithFormat(0, config_.screenWidth, config_.screenHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     m.sdl = m.surface ? SDL_CreateSoftwareRenderer(m.surface) : nullptr;
     if (m.sdl) {
         m.renderer = std::make_unique<SdlRenderer>(m.sdl, config_.screenWidth, config_.screenHeight, false);

@@ -21,8 +21,8 @@ bool parseSize(const std::string& text, int& w, int& h) {
     const char* b = text.data();
     auto [p1, e1] = std::from_chars(b, b + x, w);
     auto [p2, e2] = std::from_chars(b + x + 1, b + text.size(), h);
-    return e1 == std::errc() && e2 == std::errc() && p1 == b + x && p2 == b + text.size() && w >= 16 &&
-           h >= 16 && w <= 8192 && h <= 8192;
+    return e1 == std::errc() && e2 == std::errc() && p1 == b + x && p2 == b + text.size() && w >= 16 && h >= 16 &&
+           w <= 8192 && h <= 8192;
 }
 
 }  // namespace

@@ -8,11 +8,11 @@ namespace eng {
 
 struct RunOptions {
     bool headless = false;
-    std::string scriptPath;                    // headless: a file, or "-" for standard input
+    std::string scriptPath;                     // headless: a file, or "-" for standard input
     int windowWidth = 540, windowHeight = 960;  // window mode, pixels
     std::string windowTitle = "Porcamo";
-    std::string assetRoot;                     // empty: next to the executable / the build's asset tree
-    std::string writableDir;                   // empty: per-user data directory
+    std::string assetRoot;    // empty: next to the executable / the build's asset tree
+    std::string writableDir;  // empty: per-user data directory
 };
 
 // Parses "--headless", "--script FILE", "--assets DIR", "--datadir DIR", "--window WxH".

@@ -60,8 +60,8 @@ void setIcon(SDL_Window* window) {
 }
 
 SDL_Renderer* makeRenderer(SDL_Window* window) {
-    SDL_Renderer* r =
-        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
+    SDL_Renderer* r = SDL_CreateRenderer(
+        window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
     if (r) return r;
     log::warn(kTag, std::string("no accelerated renderer (") + SDL_GetError() + "); drawing in software");
     return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
@@ -124,7 +124,8 @@ void handle(Window& w, const SDL_Event& e) {
             break;
         case SDL_MOUSEBUTTONDOWN:
             // Clicks on the bars around the picture are not touches.
-            if (e.button.button == SDL_BUTTON_LEFT && !w.mouseDown && mouseToDesign(w, e.button.x, e.button.y, false, at)) {
+            if (e.button.button == SDL_BUTTON_LEFT && !w.mouseDown &&
+                mouseToDesign(w, e.button.x, e.button.y, false, at)) {
                 w.mouseDown = true;
                 touch(dispatcher, at, 0);
             }

@@ -88,8 +88,8 @@ SDL_Surface* decode(const std::vector<unsigned char>& bytes) {
         return nullptr;
     }
     if (!sideOk(w, h)) {
-        log::error(kTag, "refused a picture of " + std::to_string(w) + " x " + std::to_string(h) +
-                             " px (limit 4096 a side)");
+        log::error(kTag,
+                   "refused a picture of " + std::to_string(w) + " x " + std::to_string(h) + " px (limit 4096 a side)");
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -137,8 +137,7 @@ bool savePngWithoutAlpha(const Pixels& pixels, const std::string& path) {
     return ok;
 }
 
-void captureScreen(std::function<void(bool succeeded, const std::string& fullPath)> done,
-                   const std::string& fileName) {
+void captureScreen(std::function<void(bool succeeded, const std::string& fullPath)> done, const std::string& fileName) {
     const bool absolute = std::filesystem::path(fileName).is_absolute();
     capture::request(absolute ? fileName : files::writableDir() + fileName, std::move(done));
 }

@@ -100,14 +100,13 @@ void Label::relayout() {
         return;
     }
     rendered_ = std::make_shared<Texture>(surface, std::string(), false);
-    setContentSize({static_cast<float>(rendered_->pixelWidth()) / scale,
-                    static_cast<float>(rendered_->pixelHeight()) / scale});
+    setContentSize(
+        {static_cast<float>(rendered_->pixelWidth()) / scale, static_cast<float>(rendered_->pixelHeight()) / scale});
 }
 
 void Label::draw(Renderer& renderer, const Affine& toWorld, float opacity) {
     if (!rendered_) return;
-    const Rect whole(0, 0, static_cast<float>(rendered_->pixelWidth()),
-                     static_cast<float>(rendered_->pixelHeight()));
+    const Rect whole(0, 0, static_cast<float>(rendered_->pixelWidth()), static_cast<float>(rendered_->pixelHeight()));
     renderer.drawTexture(*rendered_, toWorld, contentSize_, whole, getColor(), opacity);
 }
 

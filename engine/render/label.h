@@ -14,8 +14,7 @@ public:
     Label();
     ~Label() override;
     // fontPath is an asset path ("Font/nikumaru.otf"); a missing font logs once and the label measures 0.
-    static std::shared_ptr<Label> createWithTTF(const std::string& text, const std::string& fontPath,
-                                                float fontSize);
+    static std::shared_ptr<Label> createWithTTF(const std::string& text, const std::string& fontPath, float fontSize);
     void setString(const std::string& text);
     const std::string& getString() const { return text_; }
     void setTextColor(Color3B c);

@@ -36,8 +36,7 @@ public:
 
     // Starts a frame: clears it to black; `pixelsPerUnit` maps design units to frame pixels.
     void beginFrame(float pixelsPerUnit);
-    void drawTexture(Texture& texture, const Affine& toWorld, Size size, Rect uv, Color3B tint,
-                     float opacity) override;
+    void drawTexture(Texture& texture, const Affine& toWorld, Size size, Rect uv, Color3B tint, float opacity) override;
     void fillRect(const Affine& toWorld, Rect rect, Color4B color) override;
     float pixelsPerUnit() const override { return ppu_; }
 

@@ -37,8 +37,7 @@ bool allOpaque(const SDL_Surface* s) {
 
 // Magenta and dark checks: impossible to miss on screen, and the same every run.
 SDL_Surface* makePlaceholder() {
-    SDL_Surface* s =
-        SDL_CreateRGBSurfaceWithFormat(0, kPlaceholderSide, kPlaceholderSide, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kPlaceholderSide, kPlaceholderSide, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return nullptr;
     for (int y = 0; y < s->h; ++y) {
         auto* row = static_cast<uint8_t*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;
@@ -106,8 +105,7 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& path) {
     return texture;
 }
 
-std::shared_ptr<Texture> TextureCache::addImageBytes(const std::string& key,
-                                                     const std::vector<unsigned char>& bytes) {
+std::shared_ptr<Texture> TextureCache::addImageBytes(const std::string& key, const std::vector<unsigned char>& bytes) {
     SDL_Surface* surface = image::decode(bytes);
     if (!surface) return nullptr;
     auto texture = std::make_shared<Texture>(surface, key, false);

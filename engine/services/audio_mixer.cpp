@@ -103,7 +103,8 @@ private:
             if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return failOpen(SDL_GetError());
             startedSdlAudio_ = true;
         }
-        if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) log::warn(kTag, std::string("no OGG support: ") + Mix_GetError());
+        if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
+            log::warn(kTag, std::string("no OGG support: ") + Mix_GetError());
         if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) return failOpen(Mix_GetError());
         Mix_AllocateChannels(16);
         open_ = true;

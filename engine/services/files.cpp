@@ -26,8 +26,8 @@ struct State {
     std::mutex mutex;
     bool assetRootSet = false;
     std::string assetRoot;
-    std::string writableOverride;   // from setWritableDir
-    std::string createdDir;         // the directory last made sure of, so it is created once
+    std::string writableOverride;  // from setWritableDir
+    std::string createdDir;        // the directory last made sure of, so it is created once
 };
 
 State& state() {

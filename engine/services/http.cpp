@@ -226,18 +226,18 @@ void deliver(HttpRequest&& request, HttpResponse&& response, uint64_t generation
              const std::atomic<uint64_t>& current) {
     response.tag = request.tag;
     response.url = request.url;
-    Director::getInstance()->runOnMainThread(
-        [onComplete = std::move(request.onComplete), owner = std::move(request.owner), hasOwner = request.hasOwner,
-         response = std::move(response), generation, &current]() {
-            if (generation != current.load()) return;  // abandoned by shutdown
-            if (!response.succeeded) log::warn(kTag, "GET " + response.url + " failed: " + response.error);
-            std::shared_ptr<void> alive;
-            if (hasOwner) {
-                alive = owner.lock();  // held for the call, so the owner cannot vanish while it runs
-                if (!alive) return;
-            }
-            if (onComplete) onComplete(response);
-        });
+    Director::getInstance()->runOnMainThread([onComplete = std::move(request.onComplete),
+                                              owner = std::move(request.owner), hasOwner = request.hasOwner,
+                                              response = std::move(response), generation, &current]() {
+        if (generation != current.load()) return;  // abandoned by shutdown
+        if (!response.succeeded) log::warn(kTag, "GET " + response.url + " failed: " + response.error);
+        std::shared_ptr<void> alive;
+        if (hasOwner) {
+            alive = owner.lock();  // held for the call, so the owner cannot vanish while it runs
+            if (!alive) return;
+        }
+        if (onComplete) onComplete(response);
+    });
 }
 
 void initCurlOnce() {

@@ -9,11 +9,11 @@
 namespace eng {
 
 struct HttpResponse {
-    bool succeeded = false;       // transfer completed and the status is 2xx
-    long statusCode = 0;          // 0 when no response arrived
-    std::string error;            // why it failed, for logs
+    bool succeeded = false;  // transfer completed and the status is 2xx
+    long statusCode = 0;     // 0 when no response arrived
+    std::string error;       // why it failed, for logs
     std::vector<char> body;
-    std::string tag;              // the request's tag
+    std::string tag;  // the request's tag
     std::string url;
 };
 

@@ -27,7 +27,6 @@ bool savePngWithoutAlpha(const Pixels& pixels, const std::string& path);
 // Captures the rendered screen at the end of the current frame into `fileName` (relative names go into the
 // writable directory). The completion receives success and the full path. Headless, this forces the frame
 // to be drawn.
-void captureScreen(std::function<void(bool succeeded, const std::string& fullPath)> done,
-                   const std::string& fileName);
+void captureScreen(std::function<void(bool succeeded, const std::string& fullPath)> done, const std::string& fileName);
 
 }  // namespace eng::image

@@ -137,7 +137,8 @@ int Store::tryOpen(std::string& why, bool inMemory) {
     if (rc != SQLITE_OK) return fail(rc, {});
     if (mode != (inMemory ? "memory" : "wal")) return fail(SQLITE_ERROR, "cannot use a write-ahead log");
     // synchronous belongs to the connection, not the file: it must be set at every open.
-    if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc, {});
+    if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return fail(rc, {});
     std::string check;
     rc = queryText(db_, "PRAGMA quick_check", check);
     if (rc != SQLITE_OK) return fail(rc, {});

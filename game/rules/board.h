@@ -1,4 +1,5 @@
-// The board and the rule of a move, as plain code: the play scene animates what these decide, the solver searches with them.
+// The board and the rule of a move, as plain code: the play scene animates what these decide, the solver searches with
+// them.
 #pragma once
 
 #include <array>
@@ -9,9 +10,9 @@
 
 namespace porcamo::rules {
 
-inline constexpr int kSize = 9;   // columns and rows
-inline constexpr int kEmpty = -1; // cell code of an empty cell
-inline constexpr int kCat = 5;    // cell code of a cat; 0 … 4 are sushi kinds
+inline constexpr int kSize = 9;    // columns and rows
+inline constexpr int kEmpty = -1;  // cell code of an empty cell
+inline constexpr int kCat = 5;     // cell code of a cat; 0 … 4 are sushi kinds
 
 // Node tag of a cell: the tens digit after 100 is the column, the units digit the row.
 constexpr int getTag(int x, int y) { return 10 * x + y + 100; }
@@ -19,29 +20,29 @@ constexpr int getTagX(int tag) { return (tag - 100) / 10; }
 constexpr int getTagY(int tag) { return (tag - 100) % 10; }
 
 struct Cell {
-  int x = 0;
-  int y = 0;
-  constexpr int tag() const { return getTag(x, y); }
-  friend constexpr bool operator==(const Cell&, const Cell&) = default;
+    int x = 0;
+    int y = 0;
+    constexpr int tag() const { return getTag(x, y); }
+    friend constexpr bool operator==(const Cell&, const Cell&) = default;
 };
 
 // Cell codes indexed [x][y]: x is the column from the left, y the row from the bottom.
 struct Board {
-  std::array<std::array<int, kSize>, kSize> cell{};
+    std::array<std::array<int, kSize>, kSize> cell{};
 
-  int& at(int x, int y) { return cell[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)]; }
-  int at(int x, int y) const { return cell[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)]; }
-  // Code of a cell, or kEmpty for a point outside the board.
-  int codeAt(int x, int y) const { return inside(x, y) ? at(x, y) : kEmpty; }
-  static constexpr bool inside(int x, int y) { return x >= 0 && x < kSize && y >= 0 && y < kSize; }
-  friend bool operator==(const Board&, const Board&) = default;
+    int& at(int x, int y) { return cell[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)]; }
+    int at(int x, int y) const { return cell[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)]; }
+    // Code of a cell, or kEmpty for a point outside the board.
+    int codeAt(int x, int y) const { return inside(x, y) ? at(x, y) : kEmpty; }
+    static constexpr bool inside(int x, int y) { return x >= 0 && x < kSize && y >= 0 && y < kSize; }
+    friend bool operator==(const Board&, const Board&) = default;
 };
 
 // A stored layout reads like the picture of the board: 81 codes, top row first, left to right.
 Board boardFromLayout(const int* codes81);
 void layoutFromBoard(const Board& board, int* codes81);
 
-int countPieces(const Board& board); // non-empty cells, cats included
+int countPieces(const Board& board);  // non-empty cells, cats included
 int countCats(const Board& board);
 
 // Group of the piece at (x, y): the cell itself first, then every orthogonally connected cell of the
@@ -55,8 +56,8 @@ std::vector<Cell> findGroup(const Board& board, int x, int y);
 std::optional<Cell> findEater(const Board& board, const std::vector<Cell>& group);
 
 struct Eat {
-  std::vector<Cell> group; // in visiting order: the order the flying copies leave in
-  Cell eater;
+    std::vector<Cell> group;  // in visiting order: the order the flying copies leave in
+    Cell eater;
 };
 
 // What a tap on (x, y) does: nullopt for an empty cell, a lone piece, a group touching no cat, and for
@@ -67,11 +68,11 @@ std::optional<Eat> findEat(const Board& board, int x, int y);
 void removeCells(Board& board, const std::vector<Cell>& cells);
 
 struct FallMove {
-  int x;
-  int fromY;
-  int toY;
-  int code; // what moved: a kind 0 … 4 bounces on landing, a cat (5) does not
-  friend bool operator==(const FallMove&, const FallMove&) = default;
+    int x;
+    int fromY;
+    int toY;
+    int code;  // what moved: a kind 0 … 4 bounces on landing, a cat (5) does not
+    friend bool operator==(const FallMove&, const FallMove&) = default;
 };
 
 // Closes every column over the cells just emptied. The cells are taken in ascending tag order and the
@@ -86,11 +87,11 @@ std::vector<int> catsInBottomRow(const Board& board);
 std::vector<Cell> escapeCats(Board& board);
 
 struct ShiftMove {
-  int fromX;
-  int toX;
-  int y;
-  int code;
-  friend bool operator==(const ShiftMove&, const ShiftMove&) = default;
+    int fromX;
+    int toX;
+    int y;
+    int code;
+    friend bool operator==(const ShiftMove&, const ShiftMove&) = default;
 };
 
 // Closes empty columns up to the left. Which of columns 0 … 7 are empty is taken before anything
@@ -103,10 +104,10 @@ int shiftColumns(Board& board, std::vector<ShiftMove>* moves = nullptr);
 bool chkDelBlocks(const Board& board);
 
 enum class MoveEnd {
-  Playing,     // the board takes the next tap
-  Cleared,     // every cat freed
-  MovesUsedUp, // not cleared, reason 2
-  NoMoveLeft,  // not cleared, reason 1
+    Playing,      // the board takes the next tap
+    Cleared,      // every cat freed
+    MovesUsedUp,  // not cleared, reason 2
+    NoMoveLeft,   // not cleared, reason 1
 };
 
 // Judges the board after a move has been counted (movesLeft already lowered). A clear wins over the
@@ -114,10 +115,10 @@ enum class MoveEnd {
 MoveEnd judgeMove(const Board& board, int catsFreed, int catCount, int movesLeft);
 // The reason passed to the not-cleared panel: 2 moves used up, 1 no move left, 0 for the other ends.
 constexpr int notClearReason(MoveEnd end) {
-  return end == MoveEnd::MovesUsedUp ? 2 : end == MoveEnd::NoMoveLeft ? 1 : 0;
+    return end == MoveEnd::MovesUsedUp ? 2 : end == MoveEnd::NoMoveLeft ? 1 : 0;
 }
 
 // Stars for a clear: 3 with no piece left, 2 with one to five, 1 with more.
 constexpr int starRating(int piecesLeft) { return piecesLeft <= 0 ? 3 : piecesLeft <= 5 ? 2 : 1; }
 
-} // namespace porcamo::rules
+}  // namespace porcamo::rules

@@ -54,12 +54,9 @@ extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
     return JNI_VERSION_1_6;
 }
 
-extern "C" JNIEXPORT void JNICALL Java_org_gamehost_cpp_AppActivity_nativeInit(JNIEnv*, jclass) {
-    porcamoInitHook();
-}
+extern "C" JNIEXPORT void JNICALL Java_org_gamehost_cpp_AppActivity_nativeInit(JNIEnv*, jclass) { porcamoInitHook(); }
 
-extern "C" JNIEXPORT jint JNICALL Java_org_gamehost_cpp_AppActivity_nativeRun(JNIEnv* env, jclass,
-                                                                              jobjectArray args) {
+extern "C" JNIEXPORT jint JNICALL Java_org_gamehost_cpp_AppActivity_nativeRun(JNIEnv* env, jclass, jobjectArray args) {
     eng::RunOptions options;
     if (!eng::parseRunOptions(toStrings(env, args), options)) return 2;
     eng::setLifecycleRouter(routeLifecycleThroughJava);

@@ -111,9 +111,8 @@ TEST(ArmatureNode, AnUnknownArmatureGivesAnEmptyHarmlessNode) {
     EXPECT_EQ(node->getContentSize(), (eng::Size{0, 0}));
     EXPECT_EQ(node->getArmatureName(), "Rogo");
     bool called = false;
-    node->getAnimation()->setMovementEventCallback([&called](Armature*, eng::MovementEventType, const std::string&) {
-        called = true;
-    });
+    node->getAnimation()->setMovementEventCallback(
+        [&called](Armature*, eng::MovementEventType, const std::string&) { called = true; });
     node->getAnimation()->play("Rogo", -1, -1);
     EXPECT_TRUE(log.has("armature", {"play \"Rogo\"", "empty armature \"Rogo\""})) << log.all();
     stage.scene().addChild(node);

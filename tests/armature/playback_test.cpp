@@ -72,9 +72,8 @@ TEST(ArmaturePlayback, PosesFollowTheKeyframesAtTheFileFrameRate) {
     // Idle: body y 0 → 10 over frames 0 … 10; arm 0 → 90 → 0 degrees; hat shows 0, 1 from frame 6, none
     // from frame 8; then it wraps.
     const Row rows[] = {
-        {0, 0, 0, 0, 0},     {1, 0.5f, 0.5f, 9, 0}, {5, 2.5f, 2.5f, 45, 0}, {10, 5, 5, 90, 0},
-        {12, 6, 6, 72, 1},   {16, 8, 8, 36, -1},    {19, 9.5f, 9.5f, 9, -1}, {20, 0, 0, 0, 0},
-        {22, 1, 1, 18, 0},
+        {0, 0, 0, 0, 0},    {1, 0.5f, 0.5f, 9, 0},   {5, 2.5f, 2.5f, 45, 0}, {10, 5, 5, 90, 0}, {12, 6, 6, 72, 1},
+        {16, 8, 8, 36, -1}, {19, 9.5f, 9.5f, 9, -1}, {20, 0, 0, 0, 0},       {22, 1, 1, 18, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE("step " + std::to_string(r.steps));

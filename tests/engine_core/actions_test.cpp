@@ -38,22 +38,59 @@ struct TargetCase {
 
 TEST_F(ActionTest, EachActionLandsExactlyOnItsTargetInItsLastFrame) {
     const TargetCase cases[] = {
-        {"MoveTo", {}, [] { return MoveTo::create(0.5, {100.3f, 50.7f}); }, 30, {{100.3f, 50.7f}}},
-        {"MoveBy", {{5, 5}}, [] { return MoveBy::create(0.25, {10, -20}); }, 15, {{15, -15}}},
-        {"JumpTo", {}, [] { return JumpTo::create(0.4, {40, 0}, 30, 2); }, 24, {{40, 0}}},
+        {"MoveTo",
+         {},
+         [] {
+             return MoveTo::create(0.5, {100.3f, 50.7f});
+         },
+         30,
+         {{100.3f, 50.7f}}},
+        {"MoveBy",
+         {{5, 5}},
+         [] {
+             return MoveBy::create(0.25, {10, -20});
+         },
+         15,
+         {{15, -15}}},
+        {"JumpTo",
+         {},
+         [] {
+             return JumpTo::create(0.4, {40, 0}, 30, 2);
+         },
+         24,
+         {{40, 0}}},
         {"RotateTo", {{}, 30}, [] { return RotateTo::create(0.2, 90); }, 12, {{}, 90}},
         {"RotateBy", {{}, 10}, [] { return RotateBy::create(0.3, -45); }, 18, {{}, -35}},
         {"ScaleTo", {}, [] { return ScaleTo::create(0.1, 2.5f); }, 6, {{}, 0, 2.5f}},
         {"FadeIn", {{}, 0, 1, 0}, [] { return FadeIn::create(0.7); }, 42, {{}, 0, 1, 255}},
         {"FadeTo", {}, [] { return FadeTo::create(0.35, 100); }, 21, {{}, 0, 1, 100}},
-        {"BounceOut", {}, [] { return EaseBounceOut::create(MoveTo::create(0.6, {0, 300})); }, 36, {{0, 300}}},
-        {"ExpoInOut", {}, [] { return EaseExponentialInOut::create(MoveTo::create(0.7, {80, 0})); }, 42,
+        {"BounceOut",
+         {},
+         [] {
+             return EaseBounceOut::create(MoveTo::create(0.6, {0, 300}));
+         },
+         36,
+         {{0, 300}}},
+        {"ExpoInOut",
+         {},
+         [] {
+             return EaseExponentialInOut::create(MoveTo::create(0.7, {80, 0}));
+         },
+         42,
          {{80, 0}}},
-        {"Spawn", {},
-         [] { return spawn({MoveTo::create(0.2, {20, 0}), FadeTo::create(0.5, 0)}); }, 30,
+        {"Spawn",
+         {},
+         [] {
+             return spawn({MoveTo::create(0.2, {20, 0}), FadeTo::create(0.5, 0)});
+         },
+         30,
          {{20, 0}, 0, 1, 0}},
-        {"Sequence", {},
-         [] { return sequence({MoveBy::create(0.1, {10, 0}), MoveBy::create(0.2, {0, 10})}); }, 18,
+        {"Sequence",
+         {},
+         [] {
+             return sequence({MoveBy::create(0.1, {10, 0}), MoveBy::create(0.2, {0, 10})});
+         },
+         18,
          {{10, 10}}},
     };
     for (const TargetCase& c : cases) {
@@ -86,25 +123,24 @@ TEST_F(ActionTest, EasingAndJumpShapesAtChosenPoints) {
     expo->runAction(EaseExponentialInOut::create(MoveTo::create(1.0, {1000, 0})));
     auto jump = onStage();
     jump->runAction(JumpTo::create(1.0, {60, 0}, 30, 1));
-    frames(15);  // t = 0.25
+    frames(15);                                                         // t = 0.25
     EXPECT_NEAR(bounce->getPositionX(), 1000 * 7.5625 * 0.0625, 0.05);  // first arc: 7.5625 t²
     EXPECT_NEAR(expo->getPositionX(), 1000 * 0.5 * std::pow(2.0, -5.0), 0.05);
     EXPECT_NEAR(jump->getPositionY(), 30 * 4 * 0.25 * 0.75, 1e-3);
-    frames(15);  // t = 0.5
+    frames(15);                                          // t = 0.5
     EXPECT_NEAR(bounce->getPositionX(), 765.625, 0.05);  // second arc: 7.5625 (t − 1.5/2.75)² + 0.75
     EXPECT_NEAR(expo->getPositionX(), 500, 0.05);
     EXPECT_NEAR(jump->getPositionX(), 30, 1e-3);
     EXPECT_NEAR(jump->getPositionY(), 30, 1e-3);  // the top of the hop
-    frames(15);  // t = 0.75
+    frames(15);                                   // t = 0.75
     EXPECT_NEAR(expo->getPositionX(), 1000 * 0.5 * (2 - std::pow(2.0, -5.0)), 0.05);
 }
 
 TEST_F(ActionTest, DelayThenCallbackFiresInTheFrameTheDelayIsReached) {
     auto n = onStage();
     int firedAt = 0;
-    n->runAction(sequence({DelayTime::create(0.2), CallFunc::create([&] {
-                               firedAt = static_cast<int>(director().getFrameCount());
-                           })}));
+    n->runAction(sequence(
+        {DelayTime::create(0.2), CallFunc::create([&] { firedAt = static_cast<int>(director().getFrameCount()); })}));
     const auto start = director().getFrameCount();
     frames(20);
     EXPECT_EQ(firedAt - static_cast<int>(start), 12);
@@ -124,8 +160,7 @@ TEST_F(ActionTest, SequencePassesLeftoverTimeOnWithinTheFrame) {
 TEST_F(ActionTest, RepeatForeverRestartsWithTheTimeLeftOver) {
     auto n = onStage();
     int rounds = 0;
-    n->runAction(RepeatForever::create(
-        sequence({DelayTime::create(0.05), CallFunc::create([&] { ++rounds; })})));
+    n->runAction(RepeatForever::create(sequence({DelayTime::create(0.05), CallFunc::create([&] { ++rounds; })})));
     auto spinner = onStage();
     spinner->runAction(RepeatForever::create(RotateBy::create(0.5, 360)));
     frames(60);

@@ -55,8 +55,8 @@ TEST_F(DirectorTest, VisibleSizeKeepsTheDesignWidthAndFollowsTheScreenShape) {
     const struct {
         Size frame;
         float height;
-    } cases[] = {{{1080, 1920}, 853.333f}, {{540, 960}, 853.333f}, {{768, 1024}, 640}, {{1080, 2340}, 1040},
-                 {{480, 960}, 960}};
+    } cases[] = {
+        {{1080, 1920}, 853.333f}, {{540, 960}, 853.333f}, {{768, 1024}, 640}, {{1080, 2340}, 1040}, {{480, 960}, 960}};
     for (const auto& c : cases) {
         director().setFrameSize(c.frame);
         EXPECT_EQ(director().getVisibleSize().width, 480);
@@ -219,8 +219,7 @@ TEST_F(DirectorTest, AReplacementDuringATransitionCompletesItFirst) {
     log.clear();
     director().replaceScene(std::make_shared<HookScene>("c", &log));
     frames(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"a:exit", "b:entered", "b:exitStart", "b:exit", "c:enter",
-                                             "c:entered"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a:exit", "b:entered", "b:exitStart", "b:exit", "c:enter", "c:entered"}));
     EXPECT_TRUE(aWatch.expired());
     EXPECT_TRUE(bWatch.expired());
     EXPECT_FALSE(director().isInTransition());

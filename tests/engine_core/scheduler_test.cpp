@@ -31,13 +31,13 @@ public:
 TEST_F(SchedulerTest, OnceFiresInTheFirstFrameThatReachesItsDelay) {
     auto n = onStage();
     std::vector<std::pair<std::string, int>> fired;
-    const std::pair<const char*, float> delays[] = {{"zero", 0.0f}, {"oneFrame", 1.0f / 60}, {"half", 0.5f},
-                                                    {"between", 0.11f}};
+    const std::pair<const char*, float> delays[] = {
+        {"zero", 0.0f}, {"oneFrame", 1.0f / 60}, {"half", 0.5f}, {"between", 0.11f}};
     for (const auto& [key, delay] : delays)
         n->scheduleOnce([&, k = std::string(key)] { fired.emplace_back(k, frame()); }, delay, key);
     frames(40);
-    EXPECT_EQ(fired, (std::vector<std::pair<std::string, int>>{
-                         {"zero", 1}, {"oneFrame", 1}, {"between", 7}, {"half", 30}}));
+    EXPECT_EQ(fired,
+              (std::vector<std::pair<std::string, int>>{{"zero", 1}, {"oneFrame", 1}, {"between", 7}, {"half", 30}}));
 }
 
 TEST_F(SchedulerTest, UpdatesRunFirstThenTimersAndActionsInTheOrderTheyWereScheduled) {
@@ -76,14 +76,18 @@ TEST_F(SchedulerTest, RepeatingTimersAndUpdatesFollowTheirInterval) {
     auto n = onStage<Ticker>();
     std::vector<int> every;
     std::vector<int> tenth;
-    n->schedule([&](float dt) {
-        EXPECT_NEAR(dt, 1.0 / 60, 1e-6);
-        every.push_back(frame());
-    }, 0.0f, "every");
-    n->schedule([&](float dt) {
-        EXPECT_NEAR(dt, 0.1, 1e-5);
-        tenth.push_back(frame());
-    }, 0.1f, "tenth");
+    n->schedule(
+        [&](float dt) {
+            EXPECT_NEAR(dt, 1.0 / 60, 1e-6);
+            every.push_back(frame());
+        },
+        0.0f, "every");
+    n->schedule(
+        [&](float dt) {
+            EXPECT_NEAR(dt, 0.1, 1e-5);
+            tenth.push_back(frame());
+        },
+        0.1f, "tenth");
     n->scheduleUpdate();
     frames(18);
     EXPECT_EQ(every.size(), 18u);
@@ -129,10 +133,12 @@ TEST_F(SchedulerTest, NodesRemovedFromInsideAStepAreSafeAndTheirLaterEntriesSkip
     self->onUpdate = [raw = self.get()] { raw->removeFromParent(); };
     self->scheduleUpdate();
     auto killer = onStage();
-    killer->scheduleOnce([&log, raw = victim.get()] {
-        log.push_back("killer");
-        raw->removeFromParent();
-    }, 0.0f, "kill");
+    killer->scheduleOnce(
+        [&log, raw = victim.get()] {
+            log.push_back("killer");
+            raw->removeFromParent();
+        },
+        0.0f, "kill");
     victim->scheduleOnce([&] { log.push_back("victim"); }, 0.0f, "late");
     auto actor = onStage();
     std::weak_ptr<Node> actorWatch = actor;

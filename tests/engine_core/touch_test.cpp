@@ -164,6 +164,6 @@ TEST_F(TouchTest, InputIsIgnoredDuringATransitionAndHeldTouchesAreCancelled) {
     frames(5);
     EXPECT_FALSE(director().isInTransition());
     tap(3, {50, 50});
-    EXPECT_EQ(log, (std::vector<std::string>{"old:began1", "old:cancelled1", "menu:began3", "menu:ended3",
-                                             "layer:ended3"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"old:began1", "old:cancelled1", "menu:began3", "menu:ended3", "layer:ended3"}));
 }

@@ -10,12 +10,12 @@
 #include "engine/base/log.h"
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
+#include "engine/platform/driver.h"
 #include "engine/render/label.h"
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "engine/services/audio.h"
 #include "engine/services/jni.h"
-#include "engine/platform/driver.h"
 #include "stage.h"
 
 namespace {
@@ -71,18 +71,12 @@ TEST_F(DriverTest, ABadLineIsNamedAndStopsTheScriptBeforeAnythingRuns) {
         const char* line;
     };
     const Case cases[] = {
-        {"launch\nfly 1 2\n", "line 2"},
-        {"screen 1080\nlaunch\n", "line 1"},
-        {"screen 1080 wide\n", "line 1"},
-        {"# comment\n\ntap 10 10\n", "line 3"},
-        {"launch\nadvance -1\n", "line 2"},
-        {"launch\nadvance soon\n", "line 2"},
-        {"launch\nlanguage ja\n", "line 2"},
-        {"launch\nlaunch\n", "line 2"},
-        {"set SOUNDFLG 99999999999\n", "line 1"},
-        {"server ftp://example\n", "line 1"},
-        {"launch\nmultitap 1 2 3\n", "line 2"},
-        {"launch\ndump now\n", "line 2"},
+        {"launch\nfly 1 2\n", "line 2"},          {"screen 1080\nlaunch\n", "line 1"},
+        {"screen 1080 wide\n", "line 1"},         {"# comment\n\ntap 10 10\n", "line 3"},
+        {"launch\nadvance -1\n", "line 2"},       {"launch\nadvance soon\n", "line 2"},
+        {"launch\nlanguage ja\n", "line 2"},      {"launch\nlaunch\n", "line 2"},
+        {"set SOUNDFLG 99999999999\n", "line 1"}, {"server ftp://example\n", "line 1"},
+        {"launch\nmultitap 1 2 3\n", "line 2"},   {"launch\ndump now\n", "line 2"},
         {"launch\ntap 1e30 5\n", "line 2"},  // no float holds it
     };
     for (const Case& c : cases) {
@@ -102,16 +96,16 @@ TEST_F(DriverTest, ABadLineIsNamedAndStopsTheScriptBeforeAnythingRuns) {
 }
 
 TEST_F(DriverTest, DumpHasItsFieldsAndWhatHappenedSinceThePreviousOne) {
-    const ScriptRun r = run(
-        "screen 1080 1920\n"
-        "set HIGHSCORE 7\n"
-        "launch\n"
-        "advance 0.5   # half the move\n"
-        "tap 240 480\n"
-        "dump\n"
-        "dump\n"
-        "quit\n"
-        "advance 10\n");
+    const ScriptRun r =
+        run("screen 1080 1920\n"
+            "set HIGHSCORE 7\n"
+            "launch\n"
+            "advance 0.5   # half the move\n"
+            "tap 240 480\n"
+            "dump\n"
+            "dump\n"
+            "quit\n"
+            "advance 10\n");
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream lines(r.out);
     std::string first, second, extra;
@@ -171,7 +165,8 @@ TEST_F(DriverTest, DumpHasItsFieldsAndWhatHappenedSinceThePreviousOne) {
 TEST_F(DriverTest, TheSameScriptGivesTheSameDumpsAndFrames) {
     auto script = [this](const std::string& shot) {
         return "seed 42\nlaunch\nadvance 0.25\ndump\ntap 240 480\nmultitap 10 10 240 480\nadvance 0.3\n"
-               "capture " + scratch.dir() + shot + "\ndump\n";
+               "capture " +
+               scratch.dir() + shot + "\ndump\n";
     };
     const ScriptRun a = run(script("a.png"));
     const ScriptRun b = run(script("b.png"));
@@ -197,7 +192,7 @@ TEST_F(DriverTest, BackgroundReachesTheApplicationAndStopsGameTimeUntilForegroun
     ASSERT_TRUE(std::getline(lines, away));
     ASSERT_TRUE(std::getline(lines, back));
     EXPECT_NEAR(json::parse(away)["t"].get<double>(), 1.0, 1e-3);  // the test app stops the loop
-    EXPECT_NEAR(json::parse(back)["t"].get<double>(), 2.0, 1e-3);   // and no jump on return
+    EXPECT_NEAR(json::parse(back)["t"].get<double>(), 2.0, 1e-3);  // and no jump on return
 }
 
 // The driver keeps what the game registers for the whole process: the captures below are shared, never

@@ -24,9 +24,24 @@ std::vector<unsigned char> png(const rtest::Scratch& s, int w, int h) {
 
 // A JPEG start whose frame header claims the given size (enough for the size check).
 std::vector<unsigned char> jpegClaiming(int w, int h) {
-    return {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xC0, 0x00, 0x11, 0x08,
-            static_cast<unsigned char>(h >> 8), static_cast<unsigned char>(h & 0xFF),
-            static_cast<unsigned char>(w >> 8), static_cast<unsigned char>(w & 0xFF), 0x03};
+    return {0xFF,
+            0xD8,
+            0xFF,
+            0xE0,
+            0x00,
+            0x04,
+            0x00,
+            0x00,
+            0xFF,
+            0xC0,
+            0x00,
+            0x11,
+            0x08,
+            static_cast<unsigned char>(h >> 8),
+            static_cast<unsigned char>(h & 0xFF),
+            static_cast<unsigned char>(w >> 8),
+            static_cast<unsigned char>(w & 0xFF),
+            0x03};
 }
 
 TEST(ImageDecode, AcceptsPicturesWithinBoundsAndRefusesTheRest) {

@@ -26,7 +26,7 @@ struct Built {
 class MenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        assets.picture("btn.png", 80, 80, {0, 0, 255, 255});       // 40 × 40 units
+        assets.picture("btn.png", 80, 80, {0, 0, 255, 255});  // 40 × 40 units
         assets.picture("btn_push.png", 80, 80, {255, 0, 0, 255});
     }
     void TearDown() override {

@@ -47,7 +47,9 @@ class RecordingBackend : public eng::AudioBackend {
 public:
     explicit RecordingBackend(std::vector<std::string>& log) : log_(log) {}
     void preloadMusic(const std::string& p) override { log_.push_back("preloadMusic " + p); }
-    void playMusic(const std::string& p, bool loop) override { log_.push_back("playMusic " + p + (loop ? " loop" : "")); }
+    void playMusic(const std::string& p, bool loop) override {
+        log_.push_back("playMusic " + p + (loop ? " loop" : ""));
+    }
     void stopMusic() override { log_.push_back("stopMusic"); }
     void pauseMusic() override { log_.push_back("pauseMusic"); }
     void resumeMusic() override { log_.push_back("resumeMusic"); }
@@ -102,10 +104,17 @@ TEST(AudioEngine, ReportsEveryCallWithTheGamesPathAndForwardsFullPaths) {
     EXPECT_EQ(audio->playEffect("sound/button1.ogg"), 0u);
 
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"setBackgroundMusicVolume", ""}, {"preloadBackgroundMusic", "sound/title.ogg"},
-        {"playBackgroundMusic", "sound/title.ogg"}, {"pauseBackgroundMusic", ""}, {"resumeBackgroundMusic", ""},
-        {"stopBackgroundMusic", ""}, {"setEffectsVolume", ""}, {"preloadEffect", "sound/button1.ogg"},
-        {"playEffect", "sound/button1.ogg"}, {"end", ""}, {"playBackgroundMusic", "sound/game.ogg"},
+        {"setBackgroundMusicVolume", ""},
+        {"preloadBackgroundMusic", "sound/title.ogg"},
+        {"playBackgroundMusic", "sound/title.ogg"},
+        {"pauseBackgroundMusic", ""},
+        {"resumeBackgroundMusic", ""},
+        {"stopBackgroundMusic", ""},
+        {"setEffectsVolume", ""},
+        {"preloadEffect", "sound/button1.ogg"},
+        {"playEffect", "sound/button1.ogg"},
+        {"end", ""},
+        {"playBackgroundMusic", "sound/game.ogg"},
         {"playEffect", "sound/button1.ogg"},
     };
     ASSERT_EQ(calls.size(), expected.size());
@@ -115,10 +124,10 @@ TEST(AudioEngine, ReportsEveryCallWithTheGamesPathAndForwardsFullPaths) {
     }
     EXPECT_TRUE(calls[2].loop);
     EXPECT_FALSE(calls[10].loop);
-    EXPECT_EQ(backend, (std::vector<std::string>{
-                           "preloadMusic /assets/sound/title.ogg", "playMusic /assets/sound/title.ogg loop",
-                           "pauseMusic", "resumeMusic", "stopMusic", "preloadEffect /assets/sound/button1.ogg",
-                           "playEffect /assets/sound/button1.ogg", "shutdown"}));
+    EXPECT_EQ(backend, (std::vector<std::string>{"preloadMusic /assets/sound/title.ogg",
+                                                 "playMusic /assets/sound/title.ogg loop", "pauseMusic", "resumeMusic",
+                                                 "stopMusic", "preloadEffect /assets/sound/button1.ogg",
+                                                 "playEffect /assets/sound/button1.ogg", "shutdown"}));
 }
 
 // 0.5 s of music is 30 frames of game time; checks stay a frame away from the boundary.

@@ -97,12 +97,12 @@ TEST_F(Http, RepliesAreJudgedByStatusSizeAndRedirects) {
     const Case cases[] = {
         {"/missing", false, 404, 8},
         {"/at-cap", true, 200, kCap},
-        {"/over-cap", false, 200, 0},          // announced length over the cap
+        {"/over-cap", false, 200, 0},  // announced length over the cap
         {"/at-cap-chunked", true, 200, kCap},
         {"/over-cap-chunked", false, 200, 0},  // no length announced: cut off while arriving
         {"/redirect", true, 200, 5},
-        {"/loop", false, 302, 0},              // more than 3 redirects
-        {"/to-file", false, 302, 0},           // a redirect may not leave http(s)
+        {"/loop", false, 302, 0},     // more than 3 redirects
+        {"/to-file", false, 302, 0},  // a redirect may not leave http(s)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -118,8 +118,14 @@ TEST_F(Http, RepliesAreJudgedByStatusSizeAndRedirects) {
 TEST_F(Http, OtherSchemesAreRefusedWithoutTouchingTheNetwork) {
     const std::string port = std::to_string(server.port());
     const std::string urls[] = {
-        "file:///etc/hostname", "ftp://127.0.0.1:" + port + "/x", "gopher://127.0.0.1:" + port + "/",
-        "127.0.0.1:" + port + "/ok", "garbage", "", "http://", "http://127.0.0.1:" + port + std::string("/ok\0x", 5),
+        "file:///etc/hostname",
+        "ftp://127.0.0.1:" + port + "/x",
+        "gopher://127.0.0.1:" + port + "/",
+        "127.0.0.1:" + port + "/ok",
+        "garbage",
+        "",
+        "http://",
+        "http://127.0.0.1:" + port + std::string("/ok\0x", 5),
     };
     for (const std::string& url : urls) {
         SCOPED_TRACE(url);

@@ -27,7 +27,9 @@ TEST(JniWithoutVm, LookupsFailAndHelpersAreHarmless) {
 
 TEST(JniWithoutVm, HostCallsReachTheObserver) {
     std::vector<std::pair<std::string, std::vector<std::string>>> seen;
-    eng::jni::setHostCallObserver([&](const std::string& m, const std::vector<std::string>& a) { seen.push_back({m, a}); });
+    eng::jni::setHostCallObserver([&](const std::string& m, const std::vector<std::string>& a) {
+        seen.push_back({m, a});
+    });
     eng::jni::reportHostCall("onOpenTweetDialog", {"text", "/tmp/x.png"});
     eng::jni::reportHostCall("onVisibleBanner", {});
     eng::jni::setHostCallObserver(nullptr);

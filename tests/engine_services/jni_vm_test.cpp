@@ -19,7 +19,8 @@ JavaVM* theVm() {
         args.options = options;
         JavaVM* created = nullptr;
         JNIEnv* env = nullptr;
-        if (JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &args) != JNI_OK) return static_cast<JavaVM*>(nullptr);
+        if (JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &args) != JNI_OK)
+            return static_cast<JavaVM*>(nullptr);
         return created;
     }();
     return vm;
@@ -99,11 +100,17 @@ TEST_F(JniWithVm, StringsArriveIntactOutsideTheBmp) {
     const std::pair<std::string, std::u16string> cases[] = {
         {"", u""},
         {"Level12Clear!", u"Level12Clear!"},
-        {"\xE3\x83\xAC\xE3\x83\x99\xE3\x83\xAB" "12", u"\u30EC\u30D9\u30EB" "12"},  // katakana
-        {"\xF0\x9F\x90\xB1 #Porcamo", u"\U0001F431 #Porcamo"},                        // a cat emoji
-        {"a\xFF" "b", u"a\uFFFD" "b"},                                                // stray byte
-        {"\xE3\x83", u"\uFFFD"},                                                      // cut short
-        {"\xED\xA0\x80", u"\uFFFD"},                                                  // an encoded surrogate
+        {"\xE3\x83\xAC\xE3\x83\x99\xE3\x83\xAB"
+         "12",
+         u"\u30EC\u30D9\u30EB"
+         "12"},                                                 // katakana
+        {"\xF0\x9F\x90\xB1 #Porcamo", u"\U0001F431 #Porcamo"},  // a cat emoji
+        {"a\xFF"
+         "b",
+         u"a\uFFFD"
+         "b"},                        // stray byte
+        {"\xE3\x83", u"\uFFFD"},      // cut short
+        {"\xED\xA0\x80", u"\uFFFD"},  // an encoded surrogate
     };
     for (const auto& [utf8, expected] : cases) {
         SCOPED_TRACE(utf8);

@@ -41,9 +41,9 @@ TEST(Store, ValuesRoundTripAndSurviveReopen) {
         {"UDSTAR007", 3},
         {"min", INT32_MIN},
         {"max", INT32_MAX},
-        {"", -1},                                        // the empty key is a key like any other
-        {"a'); DROP TABLE entries; --", 42},             // keys are bound, never spliced into SQL
-        {"\xE3\x83\xAC\xE3\x83\x99\xE3\x83\xAB", 7},      // UTF-8
+        {"", -1},                                     // the empty key is a key like any other
+        {"a'); DROP TABLE entries; --", 42},          // keys are bound, never spliced into SQL
+        {"\xE3\x83\xAC\xE3\x83\x99\xE3\x83\xAB", 7},  // UTF-8
     };
     {
         Store store;
@@ -183,8 +183,9 @@ TEST(Store, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
 
         // A second damage goes to the next free name and leaves the first one alone.
         std::filesystem::remove_all(file);
-        svc_test::writeFile(file, "garbage again, longer than one header of a database file......................"
-                                  "...............................................................");
+        svc_test::writeFile(file,
+                            "garbage again, longer than one header of a database file......................"
+                            "...............................................................");
         ASSERT_TRUE(store.open(file));
         EXPECT_TRUE(std::filesystem::exists(file + ".corrupt-2"));
         EXPECT_TRUE(std::filesystem::exists(aside));

@@ -30,7 +30,7 @@ struct SaveCase {
     int level;
     int storedBest;  // "UDSTAR" of the level before the clear
     int piecesLeft;
-    int stars;       // the rating of this clear
+    int stars;  // the rating of this clear
     int keptBest;
 };
 
@@ -73,11 +73,11 @@ TEST_P(ClearSave, KeepsTheBestRatingAndOpensTheNextLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratings, ClearSave,
-                         ::testing::Values(SaveCase{5, 0, 0, 3, 3},    // nothing left: three stars
-                                           SaveCase{5, 3, 5, 2, 3},    // a lower replay keeps the best
-                                           SaveCase{5, 2, 0, 3, 3},    // a better replay raises it
-                                           SaveCase{5, 0, 6, 1, 1},    // six left: one star
-                                           SaveCase{100, 0, 1, 2, 2}), // the last level
+                         ::testing::Values(SaveCase{5, 0, 0, 3, 3},     // nothing left: three stars
+                                           SaveCase{5, 3, 5, 2, 3},     // a lower replay keeps the best
+                                           SaveCase{5, 2, 0, 3, 3},     // a better replay raises it
+                                           SaveCase{5, 0, 6, 1, 1},     // six left: one star
+                                           SaveCase{100, 0, 1, 2, 2}),  // the last level
                          [](const ::testing::TestParamInfo<SaveCase>& testCase) {
                              const SaveCase& c = testCase.param;
                              return "level" + std::to_string(c.level) + "_best" + std::to_string(c.storedBest) +

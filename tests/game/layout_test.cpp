@@ -82,9 +82,9 @@ TEST_P(Level1OnScreen, ShowsTheCountersTheBoardAndTheScreenClassExtras) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Level1OnScreen,
-                         ::testing::Values(ScreenCase{1080, 1920, 853.33f, 75, true, true},   // 9 : 16
-                                           ScreenCase{1080, 1440, 640, 0, false, false},      // 3 : 4
-                                           ScreenCase{1080, 1575, 700, 75, true, false}),     // between
+                         ::testing::Values(ScreenCase{1080, 1920, 853.33f, 75, true, true},  // 9 : 16
+                                           ScreenCase{1080, 1440, 640, 0, false, false},     // 3 : 4
+                                           ScreenCase{1080, 1575, 700, 75, true, false}),    // between
                          [](const auto& testCase) {
                              return std::to_string(testCase.param.width) + "x" + std::to_string(testCase.param.height);
                          });

@@ -103,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Reasons, NotCleared,
                                            LossCase{"en", 1, "back/StageClear/Notcleared11.png", true}),
                          [](const auto& testCase) {
                              return std::string(testCase.param.language) + "_reason" +
-                                    std::to_string(testCase.param.reason) + (testCase.param.retry ? "_retry" : "_title");
+                                    std::to_string(testCase.param.reason) +
+                                    (testCase.param.retry ? "_retry" : "_title");
                          });
 
 TEST(NotClearedButtons, BothInOneEventLeaveOnceForTheFirst) {

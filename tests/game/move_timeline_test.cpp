@@ -80,7 +80,8 @@ TEST(MoveTimeline, EatFallShiftAndCountAtTheirTimes) {
     // Copies leave 0.06 s apart from 0.2 s and reach the cat 0.1 s later; the last arrival swallows.
     const std::vector<double> eats = play.effectTimes("sound/eat.ogg");
     ASSERT_EQ(eats.size(), 10u);
-    for (size_t i = 0; i < eats.size(); ++i) expectAt(eats[i], t0 + 0.3 + 0.06 * static_cast<double>(i), "eat " + std::to_string(i));
+    for (size_t i = 0; i < eats.size(); ++i)
+        expectAt(eats[i], t0 + 0.3 + 0.06 * static_cast<double>(i), "eat " + std::to_string(i));
     const double d = 0.2 + 0.06 * 9 + 0.1;
     expectAt(catMoves.began["Mogu"], t0 + 0.3, "Mogu");
     expectAt(catMoves.began["Gokun"], t0 + d, "Gokun");

@@ -12,94 +12,94 @@ using test::full;
 using test::picture;
 
 TEST(WholeMove, EatFallEscapeSecondFallShiftInOrder) {
-  Board b = boardOf({
-      "3........",
-      "C........",
-      "1........",
-      "112......",
-  });
-  MoveTrace trace;
-  const auto summary = playTap(b, 0, 0, &trace);
-  ASSERT_TRUE(summary);
-  EXPECT_EQ(summary->eaten, 3);
-  EXPECT_EQ(summary->catsFreed, 1);
-  EXPECT_EQ(trace.eat.group, (std::vector<Cell>{{0, 0}, {1, 0}, {0, 1}}));
-  EXPECT_EQ(trace.eat.eater, (Cell{0, 2}));
-  EXPECT_EQ(trace.firstFall, (std::vector<FallMove>{{0, 2, 0, kCat}, {0, 3, 1, 3}}));
-  EXPECT_EQ(trace.escapedColumns, (std::vector<int>{0}));
-  EXPECT_EQ(trace.secondFall, (std::vector<FallMove>{{0, 1, 0, 3}}));
-  EXPECT_EQ(trace.shift, (std::vector<ShiftMove>{{2, 1, 0, 2}}));
-  EXPECT_EQ(picture(b), full({"32......."}));
+    Board b = boardOf({
+        "3........",
+        "C........",
+        "1........",
+        "112......",
+    });
+    MoveTrace trace;
+    const auto summary = playTap(b, 0, 0, &trace);
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->eaten, 3);
+    EXPECT_EQ(summary->catsFreed, 1);
+    EXPECT_EQ(trace.eat.group, (std::vector<Cell>{{0, 0}, {1, 0}, {0, 1}}));
+    EXPECT_EQ(trace.eat.eater, (Cell{0, 2}));
+    EXPECT_EQ(trace.firstFall, (std::vector<FallMove>{{0, 2, 0, kCat}, {0, 3, 1, 3}}));
+    EXPECT_EQ(trace.escapedColumns, (std::vector<int>{0}));
+    EXPECT_EQ(trace.secondFall, (std::vector<FallMove>{{0, 1, 0, 3}}));
+    EXPECT_EQ(trace.shift, (std::vector<ShiftMove>{{2, 1, 0, 2}}));
+    EXPECT_EQ(picture(b), full({"32......."}));
 }
 
 TEST(WholeMove, TapNotTakenLeavesTheBoard) {
-  Board b = boardOf({"CC.", "12."});
-  const Board before = b;
-  EXPECT_FALSE(playTap(b, 0, 1)) << "a cat of a pair is never eaten";
-  EXPECT_FALSE(playTap(b, 0, 0)) << "a lone piece";
-  EXPECT_EQ(b, before);
+    Board b = boardOf({"CC.", "12."});
+    const Board before = b;
+    EXPECT_FALSE(playTap(b, 0, 1)) << "a cat of a pair is never eaten";
+    EXPECT_FALSE(playTap(b, 0, 0)) << "a lone piece";
+    EXPECT_EQ(b, before);
 }
 
 TEST(Play, CatLandingInTheSecondFallEscapesOnlyAfterTheNextTap) {
-  const Board start = boardOf({
-      "C........",
-      "C........",
-      "1........",
-      "122......",
-  });
-  Play play = Play::start(start, 2);
-  EXPECT_EQ(play.catCount, 2);
-  EXPECT_EQ(play.piecesLeft, 6);
-  ASSERT_TRUE(play.tap(0, 0));
-  EXPECT_EQ(play.catsFreed, 1);
-  EXPECT_EQ(play.board.at(0, 0), kCat) << "the upper cat lands in the bottom row and stays";
-  EXPECT_EQ(play.end, MoveEnd::Playing);
-  EXPECT_EQ(play.movesLeft, 1);
-  // The last move frees the last cat: a clear, not moves used up; nothing is left, three stars.
-  ASSERT_TRUE(play.tap(1, 0));
-  EXPECT_EQ(play.catsFreed, 2);
-  EXPECT_EQ(play.movesLeft, 0);
-  EXPECT_EQ(play.end, MoveEnd::Cleared);
-  EXPECT_EQ(play.piecesLeft, 0);
-  EXPECT_EQ(play.stars(), 3);
-  EXPECT_FALSE(play.tap(0, 0)) << "no tap after the end";
+    const Board start = boardOf({
+        "C........",
+        "C........",
+        "1........",
+        "122......",
+    });
+    Play play = Play::start(start, 2);
+    EXPECT_EQ(play.catCount, 2);
+    EXPECT_EQ(play.piecesLeft, 6);
+    ASSERT_TRUE(play.tap(0, 0));
+    EXPECT_EQ(play.catsFreed, 1);
+    EXPECT_EQ(play.board.at(0, 0), kCat) << "the upper cat lands in the bottom row and stays";
+    EXPECT_EQ(play.end, MoveEnd::Playing);
+    EXPECT_EQ(play.movesLeft, 1);
+    // The last move frees the last cat: a clear, not moves used up; nothing is left, three stars.
+    ASSERT_TRUE(play.tap(1, 0));
+    EXPECT_EQ(play.catsFreed, 2);
+    EXPECT_EQ(play.movesLeft, 0);
+    EXPECT_EQ(play.end, MoveEnd::Cleared);
+    EXPECT_EQ(play.piecesLeft, 0);
+    EXPECT_EQ(play.stars(), 3);
+    EXPECT_FALSE(play.tap(0, 0)) << "no tap after the end";
 }
 
 TEST(Play, MovesUsedUpWinsOverMovesStillOpen) {
-  Play play = Play::start(boardOf({"C........", "C........", "1........", "122......"}), 1);
-  ASSERT_TRUE(play.tap(0, 0));
-  EXPECT_EQ(play.end, MoveEnd::MovesUsedUp);
-  EXPECT_EQ(play.stars(), 0);
+    Play play = Play::start(boardOf({"C........", "C........", "1........", "122......"}), 1);
+    ASSERT_TRUE(play.tap(0, 0));
+    EXPECT_EQ(play.end, MoveEnd::MovesUsedUp);
+    EXPECT_EQ(play.stars(), 0);
 }
 
 TEST(Play, OnlyACatPairLeftIsNoMove) {
-  Play play = Play::start(boardOf({"CC.......", "11.......", "23......."}), 5);
-  EXPECT_FALSE(play.tap(0, 2)) << "a tap on a cat does nothing";
-  EXPECT_EQ(play.movesLeft, 5);
-  ASSERT_TRUE(play.tap(0, 1));
-  EXPECT_EQ(picture(play.board), full({"CC.......", "23......."}));
-  EXPECT_EQ(play.end, MoveEnd::NoMoveLeft);
-  EXPECT_EQ(notClearReason(play.end), 1);
+    Play play = Play::start(boardOf({"CC.......", "11.......", "23......."}), 5);
+    EXPECT_FALSE(play.tap(0, 2)) << "a tap on a cat does nothing";
+    EXPECT_EQ(play.movesLeft, 5);
+    ASSERT_TRUE(play.tap(0, 1));
+    EXPECT_EQ(picture(play.board), full({"CC.......", "23......."}));
+    EXPECT_EQ(play.end, MoveEnd::NoMoveLeft);
+    EXPECT_EQ(notClearReason(play.end), 1);
 }
 
 TEST(EdibleGroups, EachGroupOnceTappedAtItsFirstCellInScanOrder) {
-  const Board b = boardOf({
-      "C11C.C...",
-      "22033C1..",
-  });
-  const std::vector<Eat> eats = edibleGroups(b);
-  ASSERT_EQ(eats.size(), 3U);
-  EXPECT_EQ(eats[0].group.front(), (Cell{0, 0}));
-  EXPECT_EQ(eats[0].eater, (Cell{0, 1}));
-  EXPECT_EQ(eats[1].group.front(), (Cell{1, 1}));
-  EXPECT_EQ(eats[2].group.front(), (Cell{3, 0}));
-  for (const Eat& eat : eats) {
-    const auto again = findEat(b, eat.group.front().x, eat.group.front().y);
-    ASSERT_TRUE(again);
-    EXPECT_EQ(again->group, eat.group);
-    EXPECT_EQ(again->eater, eat.eater);
-  }
+    const Board b = boardOf({
+        "C11C.C...",
+        "22033C1..",
+    });
+    const std::vector<Eat> eats = edibleGroups(b);
+    ASSERT_EQ(eats.size(), 3U);
+    EXPECT_EQ(eats[0].group.front(), (Cell{0, 0}));
+    EXPECT_EQ(eats[0].eater, (Cell{0, 1}));
+    EXPECT_EQ(eats[1].group.front(), (Cell{1, 1}));
+    EXPECT_EQ(eats[2].group.front(), (Cell{3, 0}));
+    for (const Eat& eat : eats) {
+        const auto again = findEat(b, eat.group.front().x, eat.group.front().y);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->group, eat.group);
+        EXPECT_EQ(again->eater, eat.eater);
+    }
 }
 
-} // namespace
-} // namespace porcamo::rules
+}  // namespace
+}  // namespace porcamo::rules

@@ -19,84 +19,86 @@ using rules::test::boardOf;
 // The committed wins (written by porcamo_solver --sequences), one line per level: "level x,y x,y ...".
 // Replaying them keeps the published wins in step with the rules and the layouts.
 std::map<int, std::vector<Tap>> committedWins() {
-  std::map<int, std::vector<Tap>> wins;
-  std::ifstream in(PORCAMO_WINNING_SEQUENCES);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    int level = 0;
-    fields >> level;
-    std::vector<Tap>& taps = wins[level];
-    for (std::string tap; fields >> tap;) taps.push_back({std::stoi(tap), std::stoi(tap.substr(tap.find(',') + 1))});
-  }
-  return wins;
+    std::map<int, std::vector<Tap>> wins;
+    std::ifstream in(PORCAMO_WINNING_SEQUENCES);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        int level = 0;
+        fields >> level;
+        std::vector<Tap>& taps = wins[level];
+        for (std::string tap; fields >> tap;)
+            taps.push_back({std::stoi(tap), std::stoi(tap.substr(tap.find(',') + 1))});
+    }
+    return wins;
 }
 
 TEST(LevelProof, CommittedWinsClearEveryLevelWithinItsLimit) {
-  const auto wins = committedWins();
-  ASSERT_EQ(wins.size(), static_cast<std::size_t>(levels::kLevelCount)) << "read " << PORCAMO_WINNING_SEQUENCES;
-  for (int level = 1; level <= levels::kLevelCount; ++level) {
-    const auto it = wins.find(level);
-    ASSERT_NE(it, wins.end()) << "no committed win for level " << level;
-    const ReplayResult r = replay(levels::startBoard(level - 1), levels::moveLimit(level - 1), it->second);
-    EXPECT_TRUE(r.allTaken && r.end == MoveEnd::Cleared) << "level " << level << " is not cleared by its committed win";
-  }
+    const auto wins = committedWins();
+    ASSERT_EQ(wins.size(), static_cast<std::size_t>(levels::kLevelCount)) << "read " << PORCAMO_WINNING_SEQUENCES;
+    for (int level = 1; level <= levels::kLevelCount; ++level) {
+        const auto it = wins.find(level);
+        ASSERT_NE(it, wins.end()) << "no committed win for level " << level;
+        const ReplayResult r = replay(levels::startBoard(level - 1), levels::moveLimit(level - 1), it->second);
+        EXPECT_TRUE(r.allTaken && r.end == MoveEnd::Cleared)
+            << "level " << level << " is not cleared by its committed win";
+    }
 }
 
 TEST(LevelProof, SearchWinsEveryLevelWithinItsLimit) {
-  Options options;
-  options.searchStars = false;
-  options.exactBudget = 0;
-  for (int level = 1; level <= levels::kLevelCount; ++level) {
-    const rules::Board board = levels::startBoard(level - 1);
-    const int limit = levels::moveLimit(level - 1);
-    const Report report = solve(board, limit, options);
-    ASSERT_TRUE(report.clearable) << "level " << level << " cannot be cleared within " << limit << " moves";
-    EXPECT_LE(report.minMoves, limit) << "level " << level;
-    const ReplayResult r = replay(board, limit, report.winning);
-    EXPECT_EQ(r.end, MoveEnd::Cleared) << "level " << level << ": the found win does not replay";
-    EXPECT_EQ(r.movesUsed, report.minMoves) << "level " << level;
-  }
+    Options options;
+    options.searchStars = false;
+    options.exactBudget = 0;
+    for (int level = 1; level <= levels::kLevelCount; ++level) {
+        const rules::Board board = levels::startBoard(level - 1);
+        const int limit = levels::moveLimit(level - 1);
+        const Report report = solve(board, limit, options);
+        ASSERT_TRUE(report.clearable) << "level " << level << " cannot be cleared within " << limit << " moves";
+        EXPECT_LE(report.minMoves, limit) << "level " << level;
+        const ReplayResult r = replay(board, limit, report.winning);
+        EXPECT_EQ(r.end, MoveEnd::Cleared) << "level " << level << ": the found win does not replay";
+        EXPECT_EQ(r.movesUsed, report.minMoves) << "level " << level;
+    }
 }
 
 TEST(Solver, FindsTheShortestWinAndProvesIt) {
-  // The cat needs the 1s and then the 2s under it gone: two moves. Eating the 3s first wastes one.
-  const rules::Board board = boardOf({
-      "C33......",
-      "11.......",
-      "22.......",
-  });
-  EXPECT_EQ(movesLowerBound(board), 2);
-  const Report report = solve(board, 5);
-  ASSERT_TRUE(report.clearable);
-  EXPECT_EQ(report.minMoves, 2);
-  EXPECT_TRUE(report.minExact);
-  EXPECT_EQ(replay(board, 5, report.winning).end, MoveEnd::Cleared);
-  // Three stars need the 3s eaten too before the cat leaves: three moves, so not within two.
-  EXPECT_EQ(report.bestStars, 3);
-  EXPECT_EQ(replay(board, 5, report.bestStarsSequence).stars, 3);
-  EXPECT_EQ(solve(board, 2).bestStars, 2);
-  EXPECT_FALSE(solve(board, 1).clearable);
+    // The cat needs the 1s and then the 2s under it gone: two moves. Eating the 3s first wastes one.
+    const rules::Board board = boardOf({
+        "C33......",
+        "11.......",
+        "22.......",
+    });
+    EXPECT_EQ(movesLowerBound(board), 2);
+    const Report report = solve(board, 5);
+    ASSERT_TRUE(report.clearable);
+    EXPECT_EQ(report.minMoves, 2);
+    EXPECT_TRUE(report.minExact);
+    EXPECT_EQ(replay(board, 5, report.winning).end, MoveEnd::Cleared);
+    // Three stars need the 3s eaten too before the cat leaves: three moves, so not within two.
+    EXPECT_EQ(report.bestStars, 3);
+    EXPECT_EQ(replay(board, 5, report.bestStarsSequence).stars, 3);
+    EXPECT_EQ(solve(board, 2).bestStars, 2);
+    EXPECT_FALSE(solve(board, 1).clearable);
 }
 
 TEST(Solver, ReplayStopsAtAnIllegalTap) {
-  const rules::Board board = boardOf({"C33......", "11.......", "22......."});
-  const ReplayResult r = replay(board, 5, {{0, 0}, {8, 8}});
-  EXPECT_FALSE(r.allTaken);
-  EXPECT_EQ(r.movesUsed, 0) << "the 2s touch no cat yet";
+    const rules::Board board = boardOf({"C33......", "11.......", "22......."});
+    const ReplayResult r = replay(board, 5, {{0, 0}, {8, 8}});
+    EXPECT_FALSE(r.allTaken);
+    EXPECT_EQ(r.movesUsed, 0) << "the 2s touch no cat yet";
 }
 
 TEST(Solver, RandomPlayoutsFollowTheSeed) {
-  const rules::Board board = levels::startBoard(20);
-  const RandomPlay a = randomPlayouts(board, levels::moveLimit(20), 50, 7);
-  const RandomPlay b = randomPlayouts(board, levels::moveLimit(20), 50, 7);
-  EXPECT_EQ(a.winShare, b.winShare);
-  EXPECT_EQ(a.threeStarShare, b.threeStarShare);
-  EXPECT_GE(a.winShare, a.threeStarShare);
-  EXPECT_EQ(randomPlayouts(boardOf({"C33......", "11.......", "22......."}), 5, 20, 1).winShare, 1.0)
-      << "every line of that board wins";
+    const rules::Board board = levels::startBoard(20);
+    const RandomPlay a = randomPlayouts(board, levels::moveLimit(20), 50, 7);
+    const RandomPlay b = randomPlayouts(board, levels::moveLimit(20), 50, 7);
+    EXPECT_EQ(a.winShare, b.winShare);
+    EXPECT_EQ(a.threeStarShare, b.threeStarShare);
+    EXPECT_GE(a.winShare, a.threeStarShare);
+    EXPECT_EQ(randomPlayouts(boardOf({"C33......", "11.......", "22......."}), 5, 20, 1).winShare, 1.0)
+        << "every line of that board wins";
 }
 
-} // namespace
-} // namespace porcamo::solver
+}  // namespace
+}  // namespace porcamo::solver

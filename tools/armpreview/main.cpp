@@ -56,13 +56,25 @@ int writePngs(armpreview::Preview& preview, const armpreview::Options& o) {
 bool handleKey(armpreview::Preview& preview, SDL_Keycode key) {
     switch (key) {
         case SDLK_ESCAPE:
-        case SDLK_q: return false;
-        case SDLK_SPACE: preview.cycleMovement(0); break;
-        case SDLK_RIGHT: preview.cycleMovement(1); break;
-        case SDLK_LEFT: preview.cycleMovement(-1); break;
-        case SDLK_p: preview.togglePause(); break;
-        case SDLK_b: preview.toggleBounds(); break;
-        default: break;
+        case SDLK_q:
+            return false;
+        case SDLK_SPACE:
+            preview.cycleMovement(0);
+            break;
+        case SDLK_RIGHT:
+            preview.cycleMovement(1);
+            break;
+        case SDLK_LEFT:
+            preview.cycleMovement(-1);
+            break;
+        case SDLK_p:
+            preview.togglePause();
+            break;
+        case SDLK_b:
+            preview.toggleBounds();
+            break;
+        default:
+            break;
     }
     return true;
 }
@@ -75,8 +87,8 @@ int runWindow(armpreview::Preview& preview, const armpreview::Options& o) {
     }
     const int pw = static_cast<int>(static_cast<float>(o.width) * o.pixelScale);
     const int ph = static_cast<int>(static_cast<float>(o.height) * o.pixelScale);
-    SDL_Window* window = SDL_CreateWindow(preview.title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          pw, ph, SDL_WINDOW_RESIZABLE);
+    SDL_Window* window = SDL_CreateWindow(preview.title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pw,
+                                          ph, SDL_WINDOW_RESIZABLE);
     SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     if (window && !sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!sdl) {
@@ -97,7 +109,8 @@ int runWindow(armpreview::Preview& preview, const armpreview::Options& o) {
                 if (e.type == SDL_QUIT) running = false;
                 if (e.type == SDL_KEYDOWN && !handleKey(preview, e.key.keysym.sym)) running = false;
             }
-            const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(frequency);
+            const double seconds =
+                static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(frequency);
             const auto due = static_cast<long long>(seconds * 60.0);
             for (int guard = 0; stepped < due && guard < 10; ++guard, ++stepped) preview.step();
             stepped = std::max(stepped, due - 1);  // after a stall, do not race to catch up

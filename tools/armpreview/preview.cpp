@@ -137,10 +137,9 @@ bool Preview::load() {
     const eng::Size size = armature_->getContentSize();
     float scale = options_.scale;
     if (scale <= 0) {
-        scale = size.width > 0 && size.height > 0
-                    ? std::min(0.6f * static_cast<float>(options_.width) / size.width,
-                               0.6f * static_cast<float>(options_.height) / size.height)
-                    : 1.0f;
+        scale = size.width > 0 && size.height > 0 ? std::min(0.6f * static_cast<float>(options_.width) / size.width,
+                                                             0.6f * static_cast<float>(options_.height) / size.height)
+                                                  : 1.0f;
     }
     armature_->setScale(scale);
     armature_->setPosition(static_cast<float>(options_.width) / 2, static_cast<float>(options_.height) / 2);
@@ -176,16 +175,16 @@ bool Preview::load() {
 void Preview::printList() const {
     for (const std::string& name : eng::ArmatureDataCache::getInstance()->namesInFile(path_)) {
         const eng::ArmatureData* data = eng::ArmatureDataCache::getInstance()->find(name);
-        std::printf("armature %s (%g frames/s, %zu bones)\n", data->name.c_str(),
-                    static_cast<double>(data->frameRate), data->bones.size());
+        std::printf("armature %s (%g frames/s, %zu bones)\n", data->name.c_str(), static_cast<double>(data->frameRate),
+                    data->bones.size());
         for (const eng::BoneData& b : data->bones) {
             const std::string parent = b.parent < 0 ? "" : " ← " + data->bones[static_cast<size_t>(b.parent)].name;
             std::printf("  bone %s%s, z %d, %zu pictures\n", b.name.c_str(), parent.c_str(), b.z, b.displays.size());
         }
         for (const eng::MovementData& m : data->movements) {
-            std::printf("  movement %s: %d frames (%.3f s), %s, blend %d, %zu events\n", m.name.c_str(),
-                        m.duration, m.duration / static_cast<double>(data->frameRate), m.loop ? "loop" : "once",
-                        m.blend, m.events.size());
+            std::printf("  movement %s: %d frames (%.3f s), %s, blend %d, %zu events\n", m.name.c_str(), m.duration,
+                        m.duration / static_cast<double>(data->frameRate), m.loop ? "loop" : "once", m.blend,
+                        m.events.size());
         }
     }
 }
@@ -236,8 +235,7 @@ void Preview::draw(eng::Renderer& renderer) {
 
 int Preview::framesPerPass() const {
     const eng::ArmatureData* data = armature_ ? armature_->getArmatureData() : nullptr;
-    const eng::MovementData* m =
-        data && !movements_.empty() ? data->findMovement(movements_[movementIndex_]) : nullptr;
+    const eng::MovementData* m = data && !movements_.empty() ? data->findMovement(movements_[movementIndex_]) : nullptr;
     if (!m) return 1;
     return std::max(1, static_cast<int>(std::ceil(m->duration * 60.0 / static_cast<double>(data->frameRate) - 1e-6)));
 }

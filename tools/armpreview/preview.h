@@ -12,20 +12,20 @@
 namespace armpreview {
 
 struct Options {
-    std::string file;       // the export file: an asset path, or a path on disk
-    std::string assetRoot;  // empty: the build's asset tree
-    std::string armature;   // empty: the file's first armature
-    std::string movement;   // empty: the armature's first movement
-    int loop = -1;          // as play(): −1 the file's setting
-    float scale = 0;        // 0: fit the view
+    std::string file;               // the export file: an asset path, or a path on disk
+    std::string assetRoot;          // empty: the build's asset tree
+    std::string armature;           // empty: the file's first armature
+    std::string movement;           // empty: the armature's first movement
+    int loop = -1;                  // as play(): −1 the file's setting
+    float scale = 0;                // 0: fit the view
     int width = 480, height = 854;  // view in design units (PNG frames are this many pixels × pixelScale)
     float pixelScale = 1;
     float contentScale = 2;  // picture pixels per design unit (the game's pictures are baked at 2)
-    std::string pngDir;     // set: write PNG frames headless instead of opening a window
-    int frames = 0;         // PNG: director frames to run (0: one pass of the movement)
-    int every = 1;          // PNG: write every n-th frame
+    std::string pngDir;      // set: write PNG frames headless instead of opening a window
+    int frames = 0;          // PNG: director frames to run (0: one pass of the movement)
+    int every = 1;           // PNG: write every n-th frame
     bool showBounds = false;
-    bool list = false;      // print the file's armatures and movements, then quit
+    bool list = false;  // print the file's armatures and movements, then quit
 };
 
 // Parses the command line; false (after printing why and the usage) when it cannot be used.

@@ -100,8 +100,8 @@ void ScratchDir::copyFixture(const std::string& fixtureRelative, const std::stri
                                std::filesystem::copy_options::overwrite_existing);
 }
 
-void RecordingRenderer::drawTexture(eng::Texture& texture, const eng::Affine& toWorld, eng::Size size,
-                                    eng::Rect, eng::Color3B, float opacity) {
+void RecordingRenderer::drawTexture(eng::Texture& texture, const eng::Affine& toWorld, eng::Size size, eng::Rect,
+                                    eng::Color3B, float opacity) {
     calls.push_back({texture.path(), toWorld, size, opacity});
 }
 

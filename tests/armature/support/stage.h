@@ -60,8 +60,8 @@ struct DrawCall {
 };
 class RecordingRenderer : public eng::Renderer {
 public:
-    void drawTexture(eng::Texture& texture, const eng::Affine& toWorld, eng::Size size, eng::Rect uv,
-                     eng::Color3B tint, float opacity) override;
+    void drawTexture(eng::Texture& texture, const eng::Affine& toWorld, eng::Size size, eng::Rect uv, eng::Color3B tint,
+                     float opacity) override;
     void fillRect(const eng::Affine&, eng::Rect, eng::Color4B) override {}
     float pixelsPerUnit() const override { return 1.0f; }
     std::vector<DrawCall> calls;

@@ -13,9 +13,9 @@ namespace svc_test {
 struct CannedReply {
     int status = 200;
     std::string body;
-    bool chunked = false;          // no Content-Length: the body arrives in chunks
-    bool hang = false;             // read the request, never answer
-    std::string location;          // sends a 302 to this address when set
+    bool chunked = false;  // no Content-Length: the body arrives in chunks
+    bool hang = false;     // read the request, never answer
+    std::string location;  // sends a 302 to this address when set
 
     static CannedReply ok(std::string body, bool chunked = false) {
         CannedReply r;

@@ -136,7 +136,8 @@ void expectBoardAtRest(GameScene& game) {
             const eng::Vec2 at = game.getPosition(x, y);
             EXPECT_NEAR(piece->getPositionX(), at.x, 0.01) << "cell " << x << "," << y;
             EXPECT_NEAR(piece->getPositionY(), at.y, 0.01) << "cell " << x << "," << y;
-            EXPECT_EQ(piece->getArmatureName(), code == 5 ? std::string("Nekodassyutu") : "sushi" + std::to_string(code))
+            EXPECT_EQ(piece->getArmatureName(),
+                      code == 5 ? std::string("Nekodassyutu") : "sushi" + std::to_string(code))
                 << "cell " << x << "," << y;
         }
     }
