@@ -17,6 +17,22 @@ void TouchDispatcher::addListener(std::shared_ptr<TouchListener> listener, Node*
 
 void TouchDispatcher::removeListenersFor(Node* owner) {
     std::erase_if(listeners_, [&](const Entry& e) { return e.owner == owner; });
+    std::erase_if(backKeyHandlers_, [&](const BackKeyEntry& e) { return e.owner == owner; });
+}
+
+void TouchDispatcher::addBackKeyHandler(std::function<void()> handler, Node* owner) {
+    assert(handler && owner && "addBackKeyHandler needs a handler and its owner node");
+    backKeyHandlers_.push_back({std::make_shared<std::function<void()>>(std::move(handler)), owner});
+}
+
+void TouchDispatcher::backKeyPressed() {
+    if (blocked_) return;
+    for (auto it = backKeyHandlers_.rbegin(); it != backKeyHandlers_.rend(); ++it) {
+        if (!it->owner->isRunning() || it->owner->isPaused()) continue;
+        const auto handler = it->handler;  // kept alive: the handler may free its owner
+        (*handler)();
+        return;
+    }
 }
 
 void TouchDispatcher::addClaimer(TouchClaimer* claimer) {

@@ -50,6 +50,10 @@ public:
     // The listener lives as long as the node's registration: it is dropped when the node is freed.
     void addListener(std::shared_ptr<TouchListener> listener, Node* owner);
     void removeListenersFor(Node* owner);
+    // The phone's back key (Esc in the desktop window). A press goes to the most recently added handler
+    // whose owner is running and not paused, so an overlay that adds its own takes over from its scene.
+    void addBackKeyHandler(std::function<void()> handler, Node* owner);
+    void backKeyPressed();
     void addClaimer(TouchClaimer* claimer);
     void removeClaimer(TouchClaimer* claimer);
 
@@ -76,6 +80,11 @@ private:
         Node* owner;
     };
     std::vector<Entry> listeners_;
+    struct BackKeyEntry {
+        std::shared_ptr<std::function<void()>> handler;
+        Node* owner;
+    };
+    std::vector<BackKeyEntry> backKeyHandlers_;
     std::vector<TouchClaimer*> claimers_;
     std::vector<std::pair<int, TouchClaimer*>> claimed_;
     bool blocked_ = false;

@@ -91,11 +91,12 @@ struct CommandShape {
 
 const std::map<std::string, CommandShape>& builtins() {
     static const std::map<std::string, CommandShape> m = {
-        {"screen", {Phase::Before, 2}},  {"language", {Phase::Before, 1}},  {"datadir", {Phase::Before, 1}},
-        {"set", {Phase::Before, 2}},     {"server", {Phase::Before, 1}},    {"seed", {Phase::Before, 1}},
-        {"launch", {Phase::Before, 0}},  {"advance", {Phase::After, 1}},    {"tap", {Phase::After, 2}},
-        {"multitap", {Phase::After, 4}}, {"background", {Phase::After, 0}}, {"foreground", {Phase::After, 0}},
-        {"capture", {Phase::After, 1}},  {"dump", {Phase::After, 0}},       {"quit", {Phase::Any, 0}},
+        {"screen", {Phase::Before, 2}},    {"language", {Phase::Before, 1}},  {"datadir", {Phase::Before, 1}},
+        {"set", {Phase::Before, 2}},       {"server", {Phase::Before, 1}},    {"seed", {Phase::Before, 1}},
+        {"launch", {Phase::Before, 0}},    {"advance", {Phase::After, 1}},    {"tap", {Phase::After, 2}},
+        {"multitap", {Phase::After, 4}},   {"background", {Phase::After, 0}}, {"back", {Phase::After, 0}},
+        {"foreground", {Phase::After, 0}}, {"capture", {Phase::After, 1}},    {"dump", {Phase::After, 0}},
+        {"quit", {Phase::Any, 0}},
     };
     return m;
 }
@@ -219,6 +220,8 @@ std::string Runner::run(const Line& l, bool& quit) {
     } else if (c == "multitap") {
         session->multitap({static_cast<float>(number(a[0])), static_cast<float>(number(a[1]))},
                           {static_cast<float>(number(a[2])), static_cast<float>(number(a[3]))});
+    } else if (c == "back") {
+        session->back();
     } else if (c == "background") {
         session->background();
     } else if (c == "foreground") {

@@ -311,6 +311,11 @@ void Session::multitap(Vec2 a, Vec2 b) {
     advanceFrames(2);
 }
 
+void Session::back() {
+    Director::getInstance()->touchDispatcher().backKeyPressed();
+    advanceFrames(1);
+}
+
 void Session::background() { reportLifecycleEvent(true); }
 
 void Session::foreground() { reportLifecycleEvent(false); }

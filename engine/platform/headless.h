@@ -40,6 +40,8 @@ public:
     void tap(Vec2 point);
     // Two touches (ids 0 and 1) that begin together and end in the same event; also two frames.
     void multitap(Vec2 a, Vec2 b);
+    // The phone's back key, pressed between two frames; runs the next frame.
+    void back();
     // The application's lifecycle callbacks, through the same path as a window's minimise and restore.
     void background();
     void foreground();

@@ -122,6 +122,11 @@ void handle(Window& w, const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
                 setBackground(w, false);
             break;
+        case SDL_KEYDOWN:
+            // Esc is the desktop's back key; the phone's own back key arrives as AC_BACK.
+            if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+                dispatcher.backKeyPressed();
+            break;
         case SDL_MOUSEBUTTONDOWN:
             // Clicks on the bars around the picture are not touches.
             if (e.button.button == SDL_BUTTON_LEFT && !w.mouseDown &&

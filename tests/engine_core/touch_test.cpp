@@ -167,3 +167,42 @@ TEST_F(TouchTest, InputIsIgnoredDuringATransitionAndHeldTouchesAreCancelled) {
     EXPECT_EQ(log,
               (std::vector<std::string>{"old:began1", "old:cancelled1", "menu:began3", "menu:ended3", "layer:ended3"}));
 }
+
+TEST_F(TouchTest, TheBackKeyGoesToTheNewestLiveHandlerOnly) {
+    auto sceneLayer = std::make_shared<Node>();
+    scene->addChild(sceneLayer);
+    touches().addBackKeyHandler([this] { log.push_back("scene"); }, sceneLayer.get());
+    auto overlay = std::make_shared<Node>();
+    scene->addChild(overlay);
+    touches().addBackKeyHandler([this] { log.push_back("overlay"); }, overlay.get());
+    auto offStage = Node::create();
+    touches().addBackKeyHandler([this] { log.push_back("off"); }, offStage.get());
+
+    touches().backKeyPressed();
+    overlay->pause();
+    touches().backKeyPressed();
+    overlay->resume();
+    touches().setBlocked(true);  // a transition: the key does nothing
+    touches().backKeyPressed();
+    touches().setBlocked(false);
+    overlay->removeFromParent();
+    overlay.reset();  // its handler goes with it
+    touches().backKeyPressed();
+    EXPECT_EQ(log, (std::vector<std::string>{"overlay", "scene", "scene"}));
+}
+
+TEST_F(TouchTest, ABackKeyHandlerMayFreeItsOwner) {
+    auto layer = std::make_shared<Node>();
+    scene->addChild(layer);
+    touches().addBackKeyHandler(
+        [this, raw = layer.get()] {
+            raw->removeFromParent();
+            log.push_back("gone");
+        },
+        layer.get());
+    std::weak_ptr<Node> watch = layer;
+    layer.reset();
+    touches().backKeyPressed();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(log, (std::vector<std::string>{"gone"}));
+}

@@ -242,3 +242,14 @@ TEST_F(DriverTest, AfterLaunchHooksRunOnceAfterTheLaunchStepsScriptedOrNot) {
 }
 
 }  // namespace
+
+TEST_F(DriverTest, BackPressesTheBackKeyAndRunsOneFrame) {
+    int presses = 0;
+    rtest::setBuild([&presses](eng::Scene&, rtest::StageLayer& layer) {
+        eng::Director::getInstance()->touchDispatcher().addBackKeyHandler([&presses] { ++presses; }, &layer);
+    });
+    const ScriptRun r = run("launch\nadvance 1\nback\ndump\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(presses, 1);
+    EXPECT_NEAR(json::parse(r.out)["t"].get<double>(), 1.0 + 1.0 / 60.0, 1e-3);
+}
