@@ -7,8 +7,7 @@
 #include <system_error>
 
 #include "app/common_item.h"
-#include "engine/core/director.h"
-#include "engine/core/scene.h"
+#include "app/navigation.h"
 #include "engine/platform/driver.h"
 #include "engine/services/store.h"
 #include "game/game_scene.h"
@@ -65,12 +64,11 @@ std::string levelCommand(const std::vector<std::string>& args) {
 void runRequestedStart() {
     if (pendingLevel == 0) return;
     CommonItem* ci = CommonItem::sharedCommonItem();
-    ci->level = pendingLevel;
-    ci->sceneId = 2;
+    const int level = pendingLevel;
     pendingLevel = 0;
     // The skipped title is where the sound setting is loaded.
     ci->soundOff = eng::Store::getInstance()->getIntegerForKey("SOUNDFLG", 0);
-    eng::Director::getInstance()->replaceScene(GameScene::createScene());
+    Navigation::toLevel(level, SceneTransition::None);
 }
 
 void startInLevel(int level) { pendingLevel = level; }

@@ -2,10 +2,13 @@
 #include "app/game_application.h"
 
 #include "app/common_item.h"
+#include "app/navigation.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
 #include "engine/services/audio.h"
+#include "game/game_scene.h"
 #include "menus/logo_scene.h"
+#include "menus/title_scene.h"
 
 void GameApplication::initSurfaceAttributes() {
     eng::SurfaceAttributes attrs;
@@ -27,6 +30,12 @@ bool GameApplication::applicationDidFinishLaunching() {
     director->getRenderView()->setDesignResolutionSize(480.0f, 960.0f, eng::ResolutionPolicy::FixedWidth);
     // The title leaves out its advertisement on its first appearance after a cold start.
     CommonItem::sharedCommonItem()->skipInterstitial = true;
+    // The shell is the one part that knows every scene; the scenes reach each other through Navigation.
+    Navigation::setScenes({
+        .title = [] { return TitleScene::createScene(); },
+        .selectLevel = nullptr,
+        .play = [] { return GameScene::createScene(); },
+    });
     director->runWithScene(LogoScene::createScene());
     return true;
 }

@@ -3,14 +3,12 @@
 #include <string>
 
 #include "app/common_item.h"
+#include "app/navigation.h"
 #include "engine/core/actions.h"
-#include "engine/core/director.h"
-#include "engine/core/transitions.h"
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "engine/services/audio.h"
 #include "game/game_scene.h"
-#include "menus/title_scene.h"
 
 void GameScene::gameNotClear(int reason) {
     inputLocked = true;
@@ -42,13 +40,12 @@ void GameScene::tapNGRetry(eng::Node*) {
     soundPlay("sound/button1.ogg");
     // Banner replies still in flight for this scene must not reach it.
     leaving = true;
-    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(0.7, GameScene::createScene()));
+    Navigation::toLevel(level);
 }
 
 void GameScene::tapNGTitle(eng::Node*) {
     if (failAnimating || leaving) return;
     soundPlay("sound/button1.ogg");
     leaving = true;
-    CommonItem::sharedCommonItem()->sceneId = 0;
-    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(0.7, TitleScene::createScene()));
+    Navigation::toTitle();
 }

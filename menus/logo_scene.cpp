@@ -2,8 +2,7 @@
 // transition, as the real one does when its animation ends.
 #include "menus/logo_scene.h"
 
-#include "engine/core/director.h"
-#include "menus/title_scene.h"
+#include "app/navigation.h"
 
 std::shared_ptr<eng::Scene> LogoScene::createScene() { return eng::sceneWith(create()); }
 
@@ -13,5 +12,5 @@ bool LogoScene::init() { return eng::Layer::init(); }
 
 void LogoScene::onEnter() {
     eng::Layer::onEnter();
-    scheduleOnce([] { eng::Director::getInstance()->replaceScene(TitleScene::createScene()); }, 0.0f, "toTitle");
+    scheduleOnce([] { Navigation::toTitle(SceneTransition::None); }, 0.0f, "toTitle");
 }

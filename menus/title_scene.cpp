@@ -3,13 +3,12 @@
 #include "menus/title_scene.h"
 
 #include "app/common_item.h"
+#include "app/navigation.h"
 #include "engine/core/director.h"
-#include "engine/core/transitions.h"
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "engine/services/audio.h"
 #include "engine/services/store.h"
-#include "game/game_scene.h"
 
 std::shared_ptr<eng::Scene> TitleScene::createScene() { return eng::sceneWith(create()); }
 
@@ -43,8 +42,7 @@ void TitleScene::tapStart(eng::Node*) {
     if (busy) return;
     busy = true;
     soundPlay("sound/button1.ogg");
-    CommonItem::sharedCommonItem()->sceneId = 2;
-    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(0.7, GameScene::createScene()));
+    Navigation::toLevel(CommonItem::sharedCommonItem()->level);
 }
 
 void TitleScene::soundPlay(std::string path) {

@@ -8,6 +8,7 @@
 #include "app/common_item.h"
 #include "app/driver_view.h"
 #include "app/init_hook.h"
+#include "app/navigation.h"
 #include "engine/core/director.h"
 #include "engine/platform/driver.h"
 #include "engine/services/device.h"
@@ -197,6 +198,23 @@ TEST(Sound, OffKeepsThePlaySceneSilent) {
     ASSERT_TRUE(play.settle());
     EXPECT_EQ(play.game().movesLeft, 7);
     EXPECT_EQ(play.audioOps(), std::vector<std::string>{});
+}
+
+TEST(Navigation, ASceneThatCannotBeBuiltLeavesTheRunningSceneAndTheSharedState) {
+    PlayOptions options;
+    options.level = 4;
+    PlaySession play(options);
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    Navigation::setScenes({.title = [] { return std::shared_ptr<eng::Scene>(); },
+                           .selectLevel = nullptr,
+                           .play = [] { return std::shared_ptr<eng::Scene>(); }});
+    EXPECT_FALSE(Navigation::toLevel(9));
+    EXPECT_FALSE(Navigation::toTitle());
+    EXPECT_FALSE(Navigation::toSelectLevel());
+    play.advance(1.0);
+    EXPECT_EQ(eng::Director::getInstance()->getRunningScene(), running);
+    EXPECT_EQ(CommonItem::sharedCommonItem()->level, 4);
+    EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 2);
 }
 
 }  // namespace
