@@ -8,8 +8,8 @@
 
 #include "app/common_item.h"
 #include "app/navigation.h"
+#include "app/progress.h"
 #include "engine/platform/driver.h"
-#include "engine/services/store.h"
 #include "game/game_scene.h"
 
 namespace porcamo::app {
@@ -67,7 +67,7 @@ void runRequestedStart() {
     const int level = pendingLevel;
     pendingLevel = 0;
     // The skipped title is where the sound setting is loaded.
-    ci->soundOff = eng::Store::getInstance()->getIntegerForKey("SOUNDFLG", 0);
+    ci->soundOff = Progress::soundFlag();
     Navigation::toLevel(level, SceneTransition::None);
 }
 

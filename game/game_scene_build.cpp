@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/common_item.h"
+#include "app/progress.h"
 #include "engine/armature/armature.h"
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
@@ -11,7 +12,6 @@
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "engine/services/audio.h"
-#include "engine/services/store.h"
 #include "game/game_scene.h"
 
 namespace {
@@ -47,7 +47,6 @@ GameScene::~GameScene() { eng::Director::getInstance()->touchDispatcher().remove
 bool GameScene::init() {
     if (!eng::Layer::init()) return false;
     CommonItem* ci = CommonItem::sharedCommonItem();
-    eng::Store* store = eng::Store::getInstance();
 
     visibleSize = eng::Director::getInstance()->getVisibleSize();
     const float w = visibleSize.width;
@@ -96,7 +95,7 @@ bool GameScene::init() {
     buildNotClearPanel();
 
     inputLocked = false;
-    if (store->getIntegerForKey("UDHOWTOPLAY", 0) == 0) {
+    if (!Progress::howToPlaySeen()) {
         buildHelpOverlay();
         openHelpOverlay();
     }
@@ -120,7 +119,7 @@ bool GameScene::init() {
     catCheckPending = false;
     shiftPending = false;
     leaving = false;
-    reviewDone = store->getIntegerForKey("REVIEW", 0);
+    reviewDone = Progress::reviewDone();
     if (bannerEnabled) execGetHttpRequestGetBannerURL();
     return true;
 }

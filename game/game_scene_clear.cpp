@@ -3,17 +3,10 @@
 // locked on the cleared level.
 #include <string>
 
-#include "app/common_item.h"
+#include "app/progress.h"
 #include "engine/base/log.h"
-#include "engine/services/store.h"
 #include "game/game_scene.h"
 #include "game/rules/board.h"
-
-namespace {
-
-std::string levelKey(const char* prefix, int level) { return prefix + CommonItem::digitString(level, 3); }
-
-}  // namespace
 
 void GameScene::gameClear() {
     inputLocked = true;
@@ -23,29 +16,12 @@ void GameScene::gameClear() {
                                 std::to_string(piecesLeft) + ", stars " + std::to_string(stars));
 }
 
-// Keeps the best rating, recounts the star total and opens the next level, in the order the keys are
-// written on the phone, each write flushed as it is made.
 void GameScene::saveClear(int stars) {
-    eng::Store* store = eng::Store::getInstance();
-    const std::string ratingKey = levelKey("UDSTAR", level);
-    if (store->getIntegerForKey(ratingKey, 0) < stars) {
-        store->setIntegerForKey(ratingKey, stars);
-        store->flush();
-    }
+    Progress::recordClear(level, stars);
     recountStars();
-    store->setIntegerForKey(levelKey("LEVEL", level + 1), 1);
-    store->flush();
-    if (level != 100) {
-        store->setIntegerForKey(levelKey("SOPEN", level + 1), 1);
-        store->flush();
-    }
 }
 
-void GameScene::recountStars() {
-    eng::Store* store = eng::Store::getInstance();
-    totalStars = 0;
-    for (int n = 1; n <= 100; ++n) totalStars += store->getIntegerForKey(levelKey("UDSTAR", n), 0);
-}
+void GameScene::recountStars() { totalStars = Progress::totalStars(); }
 
 // Clear panel buttons: they are off screen until the clear presentation brings them in.
 void GameScene::tapEnd(eng::Node*) {}

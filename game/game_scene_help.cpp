@@ -3,11 +3,11 @@
 #include <string>
 
 #include "app/common_item.h"
+#include "app/progress.h"
 #include "engine/core/actions.h"
 #include "engine/render/label.h"
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
-#include "engine/services/store.h"
 #include "game/game_scene.h"
 
 namespace {
@@ -132,9 +132,7 @@ void GameScene::tapClose(eng::Node*) {
     soundPlay("sound/button1.ogg");
     helpMask->setVisible(false);
     setHelpControlsVisible(false);
-    eng::Store* store = eng::Store::getInstance();
-    store->setIntegerForKey("UDHOWTOPLAY", 1);
-    store->flush();
+    Progress::setHowToPlaySeen();
     inputLocked = false;
     buttonLocked = false;
 }

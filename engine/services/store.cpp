@@ -214,7 +214,9 @@ int32_t Store::getIntegerForKey(const std::string& key, int32_t defaultValue) {
         sqlite3_reset(get_);
         sqlite3_clear_bindings(get_);
         if (rc == SQLITE_ROW || rc == SQLITE_DONE) return value;
-        if (isCorruption(rc) && attempt == 0) {
+        if (inTransaction_) {
+            transactionFailed_ = true;
+        } else if (isCorruption(rc) && attempt == 0) {
             recoverFromCorruption("a read");
             continue;
         }
@@ -234,6 +236,11 @@ void Store::setIntegerForKey(const std::string& key, int32_t value) {
         sqlite3_reset(set_);
         sqlite3_clear_bindings(set_);
         if (rc == SQLITE_DONE) return;
+        if (inTransaction_) {
+            transactionFailed_ = true;
+            log::error(kTag, "cannot write \"" + key + "\" in a transaction: " + sqlite3_errmsg(db_));
+            return;
+        }
         if (isCorruption(rc) && attempt == 0) {
             recoverFromCorruption("a write");
             continue;
@@ -249,6 +256,40 @@ void Store::flush() {
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     // A busy checkpoint is harmless: the writes are already durable in the log.
     if (rc != SQLITE_OK && !isLockError(rc)) log::error(kTag, std::string("checkpoint failed: ") + sqlite3_errmsg(db_));
+}
+
+bool Store::execLocked(const char* sql) {
+    if (!db_) return false;
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return true;
+    log::error(kTag, std::string(sql) + " failed: " + sqlite3_errmsg(db_));
+    return false;
+}
+
+Store::Transaction::Transaction(Store& store) : store_(store), lock_(store.mutex_) {
+    // Nested transactions are not supported: an inner one would commit its outer one's writes early.
+    if (store_.inTransaction_ || !store_.ensureOpen()) return;
+    open_ = store_.execLocked("BEGIN IMMEDIATE");
+    store_.inTransaction_ = open_;
+    store_.transactionFailed_ = false;
+}
+
+Store::Transaction::~Transaction() {
+    if (!open_) return;
+    store_.execLocked("ROLLBACK");
+    store_.inTransaction_ = false;
+}
+
+bool Store::Transaction::commit() {
+    if (!open_) return false;
+    open_ = false;
+    store_.inTransaction_ = false;
+    if (store_.transactionFailed_ || !store_.execLocked("COMMIT")) {
+        // A failed COMMIT may leave the transaction open; a rollback of none is harmless.
+        sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return true;
 }
 
 std::map<std::string, int32_t> Store::allEntries() {

@@ -26,6 +26,24 @@ public:
     void setIntegerForKey(const std::string& key, int32_t value);
     // Writes are already durable when they return; flush checkpoints the log.
     void flush();
+    // Writes made while a transaction is open land together when it commits, or not at all: a kill or a
+    // failed write before the commit leaves every key as it was. Other threads wait for the commit.
+    class Transaction {
+    public:
+        explicit Transaction(Store& store);
+        // Rolls back unless committed.
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        // True when every write since the start is durable; false (and nothing kept) otherwise.
+        bool commit();
+
+    private:
+        Store& store_;
+        std::unique_lock<std::recursive_mutex> lock_;
+        bool open_ = false;
+    };
+
     // Every stored key and value (the headless dump).
     std::map<std::string, int32_t> allEntries();
     const std::string& path() const { return path_; }
@@ -38,6 +56,7 @@ private:
     int tryOpen(std::string& why, bool inMemory);
     void closeLocked();
     void recoverFromCorruption(const char* during);
+    bool execLocked(const char* sql);
 
     std::recursive_mutex mutex_;
     sqlite3* db_ = nullptr;
@@ -45,6 +64,9 @@ private:
     sqlite3_stmt* set_ = nullptr;
     sqlite3_stmt* all_ = nullptr;
     std::string path_;
+    // Inside a transaction a failed write spoils it (no recovery mid-way, which would commit half of it).
+    bool inTransaction_ = false;
+    bool transactionFailed_ = false;
 };
 
 }  // namespace eng

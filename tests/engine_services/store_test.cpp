@@ -132,6 +132,90 @@ TEST(Store, EveryAcknowledgedWriteSurvivesKill9) {
     }
 }
 
+TEST(Store, TransactionKeepsAllItsWritesOrNone) {
+    ScratchDir dir;
+    const std::string file = dir / "store.sqlite";
+    Store store;
+    ASSERT_TRUE(store.open(file));
+    store.setIntegerForKey("a", 1);
+    {
+        Store::Transaction t(store);
+        store.setIntegerForKey("a", 2);
+        store.setIntegerForKey("b", 2);
+        EXPECT_EQ(store.getIntegerForKey("a"), 2);  // the transaction reads its own writes
+    }                                               // dropped without a commit
+    EXPECT_EQ(store.getIntegerForKey("a"), 1);
+    EXPECT_EQ(store.getIntegerForKey("b", -1), -1);
+    {
+        Store::Transaction t(store);
+        store.setIntegerForKey("a", 3);
+        store.setIntegerForKey("b", 3);
+        EXPECT_TRUE(t.commit());
+        EXPECT_FALSE(t.commit());  // once only
+    }
+    {
+        Store::Transaction outer(store);
+        Store::Transaction inner(store);  // refused: it would commit the outer one's writes early
+        EXPECT_FALSE(inner.commit());
+        store.setIntegerForKey("c", 4);
+        EXPECT_TRUE(outer.commit());
+    }
+    store.close();
+    ASSERT_TRUE(store.open(file));
+    EXPECT_EQ(store.getIntegerForKey("a"), 3);
+    EXPECT_EQ(store.getIntegerForKey("b"), 3);
+    EXPECT_EQ(store.getIntegerForKey("c"), 4);
+}
+
+// A child writes pairs of keys in transactions without pause and is killed at some moment: afterwards every pair is
+// whole or absent, and every acknowledged pair is there.
+TEST(Store, TransactionIsAllOrNoneUnderKill9) {
+    for (int killAfter : {1, 40, 150}) {
+        SCOPED_TRACE(killAfter);
+        ScratchDir dir;
+        const std::string file = dir / "store.sqlite";
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            Store store;
+            if (!store.open(file)) _exit(2);
+            for (int32_t i = 1;; ++i) {
+                Store::Transaction t(store);
+                store.setIntegerForKey("first" + std::to_string(i), i);
+                store.setIntegerForKey("second" + std::to_string(i), i);
+                if (!t.commit()) _exit(4);
+                if (write(fds[1], &i, sizeof i) != sizeof i) _exit(3);
+            }
+        }
+        close(fds[1]);
+        int32_t acked = 0, value = 0;
+        while (acked < killAfter && read(fds[0], &value, sizeof value) == sizeof value) acked = value;
+        ASSERT_EQ(acked, killAfter) << "the writer died early";
+        kill(child, SIGKILL);
+        while (read(fds[0], &value, sizeof value) == sizeof value) acked = value;
+        close(fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        Store store;
+        ASSERT_TRUE(store.open(file));
+        int32_t halves = 0, missing = 0;
+        for (const auto& [key, v] : store.allEntries()) {
+            if (key.rfind("first", 0) != 0) continue;
+            const std::string second = "second" + key.substr(5);
+            halves += store.getIntegerForKey(second) == v ? 0 : 1;
+        }
+        for (int32_t i = 1; i <= acked; ++i)
+            missing += store.getIntegerForKey("first" + std::to_string(i)) == i ? 0 : 1;
+        EXPECT_EQ(halves, 0);
+        EXPECT_EQ(missing, 0) << "of " << acked << " acknowledged transactions";
+    }
+}
+
 // Builds a real store of several pages, then overwrites everything after its first page.
 void makeDamagedStore(const std::string& file) {
     {

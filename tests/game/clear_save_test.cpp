@@ -84,5 +84,20 @@ INSTANTIATE_TEST_SUITE_P(Ratings, ClearSave,
                                     "_left" + std::to_string(c.piecesLeft);
                          });
 
+// A damaged or hand-edited rating counts as the nearest of 0 … 3 in the scene's total, before and after a
+// clear: it neither inflates the total nor overflows it.
+TEST(ClearSave, StoredRatingsOutOfRangeCountAsZeroToThree) {
+    PlayOptions options;
+    options.level = 5;
+    options.stored["UDSTAR001"] = 2147483647;
+    options.stored["UDSTAR002"] = -2147483647 - 1;
+    PlaySession play(options);
+    EXPECT_EQ(play.game().totalStars, 3);
+    play.loadBoard(oneTapClear(0), 5);
+    play.tapCell(1, 0);
+    ASSERT_TRUE(play.settle());
+    EXPECT_EQ(play.game().totalStars, 6);
+}
+
 }  // namespace
 }  // namespace porcamo::test
