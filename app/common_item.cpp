@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cstdio>
 
-#include "app/store_settings.h"
+#include "app/game_settings.h"
 #include "engine/platform/application.h"
 #include "levels/level_data.h"
 

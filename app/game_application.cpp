@@ -2,9 +2,11 @@
 #include "app/game_application.h"
 
 #include "app/common_item.h"
+#include "app/game_settings.h"
 #include "app/navigation.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
+#include "engine/platform/runner.h"
 #include "engine/services/audio.h"
 #include "game/game_scene.h"
 #include "menus/logo_scene.h"
@@ -28,6 +30,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     director->setAnimationInterval(1.0 / 60.0);
     director->setContentScaleFactor(2.0f);
     director->getRenderView()->setDesignResolutionSize(480.0f, 960.0f, eng::ResolutionPolicy::FixedWidth);
+    // The window's --server or the script's server line; without one the game asks no promotion server.
+    porcamo::settings::setPromotionServerBase(eng::serverBaseOption());
     // The title leaves out its advertisement on its first appearance after a cold start.
     CommonItem::sharedCommonItem()->skipInterstitial = true;
     // The shell is the one part that knows every scene; the scenes reach each other through Navigation.

@@ -191,6 +191,8 @@ private:
     void eatGroup(const porcamo::rules::Eat& eat, int code);
     void putUpKitten(int index);
     void openBannerLink();
+    // A promotion reply may act on this scene: it is the play scene and is not being replaced.
+    bool promotionReplyWanted() const;
     void buildHud();
     void buildClearPanel();
     void buildReviewWindow();

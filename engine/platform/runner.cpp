@@ -25,6 +25,8 @@ bool parseSize(const std::string& text, int& w, int& h) {
            w <= 8192 && h <= 8192;
 }
 
+std::string g_serverBase;  // of the window run
+
 }  // namespace
 
 bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
@@ -33,7 +35,7 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
         const bool hasValue = i + 1 < args.size();
         if (a == "--headless") {
             out.headless = true;
-        } else if (a == "--script" || a == "--assets" || a == "--datadir" || a == "--window") {
+        } else if (a == "--script" || a == "--assets" || a == "--datadir" || a == "--window" || a == "--server") {
             if (!hasValue) {
                 std::cerr << "porcamo: " << a << " needs a value\n";
                 return false;
@@ -46,6 +48,12 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
                 out.assetRoot = v;
             } else if (a == "--datadir") {
                 out.writableDir = v;
+            } else if (a == "--server") {
+                if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+                    std::cerr << "porcamo: --server wants an http or https URL, not \"" << v << "\"\n";
+                    return false;
+                }
+                out.serverBase = v;
             } else if (!parseSize(v, out.windowWidth, out.windowHeight)) {
                 std::cerr << "porcamo: --window wants WIDTHxHEIGHT (16 to 8192 px), not \"" << v << "\"\n";
                 return false;
@@ -65,9 +73,13 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
 int runApplication(const RunOptions& options, InitHook initHook) {
     if (!options.assetRoot.empty()) files::setAssetRoot(options.assetRoot);
     if (!options.writableDir.empty()) files::setWritableDir(options.writableDir);
-    if (!options.headless) return runWindow(options, initHook);
+    if (!options.headless) {
+        g_serverBase = options.serverBase;
+        return runWindow(options, initHook);
+    }
 
     headless::Config base;
+    base.serverBase = options.serverBase;
     base.assetRoot = options.assetRoot;
     base.dataDir = options.writableDir;
     if (options.scriptPath == "-") return driver::runScript(std::cin, std::cout, std::cerr, initHook, base);
@@ -77,6 +89,11 @@ int runApplication(const RunOptions& options, InitHook initHook) {
         return 2;
     }
     return driver::runScript(script, std::cout, std::cerr, initHook, base);
+}
+
+const std::string& serverBaseOption() {
+    const std::string& scripted = driver::serverBase();
+    return scripted.empty() ? g_serverBase : scripted;
 }
 
 void notifyEnterBackground() {

@@ -13,9 +13,10 @@ struct RunOptions {
     std::string windowTitle = "Porcamo";
     std::string assetRoot;    // empty: next to the executable / the build's asset tree
     std::string writableDir;  // empty: per-user data directory
+    std::string serverBase;   // promotion server base; a script's "server" line overrides it
 };
 
-// Parses "--headless", "--script FILE", "--assets DIR", "--datadir DIR", "--window WxH".
+// Parses "--headless", "--script FILE", "--assets DIR", "--datadir DIR", "--window WxH", "--server URL".
 // False (with a message on stderr) for a bad argument.
 bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out);
 
@@ -25,6 +26,10 @@ using InitHook = void (*)();
 // Calls the hook, creates the render view and launches the application, then runs the frame loop until the
 // game quits or the window closes (window) or the script ends (headless). Returns the exit status.
 int runApplication(const RunOptions& options, InitHook initHook);
+
+// The promotion server base of this run: the running script's "server" line headless, "--server URL"
+// otherwise; empty when none was given. The game reads it once at launch.
+const std::string& serverBaseOption();
 
 // Lifecycle from the host (window minimised / focus lost and back): forwarded to the application.
 void notifyEnterBackground();

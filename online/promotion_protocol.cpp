@@ -1,0 +1,126 @@
+// Request addresses and reply readers of the promotion protocol.
+#include "online/promotion_protocol.h"
+
+#include <limits>
+
+#include "app/game_settings.h"
+#include "engine/services/http.h"
+
+namespace porcamo::online {
+namespace {
+
+std::string onBase(const std::string& pathAndQuery) {
+    const std::string& base = settings::promotionServerBase();
+    return base.empty() ? std::string() : base + pathAndQuery;
+}
+
+bool startsWithNoCase(const std::string& text, const char* prefix) {
+    size_t i = 0;
+    for (; prefix[i]; ++i) {
+        if (i >= text.size()) return false;
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string newReleaseAddress() {
+    return onBase(std::string("getNewRelease.php?osid=") + settings::kPlatformCode + "&aid=" + settings::kAppId);
+}
+
+std::string tweetUrlAddress() { return onBase(std::string("getTweetURL.php?aid=") + settings::kAppId); }
+
+std::string bannerUrlAddress() {
+    return onBase(std::string("getBannerURL.php?osid=") + settings::kPlatformCode + "&aid=" + settings::kAppId);
+}
+
+void sendRequest(const std::string& url, std::weak_ptr<void> owner, bool hasOwner,
+                 std::function<void(const eng::HttpResponse&)> done, size_t maxBytes) {
+    eng::HttpRequest request;
+    request.url = url;
+    request.owner = std::move(owner);
+    request.hasOwner = hasOwner;
+    request.onComplete = std::move(done);
+    request.maxBodyBytes = maxBytes;
+    eng::HttpClient::getInstance()->send(std::move(request));
+}
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find(separator, start);
+        if (end == std::string::npos) {
+            fields.push_back(text.substr(start));
+            break;
+        }
+        fields.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return fields;
+}
+
+bool replyText(const eng::HttpResponse* response, std::string& text) {
+    text.clear();
+    if (!response || !response->succeeded) return false;
+    text.assign(response->body.begin(), response->body.end());
+    return !text.empty() && text != "error";
+}
+
+int32_t readAppCount(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    int64_t value = 0;
+    constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > kLimit) value = kLimit;
+    }
+    if (negative) return static_cast<int32_t>(-value);
+    return static_cast<int32_t>(value == kLimit ? kLimit - 1 : value);
+}
+
+bool isWebAddress(const std::string& text) {
+    size_t hostStart = 0;
+    if (startsWithNoCase(text, "http://")) {
+        hostStart = 7;
+    } else if (startsWithNoCase(text, "https://")) {
+        hostStart = 8;
+    } else {
+        return false;
+    }
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7F) return false;
+    }
+    const size_t hostEnd = text.find_first_of("/?#", hostStart);
+    const std::string authority = text.substr(hostStart, hostEnd == std::string::npos ? hostEnd : hostEnd - hostStart);
+    const std::string host = authority.substr(authority.rfind('@') == std::string::npos ? 0 : authority.rfind('@') + 1);
+    return !host.empty() && host[0] != ':';
+}
+
+std::string storeLinks(const std::string& body) {
+    const std::vector<std::string> fields = split(body, '|');
+    std::string links;
+    if (fields.size() < 2) return links;
+    if (fields[0] != "NON" && isWebAddress(fields[0])) links += "\nios:" + fields[0];
+    if (fields[1] != "NON" && isWebAddress(fields[1])) links += "\nAndroid:" + fields[1];
+    return links;
+}
+
+bool bannerAddresses(const std::string& body, std::string& imageUrl, std::string& linkUrl) {
+    imageUrl.clear();
+    linkUrl.clear();
+    const std::vector<std::string> fields = split(body, '|');
+    if (fields.size() < 2 || !isWebAddress(fields[0]) || !isWebAddress(fields[1])) return false;
+    imageUrl = fields[0];
+    linkUrl = fields[1];
+    return true;
+}
+
+}  // namespace porcamo::online

@@ -1,0 +1,53 @@
+// The promotion server's requests and the reading of its replies, shared by the scenes that ask it. Every
+// reader takes the reply as it came (any bytes, any size) and never throws.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+struct HttpResponse;
+}
+
+namespace porcamo::online {
+
+// Text replies are a number or two addresses: anything longer is not a reply of this server.
+inline constexpr size_t kMaxTextReplyBytes = 64u << 10;
+
+// The request addresses, on the configured base; empty when no server is configured.
+std::string newReleaseAddress();
+std::string tweetUrlAddress();
+std::string bannerUrlAddress();
+
+// Sends a GET of url; done runs on the main thread unless owner (when given) has been destroyed by then.
+// Bodies over maxBytes fail like any other transfer.
+void sendRequest(const std::string& url, std::weak_ptr<void> owner, bool hasOwner,
+                 std::function<void(const eng::HttpResponse&)> done, size_t maxBytes = kMaxTextReplyBytes);
+
+// The fields of text up to each separator, as a stream's get-line reads them: "a|b" → a, b; "|b" → "", b;
+// "a||b" → a, "", b; "a|" → a; "" → nothing.
+std::vector<std::string> split(const std::string& text, char separator);
+
+// The common start of every text reply: false for no response, a failure, an empty body or "error";
+// otherwise the body's bytes as text.
+bool replyText(const eng::HttpResponse* response, std::string& text);
+
+// The app count: leading spaces and a sign, then the digits up to the first non-digit; no digits → 0. A
+// number beyond 32 bits is held at the nearest 32-bit value.
+int32_t readAppCount(const std::string& text);
+
+// The store-link text appended to share texts: "\nios:" + the first field unless it is "NON", then
+// "\nAndroid:" + the second unless it is "NON". A field that is missing or not a web address adds nothing.
+std::string storeLinks(const std::string& body);
+
+// An absolute http or https address with a host, and no control characters or spaces in it.
+bool isWebAddress(const std::string& text);
+
+// The banner reply's picture and link addresses; false (both empty) unless there are two fields and both
+// are web addresses, so that nothing is fetched and no banner can open anything else.
+bool bannerAddresses(const std::string& body, std::string& imageUrl, std::string& linkUrl);
+
+}  // namespace porcamo::online
