@@ -147,7 +147,6 @@ Session::Session(Config config) : config_(std::move(config)), impl_(std::make_un
     }
     if (!config_.dataDir.empty()) files::setWritableDir(config_.dataDir);
     device::setLanguageOverride(config_.language);
-    Store::getInstance()->open("");
 
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -185,6 +184,8 @@ Session::Session(Config config) : config_(std::move(config)), impl_(std::make_un
     log::setObserver([&m](log::Priority, const std::string& tag, const std::string& text) {
         m.record(m.log, {{"tag", tag}, {"text", text}});
     });
+    // After the log is watched: what the store finds wrong at launch belongs in the first dump.
+    Store::getInstance()->open("");
 }
 
 Session::~Session() {

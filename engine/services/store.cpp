@@ -1,10 +1,12 @@
-// The persistent integer store on SQLite: WAL with synchronous=FULL, one committed transaction per write.
+// The persistent integer store on SQLite: WAL with synchronous=FULL, one committed transaction per write; a
+// file that cannot be written is read into memory and written again at the next flush.
 #include "engine/services/store.h"
 
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "engine/base/log.h"
 #include "engine/services/files.h"
@@ -13,7 +15,6 @@ namespace eng {
 namespace {
 
 constexpr const char* kTag = "store";
-constexpr const char* kInMemory = ":memory:";
 
 bool isLockError(int rc) {
     rc &= 0xff;
@@ -76,6 +77,65 @@ std::string moveAside(const std::string& path) {
     return {};
 }
 
+// Steps a prepared "SELECT key, value" to its end; the result code of the last step (SQLITE_DONE when all
+// was read).
+int readEntries(sqlite3_stmt* all, std::map<std::string, int32_t>& out) {
+    int rc;
+    while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
+        const int keyBytes = sqlite3_column_bytes(all, 0);
+        out[std::string(key ? key : "", static_cast<size_t>(keyBytes))] = sqlite3_column_int(all, 1);
+    }
+    sqlite3_reset(all);
+    return rc;
+}
+
+std::map<std::string, int32_t> readAll(sqlite3* db, sqlite3_stmt* all) {
+    std::map<std::string, int32_t> out;
+    if (readEntries(all, out) != SQLITE_DONE)
+        log::error(kTag, std::string("cannot list the store: ") + sqlite3_errmsg(db));
+    return out;
+}
+
+// A file name as an SQLite URI path: the characters a URI gives a meaning are percent-encoded.
+std::string uriPath(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out = "file:";
+    for (unsigned char ch : path) {
+        if (ch == '%' || ch == '?' || ch == '#' || ch <= ' ' || ch >= 0x7f) {
+            out += '%';
+            out += hex[ch >> 4];
+            out += hex[ch & 15];
+        } else {
+            out += static_cast<char>(ch);
+        }
+    }
+    return out;
+}
+
+// Reads a store file that cannot be opened for writing. A read-only open needs its shared-memory index;
+// where even that cannot be made (a read-only directory, a full disk) the main file is read as it stands.
+std::map<std::string, int32_t> readStoreFile(const std::string& path) {
+    bool immutable = false;
+    for (const char* options : {"?mode=ro", "?mode=ro&immutable=1"}) {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* all = nullptr;
+        bool ok = sqlite3_open_v2((uriPath(path) + options).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                  nullptr) == SQLITE_OK &&
+                  sqlite3_prepare_v2(db, "SELECT key, value FROM entries", -1, &all, nullptr) == SQLITE_OK;
+        std::map<std::string, int32_t> out;
+        ok = ok && readEntries(all, out) == SQLITE_DONE;
+        const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_finalize(all);
+        sqlite3_close(db);
+        if (ok) return out;
+        log::write(log::Priority::Info, kTag,
+                   "cannot read store " + path + (immutable ? " as it stands (" : " with its log (") + why + ")");
+        immutable = true;
+    }
+    return {};
+}
+
 }  // namespace
 
 Store* Store::getInstance() {
@@ -92,7 +152,11 @@ bool Store::open(const std::string& filePath) {
 
 void Store::close() {
     std::lock_guard lock(mutex_);
+    if (inMemory_) writeKeptValues();
     closeLocked();
+    inMemory_ = false;
+    memory_.clear();
+    unsaved_.clear();
 }
 
 void Store::closeLocked() {
@@ -104,22 +168,20 @@ void Store::closeLocked() {
     db_ = nullptr;
 }
 
+// False while the values live in memory.
 bool Store::ensureOpen() {
     if (db_) return true;
-    openLocked({});
+    if (!inMemory_) openLocked({});
     return db_ != nullptr;
 }
 
-// One attempt at opening path_ (or an in-memory store when path_ cannot be used at all). Every check that can
-// reveal a damaged file runs here, so a failure at any step means "this file is not usable".
-int Store::tryOpen(std::string& why, bool inMemory) {
-    const std::string file = inMemory ? std::string(kInMemory) : path_;
-    if (!inMemory) {
-        std::error_code ec;
-        const auto parent = std::filesystem::path(file).parent_path();
-        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    }
-    int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+// One attempt at opening path_ for reading and writing. Every check that can reveal a damaged or unwritable
+// file runs here, so a failure at any step means "this file cannot be used as it is".
+int Store::tryOpen(std::string& why) {
+    std::error_code ec;
+    const auto parent = std::filesystem::path(path_).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                              nullptr);
     auto fail = [&](int code, const std::string& text) {
         why = text.empty() && db_ ? sqlite3_errmsg(db_) : text;
@@ -130,12 +192,13 @@ int Store::tryOpen(std::string& why, bool inMemory) {
     if (rc != SQLITE_OK) return fail(rc, {});
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 200);
+    // SQLite quietly opens a file it may not write for reading only.
     if (sqlite3_db_readonly(db_, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
 
     std::string mode;
     rc = queryText(db_, "PRAGMA journal_mode=WAL", mode);
     if (rc != SQLITE_OK) return fail(rc, {});
-    if (mode != (inMemory ? "memory" : "wal")) return fail(SQLITE_ERROR, "cannot use a write-ahead log");
+    if (mode != "wal") return fail(SQLITE_ERROR, "cannot use a write-ahead log");
     // synchronous belongs to the connection, not the file: it must be set at every open.
     if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
         return fail(rc, {});
@@ -165,30 +228,33 @@ int Store::tryOpen(std::string& why, bool inMemory) {
 
 bool Store::openLocked(const std::string& filePath) {
     closeLocked();
+    inMemory_ = false;
+    memory_.clear();
+    unsaved_.clear();
     path_ = filePath.empty() ? files::writableDir() + "store.sqlite" : filePath;
     std::string why;
-    int rc = tryOpen(why, false);
+    int rc = tryOpen(why);
     if (rc == SQLITE_OK) return true;
 
-    if (isLockError(rc)) {
-        // Another process holds the file: it is not damaged, so leave it alone.
-        log::error(kTag, "store " + path_ + " is in use (" + why + "); values are kept in memory for this run");
-    } else if (!pathExists(path_)) {
-        log::error(kTag, "cannot create store " + path_ + " (" + why + "); values are kept in memory for this run");
-    } else {
+    // Only a file SQLite itself calls damaged is set aside; any other failure says nothing about the
+    // progress in it, which must stay where it is.
+    if (isCorruption(rc) && pathExists(path_)) {
         const std::string aside = moveAside(path_);
         if (aside.empty()) {
-            log::error(kTag, "store " + path_ + " is unusable (" + why +
-                                 ") and cannot be moved aside; values are kept in memory for this run");
-        } else {
-            log::error(kTag, "store " + path_ + " is unusable (" + why + "); moved aside to " + aside +
-                                 ", starting a fresh store");
-            rc = tryOpen(why, false);
-            if (rc == SQLITE_OK) return true;
-            log::error(kTag, "cannot create store " + path_ + " (" + why + "); values are kept in memory for this run");
+            keepInMemory("is damaged (" + why + ") and cannot be moved aside", {});
+            return false;
         }
+        log::error(kTag, "store " + path_ + " is damaged (" + why + "); moved aside to " + aside +
+                             ", starting a fresh store");
+        rc = tryOpen(why);
+        if (rc == SQLITE_OK) return true;
     }
-    if (tryOpen(why, true) != SQLITE_OK) log::error(kTag, "cannot open an in-memory store: " + why);
+    if (!pathExists(path_)) {
+        keepInMemory("cannot be created (" + why + ")", {});
+    } else {
+        keepInMemory(isLockError(rc) ? "is in use (" + why + ")" : "cannot be written (" + why + ")",
+                     readStoreFile(path_));
+    }
     return false;
 }
 
@@ -204,10 +270,53 @@ void Store::recoverFromCorruption(const char* during) {
     openLocked(path);
 }
 
+void Store::keepInMemory(const std::string& why, std::map<std::string, int32_t> values) {
+    closeLocked();
+    inMemory_ = true;
+    for (const auto& [key, value] : values) memory_.emplace(key, value);  // changes already kept win
+    log::error(kTag, "progress is not being saved: store " + path_ + " " + why +
+                         "; changes are kept in memory until it can be written");
+}
+
+// Opens the file again and stores every change kept in memory in one transaction. Quiet on failure: the
+// error was said when saving stopped.
+bool Store::writeKeptValues() {
+    std::string why;
+    if (tryOpen(why) != SQLITE_OK) return false;
+    bool ok = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (auto it = unsaved_.begin(); ok && it != unsaved_.end(); ++it) {
+        sqlite3_bind_text(set_, 1, it->data(), static_cast<int>(it->size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(set_, 2, memory_[*it]);
+        ok = sqlite3_step(set_) == SQLITE_DONE;
+        sqlite3_reset(set_);
+        sqlite3_clear_bindings(set_);
+    }
+    ok = ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        closeLocked();
+        return false;
+    }
+    inMemory_ = false;
+    memory_.clear();
+    unsaved_.clear();
+    log::write(log::Priority::Info, kTag, "store " + path_ + " is being saved again");
+    return true;
+}
+
+bool Store::isSaving() {
+    std::lock_guard lock(mutex_);
+    ensureOpen();
+    return !inMemory_;
+}
+
 int32_t Store::getIntegerForKey(const std::string& key, int32_t defaultValue) {
     std::lock_guard lock(mutex_);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!ensureOpen()) return defaultValue;
+        if (!ensureOpen()) {
+            const auto it = memory_.find(key);
+            return it == memory_.end() ? defaultValue : it->second;
+        }
         sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         const int rc = sqlite3_step(get_);
         const int32_t value = rc == SQLITE_ROW ? sqlite3_column_int(get_, 0) : defaultValue;
@@ -229,14 +338,19 @@ int32_t Store::getIntegerForKey(const std::string& key, int32_t defaultValue) {
 void Store::setIntegerForKey(const std::string& key, int32_t value) {
     std::lock_guard lock(mutex_);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!ensureOpen()) return;
+        if (!ensureOpen()) {
+            memory_[key] = value;
+            unsaved_.insert(key);
+            return;
+        }
         sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(set_, 2, value);
         const int rc = sqlite3_step(set_);
         sqlite3_reset(set_);
         sqlite3_clear_bindings(set_);
+        if (inTransaction_) transactionWrites_.emplace_back(key, value);
         if (rc == SQLITE_DONE) return;
-        if (inTransaction_) {
+        if (inTransaction_ && isCorruption(rc)) {
             transactionFailed_ = true;
             log::error(kTag, "cannot write \"" + key + "\" in a transaction: " + sqlite3_errmsg(db_));
             return;
@@ -245,14 +359,31 @@ void Store::setIntegerForKey(const std::string& key, int32_t value) {
             recoverFromCorruption("a write");
             continue;
         }
-        log::error(kTag, "cannot write \"" + key + "\": " + sqlite3_errmsg(db_));
+        // A full disk, an I/O error, another writer: the file is fine, only this write did not land. A
+        // transaction's writes so far go to memory with it, to be written together later.
+        const std::string why = std::string("cannot take \"") + key + "\" (" + sqlite3_errmsg(db_) + ")";
+        if (inTransaction_) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            transactionFailed_ = true;
+        }
+        std::map<std::string, int32_t> values = readAll(db_, all_);
+        std::vector<std::pair<std::string, int32_t>> kept = {{key, value}};
+        if (inTransaction_) kept = std::exchange(transactionWrites_, {});
+        for (const auto& [k, v] : kept) {
+            memory_[k] = v;
+            unsaved_.insert(k);
+        }
+        keepInMemory(why, std::move(values));
         return;
     }
 }
 
 void Store::flush() {
     std::lock_guard lock(mutex_);
-    if (!ensureOpen()) return;
+    if (!ensureOpen()) {
+        writeKeptValues();
+        return;
+    }
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     // A busy checkpoint is harmless: the writes are already durable in the log.
     if (rc != SQLITE_OK && !isLockError(rc)) log::error(kTag, std::string("checkpoint failed: ") + sqlite3_errmsg(db_));
@@ -266,45 +397,63 @@ bool Store::execLocked(const char* sql) {
     return false;
 }
 
+// While the values live in memory a transaction has nothing to do: memory takes all of its writes, and the
+// flush that writes them again does so in one transaction.
 Store::Transaction::Transaction(Store& store) : store_(store), lock_(store.mutex_) {
     // Nested transactions are not supported: an inner one would commit its outer one's writes early.
     if (store_.inTransaction_ || !store_.ensureOpen()) return;
     open_ = store_.execLocked("BEGIN IMMEDIATE");
     store_.inTransaction_ = open_;
     store_.transactionFailed_ = false;
+    store_.transactionWrites_.clear();
 }
 
 Store::Transaction::~Transaction() {
     if (!open_) return;
-    store_.execLocked("ROLLBACK");
+    if (store_.db_) store_.execLocked("ROLLBACK");
     store_.inTransaction_ = false;
+    store_.transactionWrites_.clear();
 }
 
 bool Store::Transaction::commit() {
     if (!open_) return false;
     open_ = false;
     store_.inTransaction_ = false;
-    if (store_.transactionFailed_ || !store_.execLocked("COMMIT")) {
-        // A failed COMMIT may leave the transaction open; a rollback of none is harmless.
-        sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    const bool failed = store_.transactionFailed_;
+    store_.transactionFailed_ = false;
+    if (!store_.db_) return false;  // a write found the file unwritable: the writes are kept in memory
+    if (failed) {
+        store_.execLocked("ROLLBACK");
+        store_.transactionWrites_.clear();
         return false;
     }
-    return true;
+    const int rc = sqlite3_exec(store_.db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        store_.transactionWrites_.clear();
+        return true;
+    }
+    const std::string why = std::string("cannot commit (") + sqlite3_errmsg(store_.db_) + ")";
+    // A failed COMMIT may leave the transaction open; a rollback of none is harmless.
+    sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (isCorruption(rc)) {
+        log::error(kTag, why);
+        store_.transactionWrites_.clear();
+        return false;
+    }
+    std::map<std::string, int32_t> values = readAll(store_.db_, store_.all_);
+    for (const auto& [k, v] : store_.transactionWrites_) {
+        store_.memory_[k] = v;
+        store_.unsaved_.insert(k);
+    }
+    store_.transactionWrites_.clear();
+    store_.keepInMemory(why, std::move(values));
+    return false;
 }
 
 std::map<std::string, int32_t> Store::allEntries() {
     std::lock_guard lock(mutex_);
-    std::map<std::string, int32_t> out;
-    if (!ensureOpen()) return out;
-    int rc;
-    while ((rc = sqlite3_step(all_)) == SQLITE_ROW) {
-        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(all_, 0));
-        const int keyBytes = sqlite3_column_bytes(all_, 0);
-        out[std::string(key ? key : "", static_cast<size_t>(keyBytes))] = sqlite3_column_int(all_, 1);
-    }
-    if (rc != SQLITE_DONE) log::error(kTag, std::string("cannot list the store: ") + sqlite3_errmsg(db_));
-    sqlite3_reset(all_);
-    return out;
+    if (!ensureOpen()) return memory_;
+    return readAll(db_, all_);
 }
 
 }  // namespace eng

@@ -4,27 +4,37 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace eng {
 
-// A write that returned survives a kill of the process (WAL, synchronous=FULL). A file that is corrupt or
-// cannot be opened is renamed aside with a logged error and a fresh store is started; nothing throws.
+// A write that returned survives a kill of the process (WAL, synchronous=FULL). A file that SQLite finds
+// corrupt or not a database is renamed aside with a logged error and a fresh store is started. A file that
+// is intact but cannot be written (read-only, full disk, I/O error, in use) is never touched: its values are
+// read into memory, changes are kept there, one error says progress is not being saved, and every flush
+// (and the close) tries to write them again. Nothing throws.
 class Store {
 public:
     static Store* getInstance();
     // Opens (or reopens) the store at this file; an empty path means the default,
     // "<writable dir>/store.sqlite". Without an open, the first use opens the default.
-    // False when even a fresh file could not be made: the store then lives in memory for this run.
+    // False when the file cannot be written (see above): the store then works in memory until a flush
+    // manages to write.
     bool open(const std::string& filePath);
+    // Tries a last time to write what is kept in memory, then closes.
     void close();
+    // False while changes are kept in memory only.
+    bool isSaving();
 
     int32_t getIntegerForKey(const std::string& key, int32_t defaultValue = 0);
     void setIntegerForKey(const std::string& key, int32_t value);
-    // Writes are already durable when they return; flush checkpoints the log.
+    // Writes are already durable when they return; flush checkpoints the log, or writes again what is kept
+    // in memory.
     void flush();
     // Writes made while a transaction is open land together when it commits, or not at all: a kill or a
     // failed write before the commit leaves every key as it was. Other threads wait for the commit.
@@ -35,7 +45,8 @@ public:
         ~Transaction();
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
-        // True when every write since the start is durable; false (and nothing kept) otherwise.
+        // True when every write since the start is durable. False otherwise: nothing is kept when the file is
+        // damaged; when it cannot be written (see above), all the writes are kept in memory together.
         bool commit();
 
     private:
@@ -53,10 +64,18 @@ public:
 private:
     bool ensureOpen();
     bool openLocked(const std::string& filePath);
-    int tryOpen(std::string& why, bool inMemory);
+    int tryOpen(std::string& why);
     void closeLocked();
     void recoverFromCorruption(const char* during);
     bool execLocked(const char* sql);
+    void keepInMemory(const std::string& why, std::map<std::string, int32_t> values);
+    bool writeKeptValues();
+
+    // While the file cannot be written: every value (as read from the file, plus changes) and the keys
+    // changed since, which the next successful write stores.
+    bool inMemory_ = false;
+    std::map<std::string, int32_t> memory_;
+    std::set<std::string> unsaved_;
 
     std::recursive_mutex mutex_;
     sqlite3* db_ = nullptr;
@@ -67,6 +86,8 @@ private:
     // Inside a transaction a failed write spoils it (no recovery mid-way, which would commit half of it).
     bool inTransaction_ = false;
     bool transactionFailed_ = false;
+    // The writes of the open transaction, which go to memory if the file stops taking them.
+    std::vector<std::pair<std::string, int32_t>> transactionWrites_;
 };
 
 }  // namespace eng

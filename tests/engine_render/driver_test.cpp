@@ -17,6 +17,7 @@
 #include "engine/services/audio.h"
 #include "engine/services/jni.h"
 #include "stage.h"
+#include "support/disk_conditions.h"
 
 namespace {
 
@@ -223,6 +224,41 @@ TEST_F(DriverTest, GameCommandsAndSectionsTakePart) {
     EXPECT_NE(late.err.find("line 2"), std::string::npos) << late.err;
 
     eng::driver::addDumpSection("game", [] { return json(); });
+}
+
+// The store's trouble at launch is in the first dump's log, and a store that cannot be written is still
+// read and played with: its progress shows in both launches, the changes of the first only in the first.
+TEST_F(DriverTest, StoreTroubleAtLaunchIsInTheFirstDumpAndProgressStays) {
+    auto storeLog = [](const json& dump) {
+        std::string lines;
+        for (const auto& l : dump["log"]) {
+            if (l["tag"] == "store") lines += l["text"].get<std::string>() + "\n";
+        }
+        return lines;
+    };
+    const std::string data = scratch.dir() + "data/";
+    std::filesystem::create_directories(data);
+    std::ofstream(data + "store.sqlite") << std::string(5000, 'x');
+    const ScriptRun damaged = run("datadir " + data + "\nlaunch\ndump\n");
+    ASSERT_EQ(damaged.status, 0) << damaged.err;
+    EXPECT_NE(storeLog(json::parse(damaged.out)).find("moved aside"), std::string::npos) << damaged.out;
+    ASSERT_EQ(run("datadir " + data + "\nset UDSTAR001 3\nlaunch\n").status, 0);
+
+    svc_test::DiskConditions disk(scratch.dir());
+    if (!disk.makeFileReadOnly(data + "store.sqlite")) GTEST_SKIP() << "cannot make a read-only file here";
+    for (int launch = 1; launch <= 2; ++launch) {
+        SCOPED_TRACE(launch);
+        const ScriptRun r = run("datadir " + data + "\nset SOUNDFLG 1\nlaunch\ndump\ndump\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::istringstream lines(r.out);
+        std::string first, second;
+        ASSERT_TRUE(std::getline(lines, first));
+        ASSERT_TRUE(std::getline(lines, second));
+        const json d = json::parse(first);
+        EXPECT_NE(storeLog(d).find("progress is not being saved"), std::string::npos) << storeLog(d);
+        EXPECT_EQ(d["store"], (json{{"SOUNDFLG", 1}, {"UDSTAR001", 3}}));
+        EXPECT_EQ(storeLog(json::parse(second)), "");
+    }
 }
 
 // A test driving a session itself starts the game the way a script does: the hooks run once, after the

@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 
 #include "engine/services/files.h"
 #include "engine/services/store.h"
+#include "support/disk_conditions.h"
 #include "support/scratch.h"
 
 using eng::Store;
@@ -238,15 +240,13 @@ TEST(Store, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
         {"text instead of a database",
          [](const std::string& f) { svc_test::writeFile(f, std::string(5000, 'x') + "not a database"); }},
         {"pages overwritten", makeDamagedStore},
-        {"a directory in the way", [](const std::string& f) { std::filesystem::create_directories(f + "/inner"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
         const std::string file = dir / "store.sqlite";
         c.make(file);
-        const bool wasDirectory = std::filesystem::is_directory(file);
-        const std::string before = wasDirectory ? "" : svc_test::readWholeFile(file);
+        const std::string before = svc_test::readWholeFile(file);
 
         LogCapture log;
         Store store;
@@ -254,9 +254,7 @@ TEST(Store, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
         EXPECT_GE(log.count("store", eng::log::Priority::Error), 1u);
         const std::string aside = file + ".corrupt-1";
         ASSERT_TRUE(std::filesystem::exists(aside));
-        if (!wasDirectory) {
-            EXPECT_EQ(svc_test::readWholeFile(aside), before);  // kept as it was, for inspection
-        }
+        EXPECT_EQ(svc_test::readWholeFile(aside), before);  // kept as it was, for inspection
 
         EXPECT_TRUE(store.allEntries().empty());
         store.setIntegerForKey("SOUNDFLG", 1);
@@ -292,14 +290,133 @@ TEST(Store, EmptyFileIsANewStoreNotADamagedOne) {
 TEST(Store, UnusableLocationFallsBackToMemoryWithoutCrashing) {
     ScratchDir dir;
     svc_test::writeFile(dir / "plainfile", "x");
-    LogCapture log;
+    std::filesystem::create_directories(dir / "dir.sqlite/inner");
+    // The parent "directory" is a file; a directory stands where the file should be. Neither is moved.
+    for (const std::string& file : {dir / "plainfile/store.sqlite", dir / "dir.sqlite"}) {
+        SCOPED_TRACE(file);
+        LogCapture log;
+        Store store;
+        EXPECT_FALSE(store.open(file));
+        EXPECT_EQ(log.count("store", eng::log::Priority::Error), 1u);
+        store.setIntegerForKey("UDSTAR001", 2);
+        EXPECT_EQ(store.getIntegerForKey("UDSTAR001"), 2);  // the run goes on; nothing persists
+        EXPECT_EQ(store.allEntries().size(), 1u);
+        EXPECT_FALSE(store.isSaving());
+        store.flush();
+        store.close();
+        EXPECT_EQ(log.count("store", eng::log::Priority::Error), 1u);  // said once
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "dir.sqlite/inner"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "dir.sqlite.corrupt-1"));
+}
+
+std::map<std::string, int32_t> progress() { return {{"UDSTAR001", 3}, {"SOPEN002", 1}, {"LEVEL002", 1}}; }
+
+void writeProgress(const std::string& file) {
     Store store;
-    // The parent "directory" is a file: nothing can be created there.
-    EXPECT_FALSE(store.open(dir / "plainfile/store.sqlite"));
-    EXPECT_GE(log.count("store", eng::log::Priority::Error), 1u);
-    store.setIntegerForKey("UDSTAR001", 2);
-    EXPECT_EQ(store.getIntegerForKey("UDSTAR001"), 2);  // the run goes on; nothing persists
-    store.flush();
+    ASSERT_TRUE(store.open(file));
+    for (const auto& [key, value] : progress()) store.setIntegerForKey(key, value);
+}
+
+bool hasLine(const LogCapture& log, const std::string& part) {
+    for (const auto& l : log.lines()) {
+        if (l.tag == "store" && l.priority == eng::log::Priority::Error && l.text.find(part) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> filesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// An intact store that cannot be written is read and played with; its file is left exactly as it was, and
+// the next launch finds the same progress.
+TEST(Store, ReadOnlyStoreIsPlayedWithInMemoryAndKeptThroughTwoLaunches) {
+    for (const bool wholeDirectory : {false, true}) {
+        SCOPED_TRACE(wholeDirectory ? "read-only directory" : "read-only file");
+        ScratchDir dir;
+        svc_test::DiskConditions disk(dir.path());
+        const std::string file = disk.path() + "store.sqlite";
+        writeProgress(file);
+        const std::string before = svc_test::readWholeFile(file);
+        if (!(wholeDirectory ? disk.makeDirectoryReadOnly() : disk.makeFileReadOnly(file)))
+            GTEST_SKIP() << "cannot make a read-only place here";
+
+        for (int launch = 1; launch <= 2; ++launch) {
+            SCOPED_TRACE(launch);
+            LogCapture log;
+            Store store;
+            EXPECT_FALSE(store.open(file));
+            EXPECT_EQ(log.count("store", eng::log::Priority::Error), 1u);
+            EXPECT_TRUE(hasLine(log, "progress is not being saved"));
+            EXPECT_TRUE(hasLine(log, "read-only"));
+            EXPECT_EQ(store.allEntries(), progress());
+            store.setIntegerForKey("UDSTAR002", 2);  // played with: the run sees its change
+            store.setIntegerForKey("UDSTAR001", 1);
+            store.flush();
+            EXPECT_EQ(store.getIntegerForKey("UDSTAR002"), 2);
+            EXPECT_EQ(store.getIntegerForKey("UDSTAR001"), 1);
+            EXPECT_EQ(store.getIntegerForKey("SOPEN002"), 1);
+            store.close();
+            EXPECT_EQ(log.count("store", eng::log::Priority::Error), 1u) << "one clear error, not one a write";
+        }
+        disk.restore();
+        EXPECT_EQ(svc_test::readWholeFile(file), before);
+        Store store;
+        ASSERT_TRUE(store.open(file));
+        EXPECT_EQ(store.allEntries(), progress());
+    }
+}
+
+// A full disk at the open or at a write: the file and its progress stay, the values live in memory, and the
+// first flush after room is made writes them.
+TEST(Store, FullDiskKeepsTheFileAndTheNextFlushWritesWhatWasKept) {
+    for (const bool atOpen : {true, false}) {
+        SCOPED_TRACE(atOpen ? "full at open" : "full at a write");
+        ScratchDir dir;
+        svc_test::DiskConditions disk(dir.path());
+        const std::string file = disk.path() + "store.sqlite";
+        writeProgress(file);
+
+        LogCapture log;
+        Store store;
+        if (atOpen) {
+            disk.fill();
+            EXPECT_FALSE(store.open(file));
+        } else {
+            ASSERT_TRUE(store.open(file));
+            store.flush();  // the log starts empty, so the next write must grow it
+            disk.fill();
+        }
+        {
+            // All of a transaction goes to memory, together, when the file stops taking its writes.
+            Store::Transaction transaction(store);
+            for (int i = 0; i < 50; ++i) store.setIntegerForKey("UDSTAR0" + std::to_string(10 + i), 1 + i % 3);
+            EXPECT_FALSE(transaction.commit());
+        }
+        store.flush();  // still no room: quiet, the values stay in memory
+        EXPECT_EQ(log.count("store", eng::log::Priority::Error), 1u);
+        EXPECT_TRUE(hasLine(log, "progress is not being saved"));
+        EXPECT_FALSE(store.isSaving());
+        EXPECT_EQ(store.getIntegerForKey("UDSTAR001"), 3);
+        EXPECT_EQ(store.getIntegerForKey("UDSTAR059"), 2);
+        EXPECT_EQ(store.allEntries().size(), progress().size() + 50);
+
+        disk.restore();
+        store.flush();
+        EXPECT_TRUE(store.isSaving());
+        store.close();
+        EXPECT_EQ(filesIn(disk.path()), (std::vector<std::string>{"store.sqlite"}));  // nothing set aside
+        Store again;
+        ASSERT_TRUE(again.open(file));
+        EXPECT_EQ(again.getIntegerForKey("UDSTAR001"), 3);
+        EXPECT_EQ(again.getIntegerForKey("UDSTAR059"), 2);
+        EXPECT_EQ(again.allEntries().size(), progress().size() + 50);
+    }
 }
 
 }  // namespace
