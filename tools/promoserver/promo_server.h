@@ -1,0 +1,74 @@
+// The reference promotion server: answers the game's three requests and serves the banner picture, on a
+// loopback port. Its values come from a small config file; tests may also script any path's reply (slow,
+// cut off, oversized, wrong) to play a broken or hostile server.
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace promoserver {
+
+struct Config {
+    int appCount = 1;        // apps the maker has published
+    std::string bannerLink;  // opened when the banner is touched
+    std::string iosLink = "NON";
+    std::string androidLink = "NON";
+    std::string appId = "25";   // replies go only to requests that name this app
+    std::string bannerPicture;  // the picture's bytes, served as /banner.png
+};
+
+// Reads "key = value" lines ('#' starts a comment): app_count, banner_link, ios_link, android_link, app_id.
+// False with the reason for an unknown key, a bad number or a line without '='.
+bool parseConfig(const std::string& text, Config& out, std::string& why);
+
+// One path's reply in place of the usual one.
+struct Reply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "text/plain";
+    double secondsPerChunk = 0;            // > 0: the body goes out in small pieces this far apart
+    size_t dropAfter = std::string::npos;  // close the connection after this many body bytes
+};
+
+class Server {
+public:
+    explicit Server(Config config);
+    ~Server();  // stops the server
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Listens on 127.0.0.1 (port 0: any free port); false when it cannot bind.
+    bool start(int port = 0);
+    void stop();
+    int port() const { return port_; }
+    // "http://127.0.0.1:PORT/", the base the game is given.
+    std::string base() const;
+
+    // Scripts the reply of a path ("/getBannerURL.php"); later requests of that path get it.
+    void script(const std::string& path, Reply reply);
+    // Requests answered (or begun) so far for a path.
+    int requests(const std::string& path) const;
+
+private:
+    void route();
+    bool scripted(const std::string& path, Reply& reply) const;
+
+    Config config_;
+    std::unique_ptr<httplib::Server> http_;
+    std::thread thread_;
+    int port_ = 0;
+    mutable std::mutex mutex_;
+    std::map<std::string, Reply> scripts_;
+    std::map<std::string, int> counts_;
+    std::atomic<bool> stopping_{false};
+};
+
+}  // namespace promoserver
