@@ -15,8 +15,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/quote.h"
 #include "engine/platform/headless.h"
 #include "engine/platform/internal.h"
+#include "engine/services/files.h"
 
 namespace eng::driver {
 namespace {
@@ -110,6 +112,8 @@ std::string checkArgs(const Line& l) {
     if (l.command == "screen") {
         if (!toInt(a[0], 16, 8192, i) || !toInt(a[1], 16, 8192, i))
             return "screen wants two whole numbers of pixels, 16 to 8192";
+    } else if (l.command == "datadir") {
+        if (std::string why = files::unusableDirReason(a[0]); !why.empty()) return "datadir " + quoted(a[0]) + " " + why;
     } else if (l.command == "language") {
         if (!isLanguageCode(a[0])) return "language wants a code such as ja, en or zh";
     } else if (l.command == "set") {
@@ -123,7 +127,7 @@ std::string checkArgs(const Line& l) {
     } else if (l.command == "tap" || l.command == "multitap") {
         for (const auto& v : a) {
             if (!toFloat(v, f) || std::abs(f) > kMaxCoordinate)
-                return l.command + " wants design coordinates, not \"" + v + "\"";
+                return l.command + " wants design coordinates, not " + quoted(v);
         }
     }
     return {};
@@ -152,12 +156,12 @@ std::string check(const std::vector<Line>& lines, int& badLine) {
         badLine = l.number;
         const auto b = builtins().find(l.command);
         const bool game = b == builtins().end() && registry().commands.count(l.command);
-        if (b == builtins().end() && !game) return "unknown command \"" + l.command + "\"";
+        if (b == builtins().end() && !game) return "unknown command " + quoted(l.command);
         const Phase phase = game ? Phase::Before : b->second.phase;
-        if (phase == Phase::Before && launched) return "\"" + l.command + "\" must come before launch";
-        if (phase == Phase::After && !launched) return "\"" + l.command + "\" needs launch first";
+        if (phase == Phase::Before && launched) return quoted(l.command) + " must come before launch";
+        if (phase == Phase::After && !launched) return quoted(l.command) + " needs launch first";
         if (!game && l.args.size() != b->second.args)
-            return "\"" + l.command + "\" takes " + std::to_string(b->second.args) + " argument(s), got " +
+            return quoted(l.command) + " takes " + std::to_string(b->second.args) + " argument(s), got " +
                    std::to_string(l.args.size());
         if (!game) {
             if (std::string why = checkArgs(l); !why.empty()) return why;
@@ -168,6 +172,9 @@ std::string check(const std::vector<Line>& lines, int& badLine) {
     }
     return {};
 }
+
+// An error may quote what a game command's own check was given: the whole line stays short and inert.
+std::string safe(const std::string& why) { return printable(why, 400); }
 
 std::string dumpLine() {
     // Text from the game or a log line may hold broken UTF-8: replace it rather than fail.
@@ -227,7 +234,7 @@ std::string Runner::run(const Line& l, bool& quit) {
     } else if (c == "foreground") {
         session->foreground();
     } else if (c == "capture") {
-        if (!session->capture(a[0])) return "cannot write the capture \"" + a[0] + "\"";
+        if (!session->capture(a[0])) return "cannot write the capture " + quoted(a[0]);
     } else if (c == "dump") {
         out << dumpLine() << '\n';
         out.flush();
@@ -300,7 +307,7 @@ int runScript(std::istream& in, std::ostream& out, std::ostream& err, void (*ini
     const std::vector<Line> lines = readLines(in);
     int bad = 0;
     if (std::string why = check(lines, bad); !why.empty()) {
-        err << "script line " << bad << ": " << why << '\n';
+        err << "script line " << bad << ": " << safe(why) << '\n';
         return 2;
     }
     Runner runner{initHook, base, {}, nullptr, out};
@@ -308,7 +315,7 @@ int runScript(std::istream& in, std::ostream& out, std::ostream& err, void (*ini
     for (const Line& l : lines) {
         bool quit = false;
         if (std::string why = runner.run(l, quit); !why.empty()) {
-            err << "script line " << l.number << ": " << why << '\n';
+            err << "script line " << l.number << ": " << safe(why) << '\n';
             g_pending = nullptr;
             return 1;
         }

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "engine/base/log.h"
+#include "engine/base/quote.h"
 #include "engine/platform/application.h"
 #include "engine/platform/driver.h"
 #include "engine/platform/window_loop.h"
@@ -55,11 +56,11 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
                 }
                 out.serverBase = v;
             } else if (!parseSize(v, out.windowWidth, out.windowHeight)) {
-                std::cerr << "porcamo: --window wants WIDTHxHEIGHT (16 to 8192 px), not \"" << v << "\"\n";
+                std::cerr << "porcamo: --window wants WIDTHxHEIGHT (16 to 8192 px), not " << quoted(v) << "\n";
                 return false;
             }
         } else {
-            std::cerr << "porcamo: unknown argument \"" << a << "\"\n";
+            std::cerr << "porcamo: unknown argument " << quoted(a) << "\n";
             return false;
         }
     }
@@ -71,6 +72,17 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
 }
 
 int runApplication(const RunOptions& options, InitHook initHook) {
+    if (!options.writableDir.empty()) {
+        if (std::string why = files::unusableDirReason(options.writableDir); !why.empty()) {
+            const std::string line = "--datadir " + quoted(options.writableDir) + " " + why;
+            // A script's run must not pass for saved; a player can still play, without saving.
+            if (options.headless) {
+                std::cerr << "porcamo: " << line << "\n";
+                return 2;
+            }
+            log::error("porcamo", line + ": playing without saving");
+        }
+    }
     if (!options.assetRoot.empty()) files::setAssetRoot(options.assetRoot);
     if (!options.writableDir.empty()) files::setWritableDir(options.writableDir);
     if (!options.headless) {
@@ -85,7 +97,7 @@ int runApplication(const RunOptions& options, InitHook initHook) {
     if (options.scriptPath == "-") return driver::runScript(std::cin, std::cout, std::cerr, initHook, base);
     std::ifstream script(options.scriptPath);
     if (!script) {
-        std::cerr << "porcamo: cannot read the script \"" << options.scriptPath << "\"\n";
+        std::cerr << "porcamo: cannot read the script " << quoted(options.scriptPath) << "\n";
         return 2;
     }
     return driver::runScript(script, std::cout, std::cerr, initHook, base);

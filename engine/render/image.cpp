@@ -1,6 +1,11 @@
 // Bounded image decode from bytes, PNG save without alpha, and the screen-capture request.
 #include "engine/services/image.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -8,6 +13,7 @@
 #include <SDL_image.h>
 
 #include "engine/base/log.h"
+#include "engine/base/quote.h"
 #include "engine/render/capture_queue.h"
 #include "engine/services/files.h"
 
@@ -71,6 +77,50 @@ bool sideOk(uint32_t w, uint32_t h) {
     return w > 0 && h > 0 && w <= static_cast<uint32_t>(kMaxSide) && h <= static_cast<uint32_t>(kMaxSide);
 }
 
+// Writes the PNG beside the target and renames it into place once every byte is on disk, so a full disk or
+// a failed write never leaves a truncated picture under the target's name. Only a regular file is
+// replaced: a directory or a device (like /dev/full) in the way is an error, never renamed over.
+bool writeWhole(SDL_Surface* rgb, const std::string& path, std::string& why) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path target(path);
+    if (fs::is_symlink(target, ec)) target = fs::canonical(target, ec);  // write through the link
+    const fs::file_status st = fs::status(target, ec);
+    if (fs::exists(st) && !fs::is_regular_file(st)) {
+        why = fs::is_directory(st) ? "it is a directory" : "it is not a regular file";
+        return false;
+    }
+    static std::atomic<unsigned> counter{0};
+    const std::string temp =
+        target.string() + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    FILE* fp = std::fopen(temp.c_str(), "wbx");
+    if (!fp) {
+        why = std::strerror(errno);
+        return false;
+    }
+    SDL_RWops* rw = SDL_RWFromFP(fp, SDL_FALSE);
+    bool ok = rw && IMG_SavePNG_RW(rgb, rw, 0) == 0;
+    if (!ok) why = IMG_GetError();
+    if (rw) SDL_RWclose(rw);  // leaves the FILE open: its errors are checked below
+    if (ok && (std::fflush(fp) != 0 || std::ferror(fp) || fsync(fileno(fp)) != 0)) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    if (std::fclose(fp) != 0 && ok) {
+        ok = false;
+        why = std::strerror(errno);
+    }
+    if (ok) {
+        fs::rename(temp, target, ec);
+        if (ec) {
+            ok = false;
+            why = ec.message();
+        }
+    }
+    if (!ok) fs::remove(temp, ec);
+    return ok;
+}
+
 }  // namespace
 
 SDL_Surface* decode(const std::vector<unsigned char>& bytes) {
@@ -131,9 +181,10 @@ bool savePngWithoutAlpha(const Pixels& pixels, const std::string& path) {
             dst[3 * x + 2] = src[4 * x + 2];
         }
     }
-    const bool ok = IMG_SavePNG(rgb, path.c_str()) == 0;
+    std::string why;
+    const bool ok = writeWhole(rgb, path, why);
     SDL_FreeSurface(rgb);
-    if (!ok) log::error(kTag, std::string("cannot save \"") + path + "\": " + IMG_GetError());
+    if (!ok) log::error(kTag, "cannot save " + quoted(path) + ": " + why);
     return ok;
 }
 

@@ -1,7 +1,11 @@
 // Asset root and per-installation writable directory: defaults from the build and the environment, overridable.
 #include "engine/services/files.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -109,6 +113,25 @@ void setWritableDir(const std::string& dir) {
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.writableOverride = dir.empty() ? std::string() : withSlash(dir);
+}
+
+std::string unusableDirReason(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path at = fs::absolute(fs::path(dir), ec);
+    if (ec) return "cannot be used: " + ec.message();
+    const bool exists = fs::exists(at, ec);
+    if (exists && !fs::is_directory(at, ec)) return "is a file, not a directory";
+    if (!exists) {
+        // The first existing directory above must take a new entry.
+        do {
+            at = at.parent_path();
+        } while (!at.empty() && at != at.root_path() && !fs::exists(at, ec));
+        if (!fs::is_directory(at, ec)) return "cannot be created: " + at.string() + " is not a directory";
+    }
+    if (access(at.c_str(), W_OK | X_OK) != 0)
+        return std::string(exists ? "cannot be written: " : "cannot be created: ") + std::strerror(errno);
+    return {};
 }
 
 std::string writableDir() {

@@ -19,5 +19,9 @@ bool readFile(const std::string& path, std::vector<unsigned char>& out);
 // $PORCAMO_DATA, else $XDG_DATA_HOME/porcamo, else ~/.local/share/porcamo. An empty argument clears the override.
 void setWritableDir(const std::string& dir);
 std::string writableDir();
+// Why `dir` cannot serve as the writable directory ("is a file, not a directory", "cannot be created: …",
+// "cannot be written: …"), or empty when it can. Changes nothing: a missing directory is judged by the
+// nearest existing one above it.
+std::string unusableDirReason(const std::string& dir);
 
 }  // namespace eng::files

@@ -226,6 +226,52 @@ TEST_F(DriverTest, GameCommandsAndSectionsTakePart) {
     eng::driver::addDumpSection("game", [] { return json(); });
 }
 
+// A step that cannot do its work fails the run, naming its line in a short error that is safe to print,
+// and leaves no half-written file behind.
+TEST_F(DriverTest, FailuresAreShortSafeErrorsNamingTheirLine) {
+    const std::string dir = scratch.dir();
+    std::ofstream(dir + "plain") << "x";
+    svc_test::DiskConditions full(dir), readOnly(dir + "ro/");
+    full.fill();
+    const bool haveReadOnly = readOnly.makeDirectoryReadOnly();
+    struct Case {
+        std::string script, line;
+    };
+    std::vector<Case> cases = {
+        {"launch\ncapture /dev/full\n", "line 2"},
+        {"launch\ncapture " + dir + "\n", "line 2"},
+        {"launch\nadvance 1\ncapture " + full.path() + "shot.png\n", "line 3"},
+        {"datadir " + dir + "plain\nlaunch\ndump\n", "line 1"},
+        {"screen 480 640\ndatadir " + dir + "plain/below\nlaunch\n", "line 2"},
+        {"launch\n" + std::string(10 << 20, 'w') + " 1\n", "line 2"},
+        {"launch\ntap \x1b]0;owned\x07\x1b[31m 5\n", "line 2"},
+        {"\x1b[2J\xc2\x9b\xff\n", "line 1"},
+    };
+    if (haveReadOnly) cases.push_back({"datadir " + readOnly.path() + "\nlaunch\n", "line 1"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script.substr(0, 60));
+        const ScriptRun r = run(c.script);
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.err.rfind("script " + c.line + ": ", 0), 0u) << r.err;
+        EXPECT_LT(r.err.size(), 200u);
+        for (const unsigned char ch : r.err.substr(0, r.err.size() - 1)) {
+            EXPECT_TRUE(ch >= 0x20 && ch != 0x7f) << "raw control byte " << int(ch) << " in " << r.err;
+        }
+        EXPECT_EQ(r.err.find("\xc2\x9b"), std::string::npos);
+        EXPECT_TRUE(r.out.empty()) << "nothing ran before the bad datadir";
+    }
+    // Readable text stays readable: UTF-8 is kept whole, a long word is cut at 80 characters, never inside one.
+    std::string cats;
+    for (int i = 0; i < 100; ++i) cats += "\xE7\x8C\xAB";  // 猫
+    EXPECT_NE(run("\xE7\x8C\xAB\xF0\x9F\x98\x80\n").err.find("\"\xE7\x8C\xAB\xF0\x9F\x98\x80\""), std::string::npos);
+    EXPECT_NE(run(cats + "\n").err.find("\"" + cats.substr(0, 240) + "\"... (300 bytes)"), std::string::npos);
+
+    full.restore();
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(full.path())) left.push_back(e.path().filename());
+    EXPECT_TRUE(left.empty()) << left.front();  // no truncated picture, no temporary file
+}
+
 // The store's trouble at launch is in the first dump's log, and a store that cannot be written is still
 // read and played with: its progress shows in both launches, the changes of the first only in the first.
 TEST_F(DriverTest, StoreTroubleAtLaunchIsInTheFirstDumpAndProgressStays) {
