@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -110,8 +111,22 @@ void Armature::onExit() {
 }
 
 void Armature::update(float dt) {
-    // Last statement: an event callback may remove and free this node.
+    const std::shared_ptr<Node> keep = weak_from_this().lock();  // an event callback may remove this node
     animation_.advance(static_cast<double>(dt));
+    notePoseChange();
+}
+
+double Armature::updateQuietSpan() const {
+    const bool held = !data_ || (!animation_.isPlaying() && animation_.blendFrames_ <= 0);
+    return held ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
+void Armature::notePoseChange() {
+    if (!data_) return;
+    const std::vector<BonePose>& pose = animation_.pose();
+    if (pose == seenPose_) return;
+    seenPose_ = pose;
+    touched();
 }
 
 void Armature::draw(Renderer& renderer, const Affine& toWorld, float opacity) {

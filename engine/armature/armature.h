@@ -98,12 +98,17 @@ public:
     void onEnter() override;
     void onExit() override;
     void update(float dt) override;
+    // A held pose (no movement, or a finished one and no blend) needs no frames.
+    double updateQuietSpan() const override;
     void draw(Renderer& renderer, const Affine& toWorld, float opacity) override;
     const char* dumpType() const override { return "armature"; }
     void dumpFields(nlohmann::json& out) const override;
 
 private:
+    friend class ArmatureAnimation;
     void computeBindBounds();
+    // Tells the frame loop when the pose differs from the one last seen, so a held pose draws nothing.
+    void notePoseChange();
     // Bone → armature space of every bone for the current pose.
     void computeWorld() const;
 
@@ -112,6 +117,7 @@ private:
     ArmatureAnimation animation_;
     Affine originShift_;  // armature space → node space
     mutable std::vector<Affine> world_;
+    std::vector<BonePose> seenPose_;
 };
 
 }  // namespace eng

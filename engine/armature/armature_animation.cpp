@@ -65,6 +65,7 @@ void ArmatureAnimation::play(const std::string& movement, int blendFrames, int l
     complete_ = false;
     poseDirty_ = true;
     ++generation_;
+    owner_->notePoseChange();
 
     if (!movementCallback_ && !frameCallback_) return;
     // A callback may remove and free the node; hold it until delivery is over.

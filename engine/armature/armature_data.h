@@ -13,6 +13,7 @@ class Texture;
 struct BonePose {
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, opacity = 255;
     int display = 0;
+    bool operator==(const BonePose&) const = default;
 };
 
 struct BoneData {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/node.h"
 
@@ -148,6 +149,7 @@ void FadeTo::update(float t) {
 }
 
 std::shared_ptr<DelayTime> DelayTime::create(double duration) { return std::make_shared<DelayTime>(duration); }
+double DelayTime::quietSpan() const { return done_ ? 0.0 : std::max(0.0, duration_ - elapsed_); }
 
 // --- instant actions: they use no time, so the whole step is left over ---
 
@@ -205,6 +207,7 @@ double Sequence::step(double dt) {
     return left;
 }
 bool Sequence::isDone() const { return current_ >= actions_.size(); }
+double Sequence::quietSpan() const { return current_ < actions_.size() ? actions_[current_]->quietSpan() : 0.0; }
 void Sequence::stop() {
     if (current_ < actions_.size()) actions_[current_]->stop();
     Action::stop();
@@ -236,6 +239,12 @@ double Spawn::step(double dt) {
         if (!target_) return 0.0;
     }
     return isDone() ? left : 0.0;
+}
+double Spawn::quietSpan() const {
+    double q = std::numeric_limits<double>::infinity();
+    for (const auto& a : actions_)
+        if (!a->isDone()) q = std::min(q, a->quietSpan());
+    return std::isinf(q) ? 0.0 : q;
 }
 bool Spawn::isDone() const {
     return std::all_of(actions_.begin(), actions_.end(), [](const auto& a) { return a->isDone(); });

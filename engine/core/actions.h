@@ -26,6 +26,9 @@ public:
     virtual bool isDone() const = 0;
     virtual void stop();
     virtual double duration() const { return 0.0; }
+    // Seconds during which stepping this action changes nothing on screen and calls nothing (a frame
+    // loop may sleep that long); 0 when its next step may.
+    virtual double quietSpan() const { return 0.0; }
     Node* getTarget() const { return target_; }
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
@@ -143,6 +146,7 @@ struct DelayTime : IntervalAction {
     static std::shared_ptr<DelayTime> create(double duration);
     explicit DelayTime(double d) : IntervalAction(d) {}
     void update(float) override {}
+    double quietSpan() const override;
 };
 
 // Runs a function once, at the step it is reached.
@@ -182,6 +186,7 @@ public:
     bool isDone() const override;
     void stop() override;
     double duration() const override;
+    double quietSpan() const override;
 
 private:
     std::vector<std::shared_ptr<Action>> actions_;
@@ -198,6 +203,7 @@ public:
     bool isDone() const override;
     void stop() override;
     double duration() const override;
+    double quietSpan() const override;
 
 private:
     std::vector<std::shared_ptr<Action>> actions_;
@@ -212,6 +218,7 @@ public:
     double step(double dt) override;
     bool isDone() const override { return false; }
     void stop() override;
+    double quietSpan() const override { return inner_->quietSpan(); }
 
 private:
     std::shared_ptr<Action> inner_;

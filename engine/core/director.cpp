@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
+#include "engine/core/redraw.h"
 #include "engine/core/scene.h"
 #include "engine/core/stats_overlay.h"
 #include "engine/core/transitions.h"
@@ -51,6 +53,8 @@ void Director::reset() {
     lastClock_ = -1.0;
     gameTime_ = 0.0;
     frames_ = 0;
+    drawnChanges_ = 0;
+    stepAllowance_ = 0.0;
 }
 
 // --- view and sizes ---
@@ -61,12 +65,14 @@ void Director::setFrameSize(Size pixels) {
     assert(pixels.width > 0 && pixels.height > 0 && "setFrameSize: the screen needs a positive size");
     frameSize_ = pixels;
     updateVisibleSize();
+    redraw::changed();
 }
 
 void Director::setDesignResolution(Size design, ResolutionPolicy) {
     assert(design.width > 0 && design.height > 0 && "setDesignResolution: positive size expected");
     design_ = design;
     updateVisibleSize();
+    redraw::changed();
 }
 
 void Director::updateVisibleSize() {
@@ -79,6 +85,7 @@ void Director::updateVisibleSize() {
 void Director::startAnimation() {
     if (!animating_ && clock_) lastClock_ = clock_->now();
     animating_ = true;
+    redraw::changed();  // what was on screen before the stop may be gone
 }
 
 void Director::setClock(Clock* clock) {
@@ -92,12 +99,20 @@ double Director::getFramesPerSecond() const {
     return sum > 0.0 ? static_cast<double>(stepCount_) / sum : 0.0;
 }
 
+void Director::setDisplayStats(bool on) {
+    displayStats_ = on;
+    redraw::changed();
+}
+
 bool Director::isInTransition() const { return transition_ != nullptr; }
 
 void Director::runOnMainThread(std::function<void()> fn) {
     assert(fn && "runOnMainThread: null function");
-    std::lock_guard<std::mutex> lock(tasksMutex_);
-    tasks_.push_back(std::move(fn));
+    {
+        std::lock_guard<std::mutex> lock(tasksMutex_);
+        tasks_.push_back(std::move(fn));
+    }
+    if (void (*wake)() = wake_.load()) wake();
 }
 
 void Director::addAfterDrawHook(std::function<void(Renderer&)> hook) {
@@ -113,7 +128,8 @@ void Director::mainLoop() {
         dt = lastClock_ < 0.0 ? 0.0 : now - lastClock_;
         lastClock_ = now;
     }
-    dt = std::clamp(dt, 0.0, kMaxFrameStep);
+    dt = std::clamp(dt, 0.0, std::max(kMaxFrameStep, stepAllowance_));
+    stepAllowance_ = 0.0;
     if (dt > 0.0) {
         steps_[stepNext_] = dt;
         stepNext_ = (stepNext_ + 1) % kStatSteps;
@@ -135,6 +151,7 @@ void Director::mainLoop() {
 }
 
 void Director::drawFrame(Renderer& renderer) {
+    drawnChanges_ = redraw::changes();
     Scene* root = transition_ ? static_cast<Scene*>(transition_.get()) : running_.get();
     if (root) root->visit(renderer, Affine::identity(), 1.0f);
     if (displayStats_)
@@ -144,6 +161,19 @@ void Director::drawFrame(Renderer& renderer) {
         const auto hook = afterDraw_[i];
         hook(renderer);
     }
+}
+
+bool Director::needsDraw() const { return displayStats_ || redraw::changes() != drawnChanges_; }
+
+double Director::quietSpan() {
+    bool busy = displayStats_ || next_ || transition_;
+    if (!busy) {
+        std::lock_guard<std::mutex> lock(tasksMutex_);
+        busy = !tasks_.empty();
+    }
+    const double quiet = busy ? 0.0 : scheduler_.quietSpan();
+    stepAllowance_ = quiet + kMaxFrameStep;
+    return quiet;
 }
 
 // --- scenes ---
@@ -184,6 +214,7 @@ void Director::applyPendingScene() {
 }
 
 void Director::exitScene(Scene& scene) {
+    redraw::changed();
     scene.onExitTransitionDidStart();
     scene.onExit();
     scene.cleanup();
@@ -191,6 +222,7 @@ void Director::exitScene(Scene& scene) {
 
 void Director::enterScene(std::shared_ptr<Scene> scene) {
     running_ = scene;
+    redraw::changed();
     scene->onEnter();
     scene->onEnterTransitionDidFinish();
 }
@@ -201,6 +233,7 @@ void Director::startTransition(std::shared_ptr<TransitionScene> transition) {
     if (out) out->onExitTransitionDidStart();
     transition->begin(out);
     transition_ = transition;
+    redraw::changed();
     touches_.setBlocked(true);
     // The incoming scene is on stage from now on: its actions run while the transition shows it.
     running_ = transition->incoming();
@@ -216,6 +249,7 @@ void Director::finishTransition() {
         out->cleanup();
     }  // the outgoing scene is freed here unless someone else still holds it
     t->onExit();
+    redraw::changed();
     touches_.setBlocked(false);
     if (running_) running_->onEnterTransitionDidFinish();
 }

@@ -1,6 +1,7 @@
 // The director: owns the running scene, the visible size, the clock, the frame loop and scene changes.
 #pragma once
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,7 +43,7 @@ public:
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
     double getAnimationInterval() const { return animationInterval_; }
     // Display statistics: a frame-rate and frame-time overlay drawn over every frame while on.
-    void setDisplayStats(bool on) { displayStats_ = on; }
+    void setDisplayStats(bool on);
     bool isDisplayingStats() const { return displayStats_; }
     // The backend tells how long the last frame's work took (update, draw, submit), for the overlay.
     void reportFrameWork(double seconds) { frameWork_ = seconds; }
@@ -82,6 +83,16 @@ public:
     void mainLoop();
     void drawFrame(Renderer& renderer);
 
+    // --- drawing only on change ---
+    // True when the picture may differ from the one drawFrame drew last (always while statistics show).
+    bool needsDraw() const;
+    // Seconds until a mainLoop may change or call something: 0 when the next frame is due at the animation
+    // interval, infinity when only input or a main-thread task can. A frame loop may sleep that long; the
+    // step after such a wait then covers the whole span instead of being held to a tenth of a second.
+    double quietSpan();
+    // Called from any thread once runOnMainThread has queued a task, so that a loop asleep wakes up.
+    void setWakeHandler(void (*wake)()) { wake_.store(wake); }
+
     Scheduler& scheduler() { return scheduler_; }
     TouchDispatcher& touchDispatcher() { return touches_; }
 
@@ -119,6 +130,9 @@ private:
     double lastClock_ = -1.0;
     double gameTime_ = 0.0;
     uint64_t frames_ = 0;
+    uint64_t drawnChanges_ = 0;   // the picture's change count when drawFrame last drew
+    double stepAllowance_ = 0.0;  // the longest next step, set by quietSpan()
+    std::atomic<void (*)()> wake_{nullptr};
     Scheduler scheduler_;
     TouchDispatcher touches_;
     std::mutex tasksMutex_;

@@ -9,6 +9,7 @@
 
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
+#include "engine/core/redraw.h"
 
 namespace eng {
 namespace {
@@ -32,16 +33,42 @@ Node::~Node() {
 
 // --- transform ---
 
-void Node::setPosition(Vec2 p) { position_ = p; }
-void Node::setPositionX(float x) { position_.x = x; }
-void Node::setPositionY(float y) { position_.y = y; }
-void Node::setAnchorPoint(Vec2 a) { anchor_ = a; }
-void Node::setContentSize(Size s) { contentSize_ = s; }
-void Node::setScale(float s) { scaleX_ = scaleY_ = s; }
-void Node::setScaleX(float s) { scaleX_ = s; }
-void Node::setScaleY(float s) { scaleY_ = s; }
-void Node::setRotation(float degrees) { rotation_ = degrees; }
-void Node::setOpacity(uint8_t opacity) { opacity_ = opacity; }
+void Node::setPosition(Vec2 p) {
+    if (p.x == position_.x && p.y == position_.y) return;
+    position_ = p;
+    touched();
+}
+void Node::setPositionX(float x) { setPosition({x, position_.y}); }
+void Node::setPositionY(float y) { setPosition({position_.x, y}); }
+void Node::setAnchorPoint(Vec2 a) {
+    if (a.x == anchor_.x && a.y == anchor_.y) return;
+    anchor_ = a;
+    touched();
+}
+void Node::setContentSize(Size s) {
+    if (s.width == contentSize_.width && s.height == contentSize_.height) return;
+    contentSize_ = s;
+    touched();
+}
+void Node::setScale(float s) {
+    setScaleX(s);
+    setScaleY(s);
+}
+void Node::setScaleX(float s) { assign(scaleX_, s); }
+void Node::setScaleY(float s) { assign(scaleY_, s); }
+void Node::setRotation(float degrees) { assign(rotation_, degrees); }
+void Node::setOpacity(uint8_t opacity) { assign(opacity_, opacity); }
+void Node::setColor(Color3B c) {
+    if (c == color_) return;
+    color_ = c;
+    touched();
+}
+void Node::setVisible(bool v) { assign(visible_, v); }
+
+void Node::touched() const {
+    // Off the stage a node shows nothing; it is drawn once it enters, and entering counts as a change.
+    if (running_) redraw::changed();
+}
 
 bool Node::isEffectivelyVisible() const {
     for (const Node* n = this; n; n = n->parent_)
@@ -68,6 +95,7 @@ Node* Node::addChild(std::shared_ptr<Node> child, int zOrder, int tag) {
     raw->orderOfArrival_ = g_nextArrival++;
     children_.push_back(std::move(child));
     childrenDirty_ = true;
+    touched();
     if (running_) {
         raw->onEnter();
         if (transitionFinished_) raw->onEnterTransitionDidFinish();
@@ -76,7 +104,9 @@ Node* Node::addChild(std::shared_ptr<Node> child, int zOrder, int tag) {
 }
 
 void Node::setLocalZOrder(int z) {
+    if (z == zOrder_) return;
     zOrder_ = z;
+    touched();
     if (parent_) parent_->childrenDirty_ = true;
 }
 
@@ -116,6 +146,7 @@ void Node::removeChild(Node* child, bool cleanup) {
     // Held until the end of this call: the child's exit hooks may drop the last other reference.
     const std::shared_ptr<Node> keep = *it;
     children_.erase(it);
+    touched();
     if (keep->running_) {
         keep->onExitTransitionDidStart();
         keep->onExit();
@@ -131,6 +162,7 @@ void Node::removeChildByTag(int tag, bool cleanup) {
 void Node::removeAllChildren(bool cleanup) {
     std::vector<std::shared_ptr<Node>> gone;
     gone.swap(children_);
+    if (!gone.empty()) touched();
     for (auto& c : gone) {
         if (c->running_) {
             c->onExitTransitionDidStart();

@@ -52,9 +52,9 @@ public:
     // --- appearance ---
     void setOpacity(uint8_t opacity);  // 0 transparent … 255 opaque; multiplies down the tree
     uint8_t getOpacity() const { return opacity_; }
-    void setColor(Color3B c) { color_ = c; }
+    void setColor(Color3B c);
     Color3B getColor() const { return color_; }
-    void setVisible(bool v) { visible_ = v; }
+    void setVisible(bool v);
     bool isVisible() const { return visible_; }
     // Visible itself and every ancestor visible.
     bool isEffectivelyVisible() const;
@@ -102,6 +102,9 @@ public:
     void scheduleUpdate();  // calls update(dt) every frame, in the order nodes were scheduled
     void unscheduleUpdate();
     virtual void update(float dt);
+    // Seconds during which this node's update changes nothing and calls nothing, so a frame loop may
+    // sleep through them; 0 (the default) asks for every frame.
+    virtual double updateQuietSpan() const { return 0.0; }
     // Calls fn once after delay seconds (a delay of 0 runs it in the next frame's update pass).
     void scheduleOnce(std::function<void()> fn, float delay, const std::string& key);
     // Calls fn(dt) every interval seconds (0 = every frame).
@@ -140,6 +143,16 @@ public:
     uint64_t id() const { return id_; }
 
 protected:
+    // Tells the frame loop that the picture may have changed (when this node is on the stage); every
+    // setter of something drawn calls it, subclasses too.
+    void touched() const;
+    template <class T>
+    void assign(T& field, T value) {
+        if (field == value) return;
+        field = value;
+        touched();
+    }
+
     Size contentSize_;
     Vec2 anchor_{0.0f, 0.0f};
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 #include "engine/core/actions.h"
 #include "engine/core/node.h"
@@ -99,6 +100,11 @@ size_t Scheduler::actionCountFor(const Node* target) const {
     }));
 }
 
+double Scheduler::dueTime(const TimedEntry& e) {
+    // A repeating timer first waits its delay (or one interval when it has none), then each interval.
+    return e.once ? e.delay : (!e.fired && e.delay > 0 ? e.delay : e.interval);
+}
+
 void Scheduler::tick(double dt) {
     assert(!ticking_ && "Scheduler::tick is not re-entrant");
     ticking_ = true;
@@ -129,8 +135,7 @@ void Scheduler::tick(double dt) {
             continue;
         }
         e->elapsed += dt;
-        // A repeating timer first waits its delay (or one interval when it has none), then each interval.
-        const double due = e->once ? e->delay : (!e->fired && e->delay > 0 ? e->delay : e->interval);
+        const double due = dueTime(*e);
         if (e->elapsed + kTimeEpsilon < due) continue;
         const float sinceLast = static_cast<float>(e->interval > 0.0 ? e->elapsed : dt);
         if (e->once) {
@@ -145,6 +150,21 @@ void Scheduler::tick(double dt) {
 
     ticking_ = false;
     compact();
+}
+
+double Scheduler::quietSpan() const {
+    double quiet = std::numeric_limits<double>::infinity();
+    for (const UpdateEntry& e : updates_)
+        if (!e.dead && isLive(e.target)) quiet = std::min(quiet, e.target->updateQuietSpan());
+    for (const auto& e : timed_) {
+        if (e->dead || !isLive(e->target)) continue;
+        if (e->action) {
+            quiet = std::min(quiet, e->action->quietSpan());
+        } else {
+            quiet = std::min(quiet, std::max(0.0, dueTime(*e) - e->elapsed));
+        }
+    }
+    return quiet;
 }
 
 void Scheduler::compact() {

@@ -32,6 +32,8 @@ public:
     size_t actionCountFor(const Node* target) const;
 
     void tick(double dt);
+    // Seconds until the next tick may change something or call something (infinity when nothing waits).
+    double quietSpan() const;
 
 private:
     struct UpdateEntry {
@@ -49,6 +51,8 @@ private:
         bool fired = false;  // a repeating timer has passed its delay
         bool dead = false;
     };
+    // When a timer next fires, as time elapsed since its last firing (or its start).
+    static double dueTime(const TimedEntry& e);
     void compact();
     std::vector<UpdateEntry> updates_;
     std::vector<std::shared_ptr<TimedEntry>> timed_;

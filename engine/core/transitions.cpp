@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/director.h"
+#include "engine/core/redraw.h"
 #include "engine/render/renderer.h"
 
 namespace eng {
@@ -41,6 +42,7 @@ void TransitionScene::begin(std::shared_ptr<Scene> outgoing) {
 
 bool TransitionScene::advance(double dt) {
     elapsed_ += dt;
+    redraw::changed();  // the blend of the two scenes follows the progress
     const bool done = duration_ <= 0.0 || elapsed_ + kTimeEpsilon >= duration_;
     progress_ = done ? 1.0f : static_cast<float>(elapsed_ / duration_);
     return done;

@@ -327,6 +327,8 @@ bool Session::drawFrame() {
     return true;
 }
 
+bool Session::readFrame(image::Pixels& out) { return impl_->renderFrame() && impl_->renderer->readPixels(out); }
+
 bool Session::capture(const std::string& path) {
     Impl& m = *impl_;
     if (!m.renderFrame()) return false;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/types.h"
+#include "engine/services/image.h"
 
 namespace eng::headless {
 
@@ -48,6 +49,8 @@ public:
     // Draws the current frame into the offscreen target and waits for the pixels (what capture does
     // before it saves; benchmarks time it). False when there is no renderer.
     bool drawFrame();
+    // Draws the current frame and reads its pixels back; false on failure.
+    bool readFrame(image::Pixels& out);
     // Draws the current frame and writes it as PNG (the path as given); false on failure.
     bool capture(const std::string& path);
     // The dump of the current state (and what was recorded since the previous dump).

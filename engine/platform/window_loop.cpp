@@ -1,8 +1,10 @@
-// The window backend's frame loop: events, one director frame, draw into the frame texture, captures,
-// letterboxed present, and pacing to the animation interval.
+// The window backend's frame loop: events, one director frame, and, only when the picture may have changed,
+// draw into the frame texture, captures and letterboxed present; paced to the animation interval while
+// something moves, asleep until input or the next due timer while nothing does.
 #include "engine/platform/window_loop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -23,6 +25,16 @@ namespace eng {
 namespace {
 
 constexpr const char* kTag = "Window";
+// The longest single sleep when nothing at all is due (a safety net, not a cadence).
+constexpr double kLongestSleep = 10.0;
+
+// Posted by other threads (HTTP completions) through the director, so a sleeping loop wakes for them.
+uint32_t g_wakeEvent = static_cast<uint32_t>(-1);
+void wakeLoop() {
+    SDL_Event e{};
+    e.type = g_wakeEvent;
+    SDL_PushEvent(&e);
+}
 
 // The only wall clock of the engine: it feeds the director in a window.
 class WallClock : public Clock {
@@ -42,6 +54,7 @@ struct Window {
     bool mouseDown = false;
     bool inBackground = false;
     bool running = true;
+    bool exposed = true;  // the window's pixels need drawing again whatever the scene did
 
     ~Window() {
         renderer.reset();
@@ -121,6 +134,9 @@ void handle(Window& w, const SDL_Event& e) {
                 setBackground(w, true);
             if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
                 setBackground(w, false);
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+                w.exposed = true;
             break;
         case SDL_KEYDOWN:
             // Esc is the desktop's back key; the phone's own back key arrives as AC_BACK.
@@ -161,6 +177,17 @@ void drawFrame(Window& w, WallClock& clock, double frameStart) {
     w.renderer->present();
 }
 
+// One frame, the step an outer loop calls: the director's frame, then drawing only when the picture may
+// differ from the one on show.
+void frame(Window& w, WallClock& clock) {
+    Director* d = Director::getInstance();
+    const double frameStart = clock.now();
+    d->mainLoop();
+    if (!w.exposed && !d->needsDraw() && !capture::hasPending()) return;
+    w.exposed = false;
+    drawFrame(w, clock, frameStart);
+}
+
 int loop(Window& w, WallClock& clock) {
     Director* d = Director::getInstance();
     double next = clock.now();
@@ -173,10 +200,22 @@ int loop(Window& w, WallClock& clock) {
             next = clock.now();
             continue;
         }
-        const double frameStart = clock.now();
-        d->mainLoop();
-        drawFrame(w, clock, frameStart);
-        next += d->getAnimationInterval();
+        frame(w, clock);
+        const double interval = d->getAnimationInterval();
+        const double quiet = d->quietSpan();
+        if (quiet > interval && !w.exposed && !capture::hasPending()) {
+            // Nothing moves: sleep until input, a task from another thread or the next due timer.
+            const double wait = std::min(quiet, kLongestSleep);
+            const bool woken = SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(wait * 1000.0))) != 0;
+            if (woken) {
+                // The time slept passes before the input lands, so what the input starts starts afresh.
+                frame(w, clock);
+                handle(w, e);
+            }
+            next = clock.now();
+            continue;
+        }
+        next += interval;
         const double now = clock.now();
         if (next > now) {
             SDL_Delay(static_cast<uint32_t>((next - now) * 1000.0));
@@ -237,6 +276,8 @@ int runWindow(const RunOptions& options, InitHook initHook) {
             d->startAnimation();
             if (!d->getRenderView()) d->setRenderView(RenderView::create(options.windowTitle));
             AudioEngine::setBackend(makeMixerAudioBackend());
+            g_wakeEvent = SDL_RegisterEvents(1);
+            if (g_wakeEvent != static_cast<uint32_t>(-1)) d->setWakeHandler(&wakeLoop);
             if (!w.renderer->ok()) {
                 log::error(kTag, "cannot make the frame texture");
             } else if (!app->applicationDidFinishLaunching()) {
@@ -249,6 +290,7 @@ int runWindow(const RunOptions& options, InitHook initHook) {
             capture::dropPending();
             AudioEngine::getInstance()->end();
             HttpClient::getInstance()->shutdown();  // no completion may outlive the run's scenes
+            d->setWakeHandler(nullptr);
             TextureCache::getInstance()->removeAll();
         }
     }

@@ -69,6 +69,7 @@ void Label::enableOutline(Color4B color, int thickness) {
 void Label::relayout() {
     dirty_ = false;
     rendered_.reset();
+    touched();
     const float scale = contentScale();
     const int px = toPixels(fontSize_, scale);
     const int outlinePx = outline_ > 0 ? toPixels(static_cast<float>(outline_), scale) : 0;

@@ -24,15 +24,17 @@ std::shared_ptr<MenuItem> MenuItem::create(const std::string& normalImage, const
 void MenuItem::setNormalImage(const std::string& path) {
     normalPath_ = path;
     normal_ = TextureCache::getInstance()->get(path);
+    touched();
     setContentSize(normal_ ? normal_->contentSize() : Size{});
 }
 
 void MenuItem::setPressedImage(const std::string& path) {
     pressedPath_ = path;
     pressedTexture_ = TextureCache::getInstance()->get(path);
+    if (pressed_) touched();
 }
 
-void MenuItem::setPressed(bool pressed) { pressed_ = pressed; }
+void MenuItem::setPressed(bool pressed) { assign(pressed_, pressed); }
 
 void MenuItem::activate() {
     if (!enabled_ || !callback_) return;

@@ -28,6 +28,7 @@ void Sprite::setTexture(const std::string& path) {
 }
 
 void Sprite::setTexture(std::shared_ptr<Texture> texture) {
+    if (texture != texture_) touched();
     texture_ = std::move(texture);
     path_ = texture_ ? texture_->path() : std::string();
     setContentSize(texture_ ? texture_->contentSize() : Size{});
