@@ -68,6 +68,8 @@ public:
     void stopTap();
     void tapEnd(eng::Node* sender);
     void tapTwetter(eng::Node* sender);
+    // The share capture's completion: the dialog when the file was written; the share button works again.
+    void afterCaptured(bool succeeded, std::string outputFile);
     void tapNextStage(eng::Node* sender);
     void tapReview(eng::Node* sender);
     void tapReviewAfter(eng::Node* sender);

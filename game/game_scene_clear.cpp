@@ -25,7 +25,6 @@ void GameScene::recountStars() { totalStars = Progress::totalStars(); }
 
 // Clear panel buttons: they are off screen until the clear presentation brings them in.
 void GameScene::tapEnd(eng::Node*) {}
-void GameScene::tapTwetter(eng::Node*) {}
 void GameScene::tapNextStage(eng::Node*) {}
 
 // Review prompt buttons: likewise off screen until a review clear.
