@@ -1,6 +1,9 @@
 // The native side of the Java host: keeps the Java VM, runs the game's initialisation hook and the frame loop.
 #include <jni.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,20 +16,77 @@ namespace {
 
 constexpr const char* kHostClass = "org/gamehost/cpp/AppActivity";
 
+// A Java string as UTF-8. GetStringUTFChars would give modified UTF-8 (an emoji as two 3-byte surrogates),
+// which no file system call takes for the same name; an unpaired surrogate becomes U+FFFD.
+std::string toUtf8(JNIEnv* env, jstring s) {
+    const jsize length = env->GetStringLength(s);
+    std::vector<jchar> units(static_cast<size_t>(length));
+    env->GetStringRegion(s, 0, length, units.data());
+    std::string out;
+    auto put = [&out](uint32_t cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    };
+    for (size_t i = 0; i < units.size(); ++i) {
+        const uint32_t u = units[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            put(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00u));
+            ++i;
+        } else {
+            put(u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
+        }
+    }
+    return out;
+}
+
+// The ASCII characters of a string, in order: what survives Java's decoding of an argument in any locale.
+std::string asciiOnly(const std::string& s) {
+    std::string out;
+    for (const char ch : s) {
+        if (static_cast<unsigned char>(ch) < 0x80) out += ch;
+    }
+    return out;
+}
+
+// The process's own arguments as bytes. Java decodes its command line with the locale's character set, so
+// under LANG=C every non-ASCII byte of a path is already U+FFFD in the String: the bytes the user gave,
+// which the native start uses as they are, are the tail of the JVM's command line.
+std::vector<std::string> commandLine() {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::vector<std::string> out;
+    for (std::string arg; std::getline(in, arg, '\0');) out.push_back(arg);
+    return out;
+}
+
 std::vector<std::string> toStrings(JNIEnv* env, jobjectArray array) {
     std::vector<std::string> out;
     const jsize n = array ? env->GetArrayLength(array) : 0;
     for (jsize i = 0; i < n; ++i) {
         auto s = static_cast<jstring>(env->GetObjectArrayElement(array, i));
-        if (!s) continue;
-        const char* chars = env->GetStringUTFChars(s, nullptr);
-        if (chars) {
-            out.emplace_back(chars);
-            env->ReleaseStringUTFChars(s, chars);
-        }
-        env->DeleteLocalRef(s);
+        out.push_back(s ? toUtf8(env, s) : std::string());
+        if (s) env->DeleteLocalRef(s);
     }
-    return out;
+    // The raw bytes are used only when they are plainly the same arguments (launched as "java … class ARGS").
+    const std::vector<std::string> raw = commandLine();
+    if (raw.size() <= out.size()) return out;
+    const auto tail = raw.end() - static_cast<std::ptrdiff_t>(out.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (asciiOnly(tail[static_cast<std::ptrdiff_t>(i)]) != asciiOnly(out[i])) return out;
+    }
+    return {tail, raw.end()};
 }
 
 // Lifecycle events of the native loop travel up to the activity and come back down through nativeLifecycle.

@@ -25,4 +25,15 @@ if "$launcher" --headless --script "$work/bad" > /dev/null 2> "$work/err2"; then
   echo "bad script succeeded"; exit 1
 fi
 grep -q "line 2: " "$work/err2" || { echo "bad line not named"; cat "$work/err2"; exit 1; }
+# Paths holding emoji and CJK reach the game as the same bytes the shell passed, whatever the locale says.
+name='cat-😀-猫の道'
+mkdir "$work/$name"
+printf 'set UDSTAR001 3\nlaunch\ndump\n' > "$work/$name/script.txt"
+for lang in C.UTF-8 C; do
+  rm -rf "$work/data-$name"
+  LANG=$lang LC_ALL='' "$launcher" --headless --datadir "$work/data-$name" --script "$work/$name/script.txt" \
+    > "$work/out3" 2> "$work/err3" || { echo "non-ASCII paths failed under LANG=$lang"; cat "$work/err3"; exit 1; }
+  grep -q '"UDSTAR001":3' "$work/out3" || { echo "no dump under LANG=$lang"; cat "$work/out3"; exit 1; }
+  [ -f "$work/data-$name/store.sqlite" ] || { echo "datadir renamed under LANG=$lang"; ls "$work"; exit 1; }
+done
 echo ok
