@@ -15,6 +15,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/director.h"
 #include "engine/platform/application.h"
+#include "engine/platform/renderer_choice.h"
 #include "engine/render/capture_queue.h"
 #include "engine/render/texture.h"
 #include "engine/services/audio.h"
@@ -70,14 +71,6 @@ void setIcon(SDL_Window* window) {
         SDL_SetWindowIcon(window, s);
         SDL_FreeSurface(s);
     }
-}
-
-SDL_Renderer* makeRenderer(SDL_Window* window) {
-    SDL_Renderer* r = SDL_CreateRenderer(
-        window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
-    if (r) return r;
-    log::warn(kTag, std::string("no accelerated renderer (") + SDL_GetError() + "); drawing in software");
-    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
 }
 
 void applySurfaceAttributes() {
@@ -262,7 +255,7 @@ int runWindow(const RunOptions& options, InitHook initHook) {
         w.window = SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     options.windowWidth, options.windowHeight,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        w.sdl = w.window ? makeRenderer(w.window) : nullptr;
+        w.sdl = w.window ? createWindowRenderer(w.window) : nullptr;
         if (!w.sdl) {
             log::error(kTag, std::string("cannot open the window: ") + SDL_GetError());
         } else {

@@ -1,4 +1,4 @@
-// The window backend: an SDL window, the accelerated renderer (software when there is none), wall time,
+// The window backend: an SDL window, the GPU's renderer (SDL's software one without a GPU), wall time,
 // mouse clicks as single touches (engine-internal).
 #pragma once
 #include "engine/base/types.h"
