@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -63,16 +64,28 @@ public:
     void tapNGRetry(eng::Node* sender);
     void tapNGTitle(eng::Node* sender);
 
-    // --- buttons whose behaviour is added with the pause menu, the clear panel and the review prompt ---
-    void tapStop(eng::Node* sender);
-    void stopTap();
+    // One paper piece of the final clear's confetti, waiting above the screen, then falling off it.
+    void createKamihubuki();
+
+    // --- clear panel, next stage and leaving ---
     void tapEnd(eng::Node* sender);
     void tapTwetter(eng::Node* sender);
     // The share capture's completion: the dialog when the file was written; the share button works again.
     void afterCaptured(bool succeeded, std::string outputFile);
     void tapNextStage(eng::Node* sender);
+    void tapTitle(eng::Node* sender);
+    void tapRetry(eng::Node* sender);
+    void tapBackGame(eng::Node* sender);
+
+    // --- pause menu ---
+    void tapStop(eng::Node* sender);
+    // Opens the pause menu when closed, closes it when open; nothing while the board is busy or locked.
+    void stopTap();
+
+    // --- review prompt ---
     void tapReview(eng::Node* sender);
     void tapReviewAfter(eng::Node* sender);
+    void afterReviewWin();
 
     // --- how-to-play overlay ---
     void tapBack(eng::Node* sender);
@@ -168,6 +181,9 @@ public:
     eng::Menu* pauseGiveUpMenu = nullptr;
     eng::Menu* pauseRetryMenu = nullptr;
 
+    // The confetti's uniform 32-bit source: the driver's seed in a headless run, the device's otherwise.
+    std::mt19937 confettiRandom;
+
     // --- how-to-play overlay (built only on a first play) ---
     int helpPage = 0;
     eng::Sprite* helpMask = nullptr;
@@ -197,6 +213,17 @@ private:
     bool promotionReplyWanted() const;
     void buildHud();
     void buildClearPanel();
+    // The score plate's height on screen; the rest of the clear panel is placed from it.
+    float clearPlateY() const;
+    // Puts every clear panel node back on its place one screen width to the right.
+    void resetClearPanel();
+    void slideIn(eng::Node* node);
+    void revealStars(int stars);
+    void revealStarsQuietly(int stars);
+    void spinStar(int index);
+    // Lays out the current level afresh: board, counters and labels.
+    void restartLevel();
+    void onBackKey();
     void buildReviewWindow();
     void buildNotClearPanel();
     void buildHelpOverlay();

@@ -8,6 +8,7 @@
 #include "engine/armature/armature.h"
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
+#include "engine/platform/driver.h"
 #include "engine/render/label.h"
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
@@ -68,6 +69,12 @@ bool GameScene::init() {
     auto listener = eng::TouchListener::create();
     listener->onTouchesEnded = [this](const std::vector<eng::Touch>& touches) { onTouchesEnded(touches); };
     eng::Director::getInstance()->touchDispatcher().addListener(listener, this);
+    eng::Director::getInstance()->touchDispatcher().addBackKeyHandler([this] { onBackKey(); }, this);
+    if (eng::driver::sessionRunning()) {
+        confettiRandom.seed(static_cast<std::mt19937::result_type>(eng::driver::seed()));
+    } else {
+        confettiRandom.seed(std::random_device{}());
+    }
 
     level = ci->level;
     movesLeft = ci->moveLimit[level - 1];

@@ -20,34 +20,52 @@ eng::Menu* addButton(eng::Node* scene, const std::shared_ptr<eng::MenuItem>& ite
 
 }  // namespace
 
+float GameScene::clearPlateY() const {
+    const float h = visibleSize.height;
+    return bannerEnabled ? (h - 110 - 390) / 2 + 390 : (h - 390) / 2 + 390;
+}
+
 void GameScene::buildClearPanel() {
     const float w = visibleSize.width;
-    const float h = visibleSize.height;
-    const float c = bannerEnabled ? (h - 110 - 390) / 2 + 390 : (h - 390) / 2 + 390;
 
     auto back = eng::Sprite::create("back/StageClear/Back_Stageclear.png");
     back->setAnchorPoint({0.5f, 0.0f});
-    back->setPosition(w / 2 + w, 0);
     clearBack = back.get();
     addChild(back, 15);
 
     auto plate = eng::Sprite::create("back/StageClear/Scoreback.png");
-    plate->setPosition(w / 2 + w, c);
     scoreBack = plate.get();
     addChild(plate, 16);
 
     auto levelText = eng::Label::createWithTTF(std::to_string(level), "Font/nikumaru.otf", 32);
-    levelText->setPosition(w + 315, c + 91);
     levelText->setTextColor({119, 92, 47});
     clearLevelLabel = levelText.get();
     addChild(levelText, 17);
 
     for (int k = 0; k < 3; ++k) {
         auto slot = eng::Sprite::create("back/StageClear/Star0.png");
-        slot->setPosition(w / 2 - 90 + 90.0f * static_cast<float>(k) + w, c + 31);
         starSlot[k] = slot.get();
         addChild(slot, 17);
     }
+
+    auto endItem = eng::MenuItem::create("back/StageClear/Button_Stop.png", "back/StageClear/Button_Stop_Push.png",
+                                         [this](eng::Node* sender) { tapEnd(sender); });
+    clearEndItem = endItem.get();
+    clearEndMenu = addButton(this, endItem, 120);
+
+    auto shareItem =
+        eng::MenuItem::create("back/StageClear/Button_twitter.png", "back/StageClear/Button_twitter_Push.png",
+                              [this](eng::Node* sender) { tapTwetter(sender); });
+    clearShareItem = shareItem.get();
+    clearShareMenu = addButton(this, shareItem, 120);
+
+    auto nextItem = eng::MenuItem::create("back/StageClear/Button_Next.png", "back/StageClear/Button_Next_Push.png",
+                                          [this](eng::Node* sender) { tapNextStage(sender); });
+    clearNextItem = nextItem.get();
+    clearNextMenu = addButton(this, nextItem, 120);
+
+    resetClearPanel();
+    // The earned stars wait hidden where the slots come to rest.
     for (int k = 0; k < 3; ++k) {
         auto mark = eng::Sprite::create("back/StageClear/Star1.png");
         mark->setPosition(starSlot[k]->getPositionX() - w, starSlot[k]->getPositionY());
@@ -55,25 +73,19 @@ void GameScene::buildClearPanel() {
         starMark[k] = mark.get();
         addChild(mark, 18);
     }
+}
 
-    auto endItem = eng::MenuItem::create("back/StageClear/Button_Stop.png", "back/StageClear/Button_Stop_Push.png",
-                                         [this](eng::Node* sender) { tapEnd(sender); });
-    endItem->setPosition(w / 2 - 120 + w, c - 66);
-    clearEndItem = endItem.get();
-    clearEndMenu = addButton(this, endItem, 120);
-
-    auto shareItem =
-        eng::MenuItem::create("back/StageClear/Button_twitter.png", "back/StageClear/Button_twitter_Push.png",
-                              [this](eng::Node* sender) { tapTwetter(sender); });
-    shareItem->setPosition(w / 2 + w, c - 66);
-    clearShareItem = shareItem.get();
-    clearShareMenu = addButton(this, shareItem, 120);
-
-    auto nextItem = eng::MenuItem::create("back/StageClear/Button_Next.png", "back/StageClear/Button_Next_Push.png",
-                                          [this](eng::Node* sender) { tapNextStage(sender); });
-    nextItem->setPosition(w / 2 + 120 + w, c - 66);
-    clearNextItem = nextItem.get();
-    clearNextMenu = addButton(this, nextItem, 120);
+void GameScene::resetClearPanel() {
+    const float w = visibleSize.width;
+    const float c = clearPlateY();
+    clearBack->setPosition(w / 2 + w, 0);
+    scoreBack->setPosition(w / 2 + w, c);
+    clearLevelLabel->setPosition(w + 315, c + 91);
+    for (int k = 0; k < 3; ++k) starSlot[k]->setPosition(w / 2 - 90 + 90.0f * static_cast<float>(k) + w, c + 31);
+    clearEndItem->setPosition(w / 2 - 120 + w, c - 66);
+    clearShareItem->setPosition(w / 2 + w, c - 66);
+    clearNextItem->setPosition(w / 2 + 120 + w, c - 66);
+    for (eng::Menu* menu : {clearEndMenu, clearShareMenu, clearNextMenu}) menu->setPosition(0, 0);
 }
 
 void GameScene::buildReviewWindow() {

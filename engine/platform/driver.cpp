@@ -291,6 +291,8 @@ unsigned long long seed() {
     return g_pending ? g_pending->seed : 0;
 }
 
+bool sessionRunning() { return headless::detail::current() != nullptr; }
+
 const std::string& serverBase() {
     static const std::string none;
     if (auto* s = headless::detail::current()) return s->config().serverBase;

@@ -25,6 +25,9 @@ void addAfterLaunchHook(std::function<void()> hook);
 
 // The seed the script gave ("seed N"; 0 by default) for the game's random source.
 unsigned long long seed();
+// Whether a headless session runs (the driver or a test): the game's random source then starts from seed(),
+// so a run repeats; otherwise it is seeded from the device.
+bool sessionRunning();
 // The promotion server base the script gave ("server URL"; empty by default).
 const std::string& serverBase();
 

@@ -5,26 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "support/boards.h"
 #include "support/play_session.h"
 
 namespace porcamo::test {
 namespace {
-
-// A cat at (0, 1) over a pair of 1s in the bottom row: one tap eats the pair, the cat lands in the bottom
-// row and walks off, and the level is cleared with `extra` pieces left (kinds that never join the pair).
-std::vector<std::string> oneTapClear(int extra) {
-    std::string bottom = "11.......", second = "C........";
-    const char kinds[] = {'2', '3'};
-    for (int i = 0; i < extra; ++i) {
-        std::string& row = i < 7 ? bottom : second;
-        const int x = 2 + i % 7;
-        row[x] = kinds[(x + (i < 7 ? 0 : 1)) % 2];
-    }
-    std::vector<std::string> rows(7, ".........");
-    rows.push_back(second);
-    rows.push_back(bottom);
-    return rows;
-}
 
 struct SaveCase {
     int level;

@@ -29,4 +29,20 @@ inline const std::vector<std::string> kStackedCats = {
     "123412C41", "341234143", "123412341", "341234123", "123412341", "341234123", "12C412341", "34C234123", "123312341",
 };
 
+// A cat at (0, 1) over a pair of 1s in the bottom row: one tap eats the pair, the cat lands in the bottom
+// row and walks off, and the level is cleared with `extra` pieces left (kinds that never join the pair).
+inline std::vector<std::string> oneTapClear(int extra) {
+    std::string bottom = "11.......", second = "C........";
+    const char kinds[] = {'2', '3'};
+    for (int i = 0; i < extra; ++i) {
+        std::string& row = i < 7 ? bottom : second;
+        const int x = 2 + i % 7;
+        row[x] = kinds[(x + (i < 7 ? 0 : 1)) % 2];
+    }
+    std::vector<std::string> rows(7, ".........");
+    rows.push_back(second);
+    rows.push_back(bottom);
+    return rows;
+}
+
 }  // namespace porcamo::test

@@ -1,0 +1,322 @@
+// The clear presentation and what follows it, played like a player: the timeline of sounds, host calls and
+// panel, the guards on the panel buttons, the next level in the same scene and the page gates.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/common_item.h"
+#include "engine/armature/armature.h"
+#include "engine/core/director.h"
+#include "engine/render/label.h"
+#include "engine/render/menu.h"
+#include "engine/render/sprite.h"
+#include "levels/level_data.h"
+#include "support/boards.h"
+#include "support/play_session.h"
+
+namespace porcamo::test {
+namespace {
+
+constexpr double kSlack = kFrame + 0.001;
+
+std::string padded(int level) {
+    std::string digits = std::to_string(level);
+    return std::string(3 - digits.size(), '0') + digits;
+}
+
+// Stored best ratings of other levels that add up to `total` (levels from 1 up, skipping `except`).
+void storeStars(PlayOptions& options, int total, int except) {
+    for (int n = 1; total > 0; ++n) {
+        if (n == except) continue;
+        const int s = std::min(3, total);
+        options.stored["UDSTAR" + padded(n)] = s;
+        total -= s;
+    }
+}
+
+void expectTimes(const std::vector<double>& got, const std::vector<double>& want, const char* what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], kSlack) << what << " #" << i;
+}
+
+void expectTimesNear(const std::vector<double>& got, const std::vector<double>& want) {
+    expectTimes(got, want, "times");
+}
+
+// Clears the running level with one tap, `extra` pieces left; returns the time of the clear (the frame in
+// which the move ended, when its first sound plays).
+double clearNow(PlaySession& play, int extra) {
+    play.loadBoard(oneTapClear(extra), 5);
+    play.tapCell(1, 0);
+    EXPECT_TRUE(play.settle());
+    const double t0 = play.time();
+    EXPECT_TRUE(play.game().resultAnimating);
+    if (CommonItem::sharedCommonItem()->soundOff == 0) expectTimesNear(play.effectTimes("sound/ok1.ogg"), {t0});
+    return t0;
+}
+
+eng::Vec2 itemPoint(eng::Menu* menu, eng::MenuItem* item) { return menu->convertToWorldSpace(item->getPosition()); }
+
+// Times of the host calls of this method.
+std::vector<double> hostTimes(PlaySession& play, const std::string& method) {
+    std::vector<double> times;
+    for (const auto& entry : play.recorded("host"))
+        if (entry.value("method", "") == method) times.push_back(entry.value("t", -1.0));
+    return times;
+}
+
+// Times of the music started with this path and loop setting.
+std::vector<double> musicTimes(PlaySession& play, const std::string& path, bool loop) {
+    std::vector<double> times;
+    for (const auto& entry : play.recorded("audio"))
+        if (entry.value("op", "") == "playBackgroundMusic" && entry.value("path", "") == path &&
+            entry.value("loop", !loop) == loop)
+            times.push_back(entry.value("t", -1.0));
+    return times;
+}
+
+TEST(ClearPresentation, ThreeStarTimelineAndButtonsThatWaitForIt) {
+    PlaySession play;
+    GameScene& game = play.game();
+    const float w = game.visibleSize.width;
+    const float h = game.visibleSize.height;
+    const double t0 = clearNow(play, 0);
+    const std::vector<std::string> ops = play.audioOps();
+    EXPECT_NE(std::find(ops.begin(), ops.end(), "stopBackgroundMusic"), ops.end());
+    EXPECT_TRUE(game.inputLocked);
+    EXPECT_TRUE(game.resultAnimating);
+
+    auto picture = [&]() -> eng::Sprite* {
+        for (const auto& child : game.getChildren())
+            if (auto* s = dynamic_cast<eng::Sprite*>(child.get()))
+                if (s->getImagePath() == "back/StageClear/StageClear.png") return s;
+        return nullptr;
+    };
+    ASSERT_NE(picture(), nullptr);
+    play.advance(t0 + 2.0 + kFrame - play.time());
+    ASSERT_NE(picture(), nullptr);
+    EXPECT_NEAR(picture()->getPositionY(), h / 2, 0.01) << "landed at 2.0 s";
+    play.advance(t0 + 3.1 + kFrame - play.time());
+    EXPECT_EQ(picture(), nullptr) << "gone at 3.0 s";
+    EXPECT_NEAR(game.clearBack->getPositionX(), w / 2, 0.01) << "panel in place at 3.1 s";
+    EXPECT_NEAR(game.starSlot[0]->getPositionX(), w / 2 - 90, 0.01);
+    EXPECT_NEAR(itemPoint(game.clearNextMenu, game.clearNextItem).x, w / 2 + 120, 0.01);
+    EXPECT_EQ(game.clearLevelLabel->getString(), "1");
+
+    // Taps on every panel button before 5.2 s do nothing.
+    const eng::Vec2 next = itemPoint(game.clearNextMenu, game.clearNextItem);
+    const eng::Vec2 end = itemPoint(game.clearEndMenu, game.clearEndItem);
+    play.advance(t0 + 5.1 - play.time());
+    play.tap(next);
+    play.tap(end);
+    EXPECT_EQ(play.effectTimes("sound/button1.ogg").size(), 0u);
+    EXPECT_TRUE(game.resultAnimating);
+    play.advance(t0 + 5.2 + kFrame - play.time());
+    EXPECT_FALSE(game.resultAnimating);
+
+    expectTimes(musicTimes(play, "sound/ok2.ogg", false), {t0 + 0.5}, "ok2 music");
+    expectTimes(play.effectTimes("sound/close.ogg"), {t0 + 2.8}, "close sound");
+    expectTimes(hostTimes(play, "onDisableBanner"), {t0 + 2.8}, "banner hidden");
+    expectTimes(hostTimes(play, "onVisibleRect"), {t0 + 3.1}, "rectangle shown");
+    expectTimes(play.effectTimes("sound/star.ogg"), {t0 + 3.6, t0 + 3.8, t0 + 4.0}, "star sounds");
+    for (eng::Sprite* mark : game.starMark) {
+        EXPECT_TRUE(mark->isVisible());
+        EXPECT_NEAR(mark->getScale(), 1.0, 1e-4);
+    }
+    EXPECT_NEAR(game.starMark[2]->getPositionX(), w / 2 + 90, 0.01);
+}
+
+TEST(ClearPresentation, FewerStarsSpinFewerAndFreeTheButtonsSooner) {
+    const struct {
+        int extra, stars;
+        double free;
+    } cases[] = {{5, 2, 5.0}, {6, 1, 4.8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stars);
+        PlaySession play;
+        GameScene& game = play.game();
+        const double t0 = clearNow(play, c.extra);
+        play.advance(t0 + c.free - kFrame - play.time());
+        EXPECT_TRUE(game.resultAnimating);
+        play.advance(2 * kFrame);
+        EXPECT_FALSE(game.resultAnimating);
+        EXPECT_EQ(play.effectTimes("sound/star.ogg").size(), static_cast<size_t>(c.stars));
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(game.starMark[k]->isVisible(), k < c.stars) << k;
+    }
+}
+
+TEST(ClearPresentation, SoundOffPlaysNothingAndLeavesTheMusicAlone) {
+    PlayOptions options;
+    options.stored["SOUNDFLG"] = 1;
+    PlaySession play(options);
+    const double t0 = clearNow(play, 0);
+    play.advance(t0 + 5.3 - play.time());
+    EXPECT_EQ(play.audioOps(), std::vector<std::string>{});
+    EXPECT_FALSE(play.game().resultAnimating);
+    EXPECT_EQ(hostTimes(play, "onVisibleRect").size(), 1u);
+}
+
+// The next level from the panel: played in the same scene unless it opens a page the stars do not reach.
+struct NextCase {
+    int level;
+    int starsAfterClear;
+    bool inPlace;
+};
+
+class NextStage : public ::testing::TestWithParam<NextCase> {};
+
+TEST_P(NextStage, PlaysTheNextLevelInPlaceOrSendsThePlayerToChoose) {
+    const NextCase& c = GetParam();
+    PlayOptions options;
+    options.level = c.level;
+    storeStars(options, c.starsAfterClear - 3, c.level);
+    PlaySession play(options);
+    GameScene* game = &play.game();
+    const float w = game->visibleSize.width;
+    const double t0 = clearNow(play, 0);
+    ASSERT_EQ(game->totalStars, c.starsAfterClear);
+    play.advance(t0 + 5.3 - play.time());
+    play.forget();
+
+    const eng::Vec2 next = itemPoint(game->clearNextMenu, game->clearNextItem);
+    play.session().multitap(next, next);  // two fingers at once: one next level
+    play.tap(next);                       // and a second tap while the panel leaves
+    EXPECT_EQ(CommonItem::sharedCommonItem()->level, c.level + 1);
+    EXPECT_EQ(play.effectTimes("sound/button1.ogg").size(), 1u);
+    EXPECT_EQ(play.effectTimes("sound/open.ogg").size(), 1u);
+    EXPECT_EQ(hostTimes(play, "onVisibleBanner").size(), 1u);
+
+    if (!c.inPlace) {
+        play.advance(1.0);
+        EXPECT_FALSE(play.hasGame()) << "the play scene was left for the choice of a level";
+        EXPECT_NE(CommonItem::sharedCommonItem()->sceneId, 2);
+        const std::vector<std::string> ops = play.audioOps();
+        EXPECT_NE(std::find(ops.begin(), ops.end(), "stopBackgroundMusic"), ops.end());
+        return;
+    }
+    ASSERT_EQ(&play.game(), game) << "the same scene plays on";
+    const int index = c.level;  // of the new level in the table
+    EXPECT_EQ(game->level, c.level + 1);
+    EXPECT_EQ(game->movesLeft, levels::moveLimit(index));
+    EXPECT_EQ(game->catsFreed, 0);
+    EXPECT_EQ(game->levelLabel->getString(), std::to_string(c.level + 1));
+    EXPECT_EQ(game->movesLabel->getString(), std::to_string(levels::moveLimit(index)));
+    EXPECT_EQ(game->catsFreedLabel->getString(), "0");
+    EXPECT_EQ(game->catCountLabel->getString(), std::to_string(game->catCount));
+    for (int x = 0; x < 9; ++x)
+        for (int y = 0; y < 9; ++y) EXPECT_EQ(game->cell[x][y], levels::layout(index)[(8 - y) * 9 + x]);
+    EXPECT_TRUE(game->inputLocked) << "the board waits for the panel to leave";
+    for (eng::Sprite* mark : game->starMark) EXPECT_FALSE(mark->isVisible());
+
+    play.advance(0.8 + kFrame);
+    EXPECT_FALSE(game->inputLocked);
+    EXPECT_FALSE(game->clearButtonLocked);
+    EXPECT_EQ(game->clearLevelLabel->getString(), std::to_string(c.level + 1));
+    EXPECT_NEAR(game->clearBack->getPositionX(), w / 2 + w, 0.01) << "back on its build place";
+    EXPECT_NEAR(itemPoint(game->clearNextMenu, game->clearNextItem).x, w / 2 + 120 + w, 0.01);
+    EXPECT_EQ(hostTimes(play, "onDisableRect").size(), 2u);
+    expectTimes(musicTimes(play, "sound/game.ogg", true), {play.effectTimes("sound/open.ogg")[0]}, "game music");
+    expectBoardAtRest(*game);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gates, NextStage,
+                         ::testing::Values(NextCase{20, 39, false}, NextCase{20, 40, true}, NextCase{80, 159, false},
+                                           NextCase{80, 160, true}, NextCase{5, 3, true}, NextCase{40, 3, false}),
+                         [](const auto& testCase) {
+                             return "level" + std::to_string(testCase.param.level) + "_stars" +
+                                    std::to_string(testCase.param.starsAfterClear);
+                         });
+
+TEST(NextStage, TheLevelAfterInPlaceIsClearedAndRatedAsItsOwn) {
+    PlayOptions options;
+    options.level = 5;
+    PlaySession play(options);
+    GameScene& game = play.game();
+    double t0 = clearNow(play, 0);
+    play.advance(t0 + 5.3 - play.time());
+    play.tap(itemPoint(game.clearNextMenu, game.clearNextItem));
+    play.advance(0.9);
+    play.forget();
+    t0 = clearNow(play, 6);
+    play.advance(t0 + 3.5 - play.time());
+    // The star of the second clear spins again, from no turn.
+    EXPECT_GT(game.starMark[0]->getRotation(), 100);
+    EXPECT_LT(game.starMark[0]->getRotation(), 1700);
+    play.advance(t0 + 5.3 - play.time());
+    const nlohmann::json store = play.dump()["store"];
+    EXPECT_EQ(store.value("UDSTAR006", 0), 1);
+    EXPECT_EQ(store.value("SOPEN007", 0), 1);
+    EXPECT_EQ(game.totalStars, 4);
+    EXPECT_EQ(play.effectTimes("sound/star.ogg").size(), 1u);
+    EXPECT_EQ(game.clearLevelLabel->getString(), "6");
+}
+
+TEST(ClearPanel, BackToTheTitleWaitsForThePresentationAndLeavesOnce) {
+    PlaySession play;
+    GameScene& game = play.game();
+    const double t0 = clearNow(play, 0);
+    play.advance(t0 + 5.3 - play.time());
+    const eng::Vec2 end = itemPoint(game.clearEndMenu, game.clearEndItem);
+    const eng::Vec2 next = itemPoint(game.clearNextMenu, game.clearNextItem);
+    play.forget();
+    play.session().multitap(end, next);
+    EXPECT_EQ(CommonItem::sharedCommonItem()->level, 1) << "next ignored once the scene is leaving";
+    play.advance(1.0);
+    EXPECT_EQ(play.dump()["scene"], "TitleScene");
+    EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 0);
+    EXPECT_EQ(play.effectTimes("sound/button1.ogg").size(), 1u);
+    EXPECT_EQ(hostTimes(play, "onVisibleBanner").size(), 1u);
+    EXPECT_EQ(hostTimes(play, "onDisableRect").size(), 1u);
+}
+
+TEST(FinalClear, ConfettiOfAllColoursFallsAfterTheFirstSecondAndIsGoneBy12AndAHalf) {
+    PlayOptions options;
+    options.level = 100;
+    PlaySession play(options);
+    GameScene& game = play.game();
+    const float w = game.visibleSize.width;
+    const float h = game.visibleSize.height;
+    const double t0 = clearNow(play, 0);
+
+    auto confetti = [&] {
+        std::vector<eng::Armature*> pieces;
+        for (const auto& child : game.getChildren())
+            if (child->getLocalZOrder() == 5000)
+                if (auto* a = dynamic_cast<eng::Armature*>(child.get())) pieces.push_back(a);
+        return pieces;
+    };
+    std::vector<eng::Armature*> pieces = confetti();
+    ASSERT_EQ(pieces.size(), 150u);
+    std::map<std::string, std::string> colours;
+    for (eng::Armature* a : pieces) colours[a->getArmatureName()] = a->getAnimation()->currentMovement();
+    EXPECT_EQ(colours, (std::map<std::string, std::string>{{"Blue", "Blue"},
+                                                           {"Green", "Green"},
+                                                           {"Orenge", "Orange"},
+                                                           {"Pink", "Pink"},
+                                                           {"Purple", "Purple"},
+                                                           {"Yellow", "Yellow"}}));
+    play.advance(t0 + 1.0 - kFrame - play.time());
+    for (eng::Armature* a : confetti()) {
+        EXPECT_NEAR(a->getPositionY(), h + 50, 0.01) << "no piece falls in the first second";
+        EXPECT_GE(a->getPositionX(), 150);
+        EXPECT_LE(a->getPositionX(), 359);
+    }
+    play.advance(t0 + 5.3 - play.time());
+    EXPECT_FALSE(game.resultAnimating);
+    EXPECT_NEAR(itemPoint(game.clearNextMenu, game.clearNextItem).x, w / 2 + 120 + w, 0.01) << "no next button";
+    play.tap({w / 2 + 120, itemPoint(game.clearNextMenu, game.clearNextItem).y});
+    EXPECT_EQ(CommonItem::sharedCommonItem()->level, 100);
+    EXPECT_EQ(play.effectTimes("sound/star.ogg").size(), 3u) << "the animated reveal";
+    expectTimes(musicTimes(play, "sound/end.ogg", true), {t0 + 0.8}, "ending music");
+    EXPECT_EQ(musicTimes(play, "sound/ok2.ogg", false).size(), 0u);
+    play.advance(t0 + 12.5 + kFrame - play.time());
+    EXPECT_EQ(confetti().size(), 0u);
+    const nlohmann::json store = play.dump()["store"];
+    EXPECT_EQ(store.value("LEVEL101", 0), 1);
+    EXPECT_FALSE(store.contains("SOPEN101"));
+}
+
+}  // namespace
+}  // namespace porcamo::test

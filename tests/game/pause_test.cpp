@@ -1,0 +1,259 @@
+// The pause menu as a player meets it: when the button opens it and when it does not, what the open menu
+// lets through, back to game, retry and give up, the music, and the back key.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/common_item.h"
+#include "engine/render/label.h"
+#include "engine/render/menu.h"
+#include "engine/render/sprite.h"
+#include "levels/level_data.h"
+#include "support/boards.h"
+#include "support/play_session.h"
+#include "tools/solver/solver_lib.h"
+
+namespace porcamo::test {
+namespace {
+
+// Every piece but the cat in the bottom left corner is a 1: a tap anywhere on the board eats.
+const std::vector<std::string> kAllOnes = {
+    "111111111", "111111111", "111111111", "111111111", "111111111", "111111111", "111111111", "111111111", "C11111111",
+};
+
+eng::Vec2 pauseButton(GameScene& game) { return {42, game.visibleSize.height - 56}; }
+
+// The menu's buttons as the player sees them: each item in its own menu.
+struct PauseMenu {
+    eng::Vec2 back, retry, giveUp;
+};
+PauseMenu pauseMenu(GameScene& game) {
+    auto point = [](eng::Menu* menu) {
+        EXPECT_NE(menu, nullptr);
+        if (!menu) return eng::Vec2{};
+        return menu->convertToWorldSpace(menu->getChildren().front()->getPosition());
+    };
+    return {point(game.pauseBackMenu), point(game.pauseRetryMenu), point(game.pauseGiveUpMenu)};
+}
+
+int count(const std::vector<std::string>& ops, const std::string& op) {
+    return static_cast<int>(std::count(ops.begin(), ops.end(), op));
+}
+
+TEST(Pause, OpensOnlyOnAnIdleBoardOfALevelInPlay) {
+    {
+        SCOPED_TRACE("during a move");
+        PlaySession play;
+        play.loadBoard(kTwoCats, 5);
+        play.tapCell(5, 8);
+        ASSERT_TRUE(play.game().moveInProgress);
+        play.advance(0.3);
+        play.tap(pauseButton(play.game()));
+        ASSERT_TRUE(play.settle());
+        play.advanceFrames(1);
+        EXPECT_FALSE(play.game().paused);
+        EXPECT_EQ(play.game().getChildByTag(6), nullptr);
+    }
+    {
+        SCOPED_TRACE("after a failure");
+        PlaySession play;
+        play.loadBoard(kOneCat, 5);
+        play.tapCell(5, 8);
+        ASSERT_TRUE(play.settle());
+        play.advance(3.5);
+        play.tap(pauseButton(play.game()));
+        EXPECT_FALSE(play.game().paused);
+    }
+    {
+        SCOPED_TRACE("under the how-to-play overlay");
+        PlayOptions options;
+        options.stored = {};
+        PlaySession play(options);
+        ASSERT_TRUE(play.game().inputLocked);
+        play.tap(pauseButton(play.game()));
+        play.session().back();
+        EXPECT_FALSE(play.game().paused);
+    }
+}
+
+TEST(Pause, OpenMenuFreezesTheSceneAndTakesOnlyItsOwnButtons) {
+    PlaySession play;
+    GameScene& game = play.game();
+    play.loadBoard(kAllOnes, 5);
+    play.forget();
+    play.tap(pauseButton(game));
+    ASSERT_TRUE(game.paused);
+    eng::Node* window = game.getChildByTag(6);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(dynamic_cast<eng::Sprite*>(window)->getImagePath(), "back/Window.png");
+    EXPECT_EQ(window->getLocalZOrder(), 12);
+    const float w = game.visibleSize.width;
+    const float h = game.visibleSize.height;
+    const PauseMenu menu = pauseMenu(game);
+    EXPECT_NEAR(menu.retry.x, w / 2, 0.01);
+    EXPECT_LT(menu.retry.y, h / 2);
+    EXPECT_GT(menu.giveUp.y, h / 2);
+    EXPECT_NEAR(menu.giveUp.y - menu.retry.y,
+                game.pauseGiveUpMenu->getChildren().front()->getContentSize().height / 2 +
+                    game.pauseRetryMenu->getChildren().front()->getContentSize().height / 2 + 30,
+                0.01);
+    for (const auto& child : game.getChildren()) {
+        const bool menuPart = child.get() == window || child.get() == game.pauseBackMenu ||
+                              child.get() == game.pauseRetryMenu || child.get() == game.pauseGiveUpMenu;
+        EXPECT_EQ(child->isPaused(), !menuPart) << "z " << child->getLocalZOrder();
+    }
+    EXPECT_EQ(count(play.audioOps(), "pauseBackgroundMusic"), 1);
+
+    // The board and the pause button take nothing while the menu is open.
+    play.tapCell(4, 4);
+    play.tap(pauseButton(game));
+    EXPECT_FALSE(game.moveInProgress);
+    EXPECT_TRUE(game.paused);
+    EXPECT_EQ(game.piecesLeft, 81);
+}
+
+TEST(Pause, BackToGameResumesWithoutEatingTheGroupUnderTheFinger) {
+    // A screen 700 units tall, where the window's corner button stands over the top row of the board.
+    PlayOptions options;
+    options.screenHeight = 1575;
+    PlaySession play(options);
+    GameScene& game = play.game();
+    play.loadBoard(kAllOnes, 5);
+    play.tap(pauseButton(game));
+    const eng::Vec2 back = pauseMenu(game).back;
+    // The button stands over the board, so the closing touch ends on a piece.
+    bool overPiece = false;
+    for (int x = 0; x < 9; ++x)
+        for (int y = 0; y < 9; ++y)
+            if (eng::Node* piece = game.getChildByTag(game.getTag(x, y)))
+                overPiece |= piece->getBoundingBox().containsPoint(back);
+    ASSERT_TRUE(overPiece) << "back to game at " << back.x << ", " << back.y;
+    play.forget();
+
+    play.tap(back);
+    EXPECT_FALSE(game.paused);
+    EXPECT_EQ(game.getChildByTag(6), nullptr);
+    EXPECT_EQ(game.pauseBackMenu, nullptr);
+    EXPECT_FALSE(game.moveInProgress) << "the closing touch ate the group under it";
+    EXPECT_EQ(game.piecesLeft, 81);
+    for (const auto& child : game.getChildren()) EXPECT_FALSE(child->isPaused());
+    const std::vector<std::string> ops = play.audioOps();
+    EXPECT_EQ(count(ops, "resumeBackgroundMusic"), 1);
+    EXPECT_EQ(count(ops, "playEffect sound/button1.ogg"), 1);
+
+    // The next touch plays.
+    play.tap(back);
+    EXPECT_TRUE(game.moveInProgress);
+}
+
+TEST(Pause, RetryLaysOutTheWholeLevelAgainAndCloses) {
+    PlaySession play;  // level 1 from its own layout
+    GameScene& game = play.game();
+    const solver::Report report = solver::solve(levels::startBoard(0), levels::moveLimit(0));
+    ASSERT_FALSE(report.winning.empty());
+    play.tapCell(report.winning[0].x, report.winning[0].y);
+    ASSERT_TRUE(play.settle());
+    ASSERT_EQ(game.movesLeft, levels::moveLimit(0) - 1);
+    ASSERT_LT(game.piecesLeft, 81);
+
+    play.tap(pauseButton(game));
+    ASSERT_TRUE(game.paused);
+    play.forget();
+    const PauseMenu menu = pauseMenu(game);
+    play.tap(menu.retry);
+    EXPECT_FALSE(game.paused);
+    EXPECT_FALSE(game.buttonLocked);
+    EXPECT_EQ(game.movesLeft, levels::moveLimit(0));
+    EXPECT_EQ(game.movesLabel->getString(), std::to_string(levels::moveLimit(0)));
+    EXPECT_EQ(game.catsFreed, 0);
+    EXPECT_EQ(game.piecesLeft, 81);
+    EXPECT_EQ(game.level, 1);
+    for (int x = 0; x < 9; ++x)
+        for (int y = 0; y < 9; ++y) EXPECT_EQ(game.cell[x][y], levels::layout(0)[(8 - y) * 9 + x]);
+    play.advanceFrames(1);
+    expectBoardAtRest(game);
+    for (const auto& child : game.getChildren()) EXPECT_FALSE(child->isPaused());
+    EXPECT_EQ(count(play.audioOps(), "resumeBackgroundMusic"), 1);
+}
+
+TEST(Pause, GiveUpLeavesForTheTitleOnce) {
+    PlaySession play;
+    GameScene& game = play.game();
+    play.tap(pauseButton(game));
+    const PauseMenu menu = pauseMenu(game);
+    play.forget();
+    play.session().multitap(menu.giveUp, menu.retry);
+    play.advance(1.0);
+    EXPECT_EQ(play.dump()["scene"], "TitleScene");
+    EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 0);
+    const std::vector<std::string> ops = play.audioOps();
+    EXPECT_EQ(count(ops, "playEffect sound/button1.ogg"), 1);
+    EXPECT_EQ(count(ops, "stopBackgroundMusic"), 1);
+    int rectHidden = 0;
+    for (const auto& entry : play.recorded("host")) rectHidden += entry.value("method", "") == "onDisableRect";
+    EXPECT_EQ(rectHidden, 1);
+}
+
+TEST(Pause, WithSoundOffTheMusicIsLeftAlone) {
+    PlayOptions options;
+    options.stored["SOUNDFLG"] = 1;
+    PlaySession play(options);
+    GameScene& game = play.game();
+    play.forget();
+    play.tap(pauseButton(game));
+    ASSERT_TRUE(game.paused);
+    play.tap(pauseMenu(game).back);
+    EXPECT_FALSE(game.paused);
+    EXPECT_EQ(play.audioOps(), std::vector<std::string>{});
+}
+
+TEST(Pause, BackKeyOpensAndClosesAndLeavesTheNextTouchToTheBoard) {
+    PlaySession play;
+    GameScene& game = play.game();
+    play.loadBoard(kAllOnes, 5);
+    play.session().back();
+    EXPECT_TRUE(game.paused);
+    play.session().back();
+    EXPECT_FALSE(game.paused);
+    EXPECT_EQ(game.getChildByTag(6), nullptr);
+    play.tapCell(4, 4);
+    EXPECT_TRUE(game.moveInProgress);
+    play.session().back();
+    EXPECT_FALSE(game.paused) << "not during a move";
+}
+
+// After a clear, while the promotion banner shows, the pause button opens its link; with the review window
+// up it does nothing.
+TEST(Pause, AfterAClearTheButtonOpensTheBannerLinkUnlessTheReviewWindowIsUp) {
+    for (const char* language : {"en", "ja"}) {
+        SCOPED_TRACE(language);
+        PlayOptions options;
+        options.level = 20;
+        options.language = language;
+        PlaySession play(options);
+        GameScene& game = play.game();
+        // A banner as the promotion server's reply leaves it: hidden until the clear.
+        auto banner = eng::Sprite::create("back/field.png");
+        banner->setVisible(false);
+        game.addChild(banner, 2000, 9999);
+        game.bannerLinkUrl = "https://example.invalid/promo";
+        play.loadBoard(oneTapClear(0), 5);
+        play.tapCell(1, 0);
+        ASSERT_TRUE(play.settle());
+        play.advance(3.5);
+        ASSERT_TRUE(game.bannerShown);
+        play.forget();
+        play.tap(pauseButton(game));
+        std::vector<std::string> urls;
+        for (const auto& entry : play.recorded("host"))
+            if (entry.value("method", "") == "onOpenURL") urls.push_back(entry["args"][0]);
+        const bool review = std::string(language) == "ja";
+        EXPECT_EQ(urls, review ? std::vector<std::string>{} : std::vector<std::string>{game.bannerLinkUrl});
+        EXPECT_FALSE(game.paused);
+    }
+}
+
+}  // namespace
+}  // namespace porcamo::test
