@@ -74,7 +74,8 @@ protected:
         play_->loadBoard(kOneTapClear, 5);
         play_->tapCell(0, 0);
         ASSERT_TRUE(play_->settle());
-        play_->advance(0.5);
+        // The panel's buttons answer once the clear presentation is over (5.2 s for three stars).
+        play_->advance(5.3);
         play_->forget();
     }
     std::unique_ptr<PlaySession> play_;
