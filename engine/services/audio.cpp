@@ -81,9 +81,9 @@ float AudioEngine::getEffectsVolume() const { return backend() ? backend()->effe
 
 void AudioEngine::end() {
     report("end");
-    if (!backend()) return;
-    backend()->shutdown();
-    backend().reset();
+    // The backend stops and releases all it holds (its device too) but stays installed: the next call opens it
+    // again, so a game that shuts sound off and later on again gets its music back.
+    if (backend()) backend()->shutdown();
 }
 
 }  // namespace eng

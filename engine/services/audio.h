@@ -38,7 +38,7 @@ public:
     void setEffectsVolume(float volume);
     float getEffectsVolume() const;
 
-    // Shuts down and releases everything; later calls are harmless no-ops until a backend is set again.
+    // Shuts down: stops music and effects and releases them and the device. A later call starts it afresh.
     void end();
 
     using Observer = std::function<void(const AudioCall&)>;

@@ -99,9 +99,9 @@ TEST(AudioEngine, ReportsEveryCallWithTheGamesPathAndForwardsFullPaths) {
     EXPECT_EQ(audio->playEffect("sound/button1.ogg"), 7u);
     EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.7f);
     audio->end();
-    audio->playBackgroundMusic("sound/game.ogg", false);  // after end: reported, goes nowhere
-    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
-    EXPECT_EQ(audio->playEffect("sound/button1.ogg"), 0u);
+    // After the end the engine starts again at its next call, as sound turned back on needs.
+    audio->playBackgroundMusic("sound/game.ogg", false);
+    EXPECT_EQ(audio->playEffect("sound/button1.ogg"), 7u);
 
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"setBackgroundMusicVolume", ""},
@@ -124,10 +124,11 @@ TEST(AudioEngine, ReportsEveryCallWithTheGamesPathAndForwardsFullPaths) {
     }
     EXPECT_TRUE(calls[2].loop);
     EXPECT_FALSE(calls[10].loop);
-    EXPECT_EQ(backend, (std::vector<std::string>{"preloadMusic /assets/sound/title.ogg",
-                                                 "playMusic /assets/sound/title.ogg loop", "pauseMusic", "resumeMusic",
-                                                 "stopMusic", "preloadEffect /assets/sound/button1.ogg",
-                                                 "playEffect /assets/sound/button1.ogg", "shutdown"}));
+    EXPECT_EQ(backend, (std::vector<std::string>{
+                           "preloadMusic /assets/sound/title.ogg", "playMusic /assets/sound/title.ogg loop",
+                           "pauseMusic", "resumeMusic", "stopMusic", "preloadEffect /assets/sound/button1.ogg",
+                           "playEffect /assets/sound/button1.ogg", "shutdown", "playMusic /assets/sound/game.ogg",
+                           "playEffect /assets/sound/button1.ogg"}));
 }
 
 // 0.5 s of music is 30 frames of game time; checks stay a frame away from the boundary.
@@ -207,6 +208,10 @@ TEST(MixerAudio, PlaysOnTheDummyDriverAndLogsAMissingFileOnce) {
     backend->shutdown();
     EXPECT_FALSE(backend->isMusicPlaying());
     EXPECT_FLOAT_EQ(backend->musicVolume(), 0.5f);
+    // Shut down is not gone: the next play opens the device again.
+    backend->playMusic(kFixtures + kStereo, true);
+    EXPECT_TRUE(backend->isMusicPlaying());
+    backend->shutdown();
 }
 
 }  // namespace
