@@ -10,6 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/help_overlay.h"
 #include "engine/core/scene.h"
 #include "engine/core/touch.h"
 #include "game/rules/board.h"
@@ -22,7 +23,8 @@ class Sprite;
 struct HttpResponse;
 }  // namespace eng
 
-class GameScene : public eng::Layer {
+// The how-to-play overlay (helpPage, helpMask, …) is built only on a first play.
+class GameScene : public eng::Layer, public HelpOverlay {
 public:
     // A new engine scene holding a new play scene layer of the current level; null when the build fails.
     static std::shared_ptr<eng::Scene> createScene();
@@ -184,16 +186,6 @@ public:
     // The confetti's uniform 32-bit source: the driver's seed in a headless run, the device's otherwise.
     std::mt19937 confettiRandom;
 
-    // --- how-to-play overlay (built only on a first play) ---
-    int helpPage = 0;
-    eng::Sprite* helpMask = nullptr;
-    eng::Sprite* helpImage = nullptr;
-    eng::Menu* helpBackMenu = nullptr;
-    eng::Menu* helpNextMenu = nullptr;
-    eng::Menu* helpCloseMenu = nullptr;
-    eng::Label* helpPageLabel = nullptr;
-    eng::Label* helpTotalLabel = nullptr;
-
 private:
     float fieldTop() const;
     porcamo::rules::Board board() const;
@@ -226,7 +218,4 @@ private:
     void onBackKey();
     void buildReviewWindow();
     void buildNotClearPanel();
-    void buildHelpOverlay();
-    void openHelpOverlay();
-    void setHelpControlsVisible(bool visible);
 };

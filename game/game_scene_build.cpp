@@ -103,7 +103,11 @@ bool GameScene::init() {
 
     inputLocked = false;
     if (!Progress::howToPlaySeen()) {
-        buildHelpOverlay();
+        buildHelpOverlay(*this, visibleSize, bottomMargin, topMargin, 19,
+                         {.back = [this](eng::Node* sender) { tapBack(sender); },
+                          .next = [this](eng::Node* sender) { tapNext(sender); },
+                          .close = [this](eng::Node* sender) { tapClose(sender); }});
+        inputLocked = true;
         openHelpOverlay();
     }
 
