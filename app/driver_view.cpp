@@ -11,6 +11,8 @@
 #include "app/progress.h"
 #include "engine/platform/driver.h"
 #include "game/game_scene.h"
+#include "menus/select_level_scene.h"
+#include "menus/title_scene.h"
 
 namespace porcamo::app {
 namespace {
@@ -29,6 +31,18 @@ nlohmann::json commonSection() {
         {"helpLanguage", ci->helpLanguage},
         {"tweetUrl", ci->tweetUrl},
     };
+}
+
+nlohmann::json titleSection() {
+    const TitleScene* title = TitleScene::running();
+    if (!title) return nullptr;
+    return title->dumpState();
+}
+
+nlohmann::json selectSection() {
+    const SelectLevelScene* select = SelectLevelScene::running();
+    if (!select) return nullptr;
+    return select->dumpState();
 }
 
 nlohmann::json gameSection() {
@@ -76,6 +90,8 @@ void startInLevel(int level) { pendingLevel = level; }
 void registerDriverView() {
     eng::driver::addDumpSection("common", commonSection);
     eng::driver::addDumpSection("game", gameSection);
+    eng::driver::addDumpSection("title", titleSection);
+    eng::driver::addDumpSection("select", selectSection);
     eng::driver::addPreLaunchCommand("level", levelCommand, checkLevelCommand);
     // The driver keeps its hooks for the whole process, and the init hook may run once per headless session.
     static bool hooked = false;

@@ -1,4 +1,5 @@
-// The headless driver's view of the game: the "common" and "game" dump sections and the "level N" start.
+// The headless driver's view of the game: the "common", "game", "title" and "select" dump sections and the "level N"
+// start.
 #pragma once
 
 namespace porcamo::app {

@@ -10,6 +10,7 @@
 #include "engine/services/audio.h"
 #include "game/game_scene.h"
 #include "menus/logo_scene.h"
+#include "menus/select_level_scene.h"
 #include "menus/title_scene.h"
 
 void GameApplication::initSurfaceAttributes() {
@@ -37,7 +38,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     // The shell is the one part that knows every scene; the scenes reach each other through Navigation.
     Navigation::setScenes({
         .title = [] { return TitleScene::createScene(); },
-        .selectLevel = nullptr,
+        .selectLevel = [] { return SelectLevelScene::createScene(); },
         .play = [] { return GameScene::createScene(); },
     });
     director->runWithScene(LogoScene::createScene());

@@ -1,51 +1,269 @@
-// PLACEHOLDER title scene: loads the sound setting as the real title does at its build, and its start
-// button goes straight to the play scene of the current level (the level selection does not exist yet).
+// The title scene: its build for short and tall screens, the sound toggle, the buttons and their guards, and the
+// advertisement on every appearance but the first after launch. Its server requests and sharing are in online/.
 #include "menus/title_scene.h"
+
+#include <nlohmann/json.hpp>
+#include <utility>
 
 #include "app/common_item.h"
 #include "app/navigation.h"
+#include "app/progress.h"
 #include "engine/core/director.h"
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
+#include "engine/render/texture.h"
 #include "engine/services/audio.h"
-#include "engine/services/store.h"
+#include "online/native_launcher.h"
+
+namespace {
+constexpr const char* kButtonSound = "sound/button1.ogg";
+constexpr const char* kTitleMusic = "sound/title.ogg";
+}  // namespace
 
 std::shared_ptr<eng::Scene> TitleScene::createScene() { return eng::sceneWith(create()); }
 
 std::shared_ptr<TitleScene> TitleScene::create() { return eng::createLayer<TitleScene>(); }
 
+TitleScene::~TitleScene() { eng::Director::getInstance()->touchDispatcher().removeListenersFor(this); }
+
 bool TitleScene::init() {
     if (!eng::Layer::init()) return false;
-    const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
-    const float w = visible.width;
-    const float bottomMargin = visible.height > 640.0f ? 75.0f : 0.0f;
     CommonItem* ci = CommonItem::sharedCommonItem();
+
+    auto listener = eng::TouchListener::create();
+    listener->onTouchesEnded = [this](const std::vector<eng::Touch>& touches) { onTouchesEnded(touches); };
+    eng::Director::getInstance()->touchDispatcher().addListener(listener, this);
+
+    visibleSize = eng::Director::getInstance()->getVisibleSize();
+    const float w = visibleSize.width;
+    const float h = visibleSize.height;
+    bottomMargin = 0;
+    topMargin = 0;
+    bannerEnabled = showBottomStrip = true;
+    if (h <= 640) {
+        bannerEnabled = showBottomStrip = false;
+    } else {
+        bottomMargin = 75;
+        topMargin = 110;
+    }
+
+    for (int page = 1; page <= 4; ++page) eng::TextureCache::getInstance()->preload(helpPicture(page));
 
     auto back = eng::Sprite::create("back/Title/Tback.png");
     back->setAnchorPoint({0.5f, 0.0f});
     back->setPosition(w / 2, bottomMargin);
     addChild(back, 1);
+    if (showBottomStrip) {
+        auto strip = eng::Sprite::create("back/Title/back0.png");
+        strip->setAnchorPoint({0.5f, 0.0f});
+        strip->setPosition(w / 2, 0);
+        addChild(strip, 1);
+    }
 
+    // Each button alone in its own menu at (0, 0), so item positions are scene positions.
+    auto addButton = [this](const std::string& normal, const std::string& pressed,
+                            void (TitleScene::*tap)(eng::Node*)) {
+        auto item = eng::MenuItem::create(normal, pressed, [this, tap](eng::Node* sender) { (this->*tap)(sender); });
+        auto menu = eng::Menu::create({item});
+        menu->setPosition(0, 0);
+        addChild(menu, 2);
+        return item.get();
+    };
     const std::string index = std::to_string(ci->imageLanguage);
-    auto start = eng::MenuItem::create("back/Title/Start" + index + ".png", "back/Title/Start_Push" + index + ".png",
-                                       [this](eng::Node* sender) { tapStart(sender); });
-    start->setPosition(w / 2, bottomMargin + 15.0f + start->getContentSize().height / 2);
-    auto menu = eng::Menu::create({start});
-    menu->setPosition(0, 0);
-    addChild(menu, 2);
+    startItem =
+        addButton("back/Title/Start" + index + ".png", "back/Title/Start_Push" + index + ".png", &TitleScene::tapStart);
+    const eng::Size ss = startItem->getContentSize();
+    startItem->setPosition(w / 2, bottomMargin + 15 + ss.height / 2);
 
-    ci->soundOff = eng::Store::getInstance()->getIntegerForKey("SOUNDFLG", 0);
+    osusumeItem =
+        addButton("back/Title/Game" + index + ".png", "back/Title/Game_Push" + index + ".png", &TitleScene::tapOsusume);
+    const eng::Size os = osusumeItem->getContentSize();
+    osusumeItem->setPosition(w / 2 + w / 4, startItem->getPositionY() + ss.height / 2 + 15 + os.height / 2);
+
+    helpItem =
+        addButton("back/Title/Howto" + index + ".png", "back/Title/Howto_Push" + index + ".png", &TitleScene::tapHelp);
+    const eng::Size hs = helpItem->getContentSize();
+    helpItem->setPosition(w / 4, osusumeItem->getPositionY());
+
+    twitterItem = addButton("back/Title/twitter.png", "back/Title/twitter_white.png", &TitleScene::tapTwitter);
+    const eng::Size ts = twitterItem->getContentSize();
+    twitterItem->setPosition(ts.width / 2 + 15, helpItem->getPositionY() + hs.height / 2 + 15 + ts.height / 2);
+
+    auto name = eng::Sprite::create("back/Title/Tname" + index + ".png");
+    name->setPosition(w / 2, h - topMargin - 15 - name->getContentSize().height / 2);
+    titleName = name.get();
+    addChild(name, 3);
+
+    auto badge = eng::Sprite::create("back/Sinsaku.png");
+    badge->setPosition(osusumeItem->getPositionX() - os.width / 2 + 30,
+                       osusumeItem->getPositionY() + os.height / 2 - 30);
+    badge->setVisible(false);
+    newReleaseBadge = badge.get();
+    addChild(badge, 4);
+    newReleaseShown = false;
+    newReleaseCount = 0;
+
+    ci->soundOff = Progress::soundFlag();
+    auto toggle = eng::Sprite::create(ci->soundOff == 0 ? "back/Title/music.png" : "back/Title/music_no.png");
+    toggle->setPosition(w - 15 - toggle->getContentSize().width / 2, twitterItem->getPositionY());
+    musicToggle = toggle.get();
+    addChild(toggle, 2);
+
+    buildHelpOverlay(*this, visibleSize, bottomMargin, topMargin, 5,
+                     {.back = [this](eng::Node* sender) { tapBack(sender); },
+                      .next = [this](eng::Node* sender) { tapNext(sender); },
+                      .close = [this](eng::Node* sender) { tapClose(sender); }});
+
+    if (ci->soundOff == 0) {
+        // Music already playing (back from level selection's own start of it) goes on unchanged.
+        if (!eng::AudioEngine::getInstance()->isBackgroundMusicPlaying()) startTitleMusic(1.0f);
+        eng::AudioEngine::getInstance()->setEffectsVolume(1.0f);
+        eng::AudioEngine::getInstance()->preloadEffect(kButtonSound);
+    }
+
+    busy = false;
+    helpShown = false;
+    helpPage = 1;
+    startServerRequests();
     return true;
 }
 
+void TitleScene::startTitleMusic(float volume) {
+    eng::AudioEngine* audio = eng::AudioEngine::getInstance();
+    audio->setBackgroundMusicVolume(volume);
+    audio->preloadBackgroundMusic(kTitleMusic);
+    audio->playBackgroundMusic(kTitleMusic, true);
+}
+
+void TitleScene::onEnterTransitionDidFinish() {
+    eng::Layer::onEnterTransitionDidFinish();
+    CommonItem* ci = CommonItem::sharedCommonItem();
+    if (!ci->skipInterstitial) HostBridge::NativeLauncher::launchInterstitial();
+    ci->skipInterstitial = false;
+}
+
+void TitleScene::onTouchesEnded(const std::vector<eng::Touch>& touches) {
+    if (helpShown) return;
+    // Only the first touch that hits the banner or the toggle acts; the rest of the event is dropped.
+    for (const eng::Touch& touch : touches) {
+        const eng::Vec2 p = convertToNodeSpace(touch.getLocation());
+        if (eng::Node* banner = getChildByTag(kBannerTag); banner && banner->getBoundingBox().containsPoint(p)) {
+            soundPlay(kButtonSound);
+            HostBridge::NativeLauncher::openURL(bannerLinkUrl.c_str());
+            return;
+        }
+        if (musicToggle->getBoundingBox().containsPoint(p)) {
+            toggleSound();
+            return;
+        }
+    }
+}
+
+void TitleScene::toggleSound() {
+    CommonItem* ci = CommonItem::sharedCommonItem();
+    eng::AudioEngine* audio = eng::AudioEngine::getInstance();
+    if (ci->soundOff == 0) {
+        musicToggle->setTexture("back/Title/music_no.png");
+        ci->soundOff = 1;
+        audio->end();
+    } else {
+        musicToggle->setTexture("back/Title/music.png");
+        ci->soundOff = 0;
+        startTitleMusic(0.7f);
+        audio->setEffectsVolume(1.0f);
+        audio->preloadEffect(kButtonSound);
+        soundPlay(kButtonSound);
+    }
+    Progress::setSoundFlag(ci->soundOff);
+}
+
 void TitleScene::tapStart(eng::Node*) {
+    if (busy || helpShown) return;
+    busy = true;
+    soundPlay(kButtonSound);
+    Navigation::toSelectLevel(SceneTransition::TiledFade);
+    busy = false;
+}
+
+void TitleScene::tapOsusume(eng::Node*) {
+    if (busy || helpShown) return;
+    busy = true;
+    if (newReleaseShown) {
+        newReleaseShown = false;
+        newReleaseBadge->setVisible(false);
+        Progress::setAppCount(newReleaseCount);
+    }
+    soundPlay(kButtonSound);
+    HostBridge::NativeLauncher::openURL(CommonItem::sharedCommonItem()->developerUrl.c_str());
+    busy = false;
+}
+
+void TitleScene::tapHelp(eng::Node*) {
+    if (busy || helpShown) return;
+    busy = true;
+    helpShown = true;
+    openHelpOverlay();
+    Progress::setHowToPlaySeen();
+    soundPlay(kButtonSound);
+    busy = false;
+}
+
+void TitleScene::tapBack(eng::Node*) {
     if (busy) return;
     busy = true;
-    soundPlay("sound/button1.ogg");
-    Navigation::toLevel(CommonItem::sharedCommonItem()->level);
+    if (turnHelpPage(-1)) soundPlay(kButtonSound);
+    busy = false;
+}
+
+void TitleScene::tapNext(eng::Node*) {
+    if (busy) return;
+    busy = true;
+    if (turnHelpPage(+1)) soundPlay(kButtonSound);
+    busy = false;
+}
+
+void TitleScene::tapClose(eng::Node*) {
+    if (busy) return;
+    busy = true;
+    soundPlay(kButtonSound);
+    hideHelpOverlay();
+    helpShown = false;
+    busy = false;
 }
 
 void TitleScene::soundPlay(std::string path) {
     if (CommonItem::sharedCommonItem()->soundOff != 0) return;
     eng::AudioEngine::getInstance()->playEffect(path, false, 1.0f, 0.0f, 1.0f);
+}
+
+TitleScene* TitleScene::running() {
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    if (!scene) return nullptr;
+    for (const auto& child : scene->getChildren())
+        if (auto* title = dynamic_cast<TitleScene*>(child.get())) return title;
+    return nullptr;
+}
+
+nlohmann::json TitleScene::dumpState() const {
+    auto at = [](const eng::Node* n) { return nlohmann::json::array({n->getPositionX(), n->getPositionY()}); };
+    return {
+        {"soundOff", CommonItem::sharedCommonItem()->soundOff},
+        {"musicToggle", musicToggle->getImagePath()},
+        {"helpShown", helpShown},
+        {"helpPage", helpPage},
+        {"helpImage", helpImage->getImagePath()},
+        {"busy", busy},
+        {"newReleaseShown", newReleaseShown},
+        {"bottomMargin", bottomMargin},
+        {"topMargin", topMargin},
+        {"bannerEnabled", bannerEnabled},
+        {"showBottomStrip", showBottomStrip},
+        {"start", at(startItem)},
+        {"osusume", at(osusumeItem)},
+        {"help", at(helpItem)},
+        {"twitter", at(twitterItem)},
+        {"toggle", at(musicToggle)},
+        {"name", at(titleName)},
+        {"badge", at(newReleaseBadge)},
+    };
 }

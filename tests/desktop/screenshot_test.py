@@ -16,6 +16,7 @@ import time
 
 SKIP = 77
 MOVE_SECONDS = 3.5  # a move, its falls and its shift take up to about 3 s of game time, which is wall time here
+LOGO_SECONDS = 2.5  # the logo animation lasts two seconds; the title follows it
 
 
 class Failure(Exception):
@@ -132,6 +133,10 @@ class Desktop:
         w, h = out.split("Geometry:")[1].split()[0].split("x")
         return int(w), int(h)
 
+    def key(self, name):
+        r = self.x("xdotool", "key", "--window", str(self.window), name)
+        need(r.returncode == 0, "xdotool key failed: " + r.stderr)
+
     def click(self, design):
         """A left click at a design point (origin bottom-left) of the un-letterboxed 540 x 960 window."""
         ppu = self.size[0] / self.visible[0]
@@ -146,26 +151,32 @@ class Desktop:
 
 
 def layout(game_driver, game, work):
-    """Where the start button, the how-to-play close button and the cells are on a 540 x 960 screen, from the
-    headless game itself (design units)."""
+    """Where the start button, level 1's button, the how-to-play close button and the cells are on a 540 x 960
+    screen, from the headless game itself (design units)."""
     centres, visible = game_driver.cell_centres(game, (540, 960))
-    script = "screen 540 960\ndatadir %s\nlaunch\nadvance 0.1\ndump\n" % os.path.join(work, "layout")
+    script = "screen 540 960\ndatadir %s\nlaunch\nadvance %.1f\ndump\n" % (os.path.join(work, "layout"), LOGO_SECONDS)
     status, dumps, err = game_driver.run(game, script)
     need(status == 0 and dumps, "headless layout run failed: " + err)
     start = game_driver.node_centre(dumps[0], "back/Title/Start1.png") or game_driver.node_centre(
         dumps[0], "back/Title/Start0.png")
     need(start, "the title shows no start button")
-    status, dumps, err = game_driver.run(game, script + "tap %.2f %.2f\nadvance 1.5\ndump\n" % start)
+    script += "tap %.2f %.2f\nadvance 1.0\ndump\n" % start
+    status, dumps, err = game_driver.run(game, script)
     need(status == 0 and len(dumps) == 2, "headless layout run failed: " + err)
-    close = game_driver.node_centre(dumps[1], "back/Gamesetumei/Tojiru.png")
+    level1 = game_driver.node_centre(dumps[1], "back/Stage/Stage1.png")
+    need(level1, "level selection shows no open level")
+    status, dumps, err = game_driver.run(game, script + "tap %.2f %.2f\nadvance 1.5\ndump\n" % level1)
+    need(status == 0 and len(dumps) == 3, "headless layout run failed: " + err)
+    close = game_driver.node_centre(dumps[2], "back/Gamesetumei/Tojiru.png")
     need(close, "level 1 shows no how-to-play close button")
-    return start, close, centres, visible
+    return start, level1, close, centres, visible
 
 
-def headless_twin(game_driver, game, work, start, close, centres, taps, out):
+def headless_twin(game_driver, game, work, start, level1, close, centres, taps, out):
     """The same clicks played headless on a 540 x 960 screen; its capture after the last move."""
-    lines = ["screen 540 960", "datadir " + os.path.join(work, "twin"), "launch", "advance 0.5",
-             "tap %.2f %.2f" % start, "advance 1.5", "tap %.2f %.2f" % close, "advance 0.5"]
+    lines = ["screen 540 960", "datadir " + os.path.join(work, "twin"), "launch", "advance %.1f" % LOGO_SECONDS,
+             "tap %.2f %.2f" % start, "advance 1.0", "tap %.2f %.2f" % level1, "advance 1.5",
+             "tap %.2f %.2f" % close, "advance 0.5"]
     for x, y in taps:
         lines += ["tap %.2f %.2f" % centres[(x, y)], "advance %.1f" % MOVE_SECONDS]
     lines += ["advance 2", "capture " + out]
@@ -188,7 +199,7 @@ def run(opts, work, log):
     sys.path.insert(0, opts.support)
     import game_driver
 
-    start, close, centres, visible = layout(game_driver, opts.headless_game, work)
+    start, level1, close, centres, visible = layout(game_driver, opts.headless_game, work)
     taps = winning_taps(opts.winning)
     datadir = os.path.join(work, "data")
     xvfb, display = start_xvfb(log)
@@ -201,7 +212,7 @@ def run(opts, work, log):
         desk = Desktop(display, game, game.pid)
         desk.visible = visible
         desk.find_window()
-        time.sleep(1.0)  # the logo hands over to the title in its first frame
+        time.sleep(LOGO_SECONDS + 0.5)  # the logo plays for two seconds before the title
 
         desk.size = desk.geometry()
         need(desk.size == (540, 960), "the window is %dx%d, want 540x960" % desk.size)
@@ -221,6 +232,14 @@ def run(opts, work, log):
 
         shot("title", "title")
         desk.click(start)
+        time.sleep(1.0)  # a 0.7 s tiled fade into level selection
+        shot("level selection", "select")
+        desk.key("Escape")  # back to the title
+        time.sleep(1.0)
+        shot("title after Esc", "title-again")
+        desk.click(start)
+        time.sleep(1.0)
+        desk.click(level1)
         time.sleep(1.5)  # a 0.7 s fade into the play scene and the how-to-play page zooming in
         shot("how to play", "howto")
         desk.click(close)
@@ -241,7 +260,7 @@ def run(opts, work, log):
         # Every click changed the picture: a click the game did not take would leave the board as it was.
         for (la, a), (lb, b) in zip(shots, shots[1:]):
             need(difference(a, b) > 0.005, "nothing changed between the %s and %s captures" % (la, lb))
-        twin = headless_twin(game_driver, opts.headless_game, work, start, close, centres, taps,
+        twin = headless_twin(game_driver, opts.headless_game, work, start, level1, close, centres, taps,
                              os.path.join(opts.out, "headless-twin.png"))
         # Seen at a quarter size, the same board differs by about 0.04, the board one move earlier by 0.13.
         gap = difference(shots[-1][1], twin, 25)

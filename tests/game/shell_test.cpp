@@ -120,7 +120,7 @@ TEST(Driver, LevelCommandStartsInThePlaySceneAndTheDumpShowsTheGame) {
 TEST(Driver, LaunchWithoutLevelGoesThroughTheLogoToTheTitle) {
     int status = -1;
     std::string errors;
-    const auto dumps = runScript("launch\nadvance 0.1\ndump\n", status, errors);
+    const auto dumps = runScript("launch\nadvance 2.5\ndump\n", status, errors);
     ASSERT_EQ(status, 0) << errors;
     ASSERT_EQ(dumps.size(), 1u);
     EXPECT_EQ(dumps[0]["scene"], "TitleScene");

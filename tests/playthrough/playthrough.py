@@ -52,6 +52,9 @@ def build_script(lines, language, datadir, out_prefix, centres):
 def lookup(dump, path):
     value = dump
     for key in path.split("."):
+        if isinstance(value, list) and key.isdigit() and int(key) < len(value):
+            value = value[int(key)]  # a list is indexed by a number: select.levelOpen.8 is level 9's flag
+            continue
         if not isinstance(value, dict) or key not in value:
             return None, False
         value = value[key]

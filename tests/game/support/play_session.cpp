@@ -17,6 +17,8 @@ PlaySession::PlaySession(PlayOptions options) {
     config.screenHeight = options.screenHeight;
     config.language = options.language;
     config.serverBase = options.serverBase;
+    config.dataDir = options.dataDir;
+    config.assetRoot = options.assetRoot;
     session_ = std::make_unique<eng::headless::Session>(config);
     for (const auto& [key, value] : options.stored) session_->setStored(key, value);
     // Each session is a new run of the game, as a new process would be.

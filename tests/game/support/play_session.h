@@ -22,11 +22,15 @@ namespace porcamo::test {
 inline constexpr double kFrame = 1.0 / 60.0;
 
 struct PlayOptions {
+    // 0: the usual start, with the logo.
     int level = 1;
     int screenWidth = 1080;
     int screenHeight = 1920;
     std::string language = "en";
     std::string serverBase;
+    // Empty: a fresh data directory, and the build's asset tree.
+    std::string dataDir;
+    std::string assetRoot;
     // Stored before launch; the rules overlay is taken as seen unless a test says otherwise.
     std::map<std::string, int> stored = {{"UDHOWTOPLAY", 1}};
 };

@@ -1,0 +1,94 @@
+// The menu tests' helpers over the play session.
+#include "menu_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/core/director.h"
+#include "engine/render/menu.h"
+
+namespace porcamo::test {
+
+PlayOptions fromLaunch(std::map<std::string, int> stored) {
+    PlayOptions options;
+    options.level = 0;
+    options.stored = std::move(stored);
+    return options;
+}
+
+namespace {
+template <class Scene>
+bool waitFor(PlaySession& play, double seconds) {
+    for (int frame = 0; frame < static_cast<int>(seconds * 60); ++frame) {
+        if (Scene::running() && !eng::Director::getInstance()->isInTransition()) return true;
+        play.advanceFrames(1);
+    }
+    return Scene::running() && !eng::Director::getInstance()->isInTransition();
+}
+}  // namespace
+
+bool waitForTitle(PlaySession& play, double seconds) { return waitFor<TitleScene>(play, seconds); }
+bool waitForSelect(PlaySession& play, double seconds) { return waitFor<SelectLevelScene>(play, seconds); }
+
+TitleScene& title() {
+    TitleScene* scene = TitleScene::running();
+    if (!scene) {
+        ADD_FAILURE() << "the title is not running";
+        std::abort();
+    }
+    return *scene;
+}
+
+SelectLevelScene& select() {
+    SelectLevelScene* scene = SelectLevelScene::running();
+    if (!scene) {
+        ADD_FAILURE() << "level selection is not running";
+        std::abort();
+    }
+    return *scene;
+}
+
+void toSelect(PlaySession& play) {
+    ASSERT_TRUE(waitForTitle(play));
+    play.tap(centreOf(title().startItem));
+    ASSERT_TRUE(waitForSelect(play));
+}
+
+eng::Vec2 centreOf(const eng::Node* node) {
+    const eng::Rect box = node->getBoundingBox();
+    return {box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2};
+}
+
+eng::Vec2 levelButton(int n) {
+    const eng::Node* menu = select().getChildByTag(n + SelectLevelScene::kMenuTag);
+    if (!menu) {
+        ADD_FAILURE() << "level " << n << " is not on the page shown";
+        return {-100, -100};
+    }
+    return centreOf(menu->getChildByTag(n + SelectLevelScene::kItemTag));
+}
+
+std::vector<std::string> hostCalls(PlaySession& play) {
+    std::vector<std::string> calls;
+    for (const auto& entry : play.recorded("host")) calls.push_back(entry.value("method", ""));
+    return calls;
+}
+
+std::vector<std::string> effects(PlaySession& play) {
+    std::vector<std::string> played;
+    for (const auto& entry : play.recorded("audio"))
+        if (entry.value("op", "") == "playEffect") played.push_back(entry.value("path", ""));
+    return played;
+}
+
+std::vector<std::string> musicOps(PlaySession& play) {
+    std::vector<std::string> ops;
+    for (const auto& entry : play.recorded("audio")) {
+        const std::string op = entry.value("op", "");
+        if (op.find("BackgroundMusic") != std::string::npos || op == "end") ops.push_back(op);
+    }
+    return ops;
+}
+
+}  // namespace porcamo::test
