@@ -77,7 +77,7 @@ TEST(DrawOnChange, TheTitleAtRestDrawsNothingForASecondAndNothingIsDue) {
     eng::headless::Session session(config);
     CommonItem::resetForTesting();
     ASSERT_TRUE(session.launch(porcamoInitHook));
-    session.advance(1.0);
+    session.advance(2.5);  // the logo plays for two seconds
     ASSERT_EQ(session.dump()["scene"], "TitleScene");
     Screen screen(session);
     EXPECT_EQ(screen.frames(60), 0);
