@@ -1,0 +1,270 @@
+// A long seeded random play through the real play scene over all 100 levels: random taps on and around the
+// board, the pause menu opened and closed by button and back key, retries, and on every level a winning
+// line to the clear and the next level in place. After every move at rest the board must be sound.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/common_item.h"
+#include "engine/render/label.h"
+#include "engine/render/menu.h"
+#include "engine/render/sprite.h"
+#include "levels/level_data.h"
+#include "support/play_session.h"
+
+#ifndef PORCAMO_SOAK_TAPS
+#define PORCAMO_SOAK_TAPS 10000
+#endif
+
+namespace porcamo::test {
+namespace {
+
+struct Cell {
+    int x, y;
+};
+
+// The winning lines the rules tests check, one a level.
+std::vector<std::vector<Cell>> winningLines() {
+    std::vector<std::vector<Cell>> lines(101);
+    std::ifstream in(PORCAMO_WINNING_SEQUENCES);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        int level = 0;
+        fields >> level;
+        std::string tap;
+        while (fields >> tap) {
+            const size_t comma = tap.find(',');
+            lines.at(level).push_back({std::stoi(tap.substr(0, comma)), std::stoi(tap.substr(comma + 1))});
+        }
+    }
+    return lines;
+}
+
+class Soak {
+public:
+    explicit Soak(PlaySession& play) : play_(play), rng_(20261224) {}
+
+    int taps = 0;
+    int moves = 0;
+    int faults = 0;
+    std::vector<std::string> firstFaults;
+
+    void playLevel(int level, const std::vector<Cell>& win, int randomTaps) {
+        movesMade_ = 0;
+        for (int i = 0; i < randomTaps && !cleared(); ++i) randomStep();
+        if (!cleared()) {
+            restartForTheWinningLine();
+            for (const Cell& c : win) {
+                if (!idle()) {
+                    fault("level " + std::to_string(level) + ": the winning line met a busy board");
+                    break;
+                }
+                tap(game().getPosition(c.x, c.y));
+                if (!game().moveInProgress) {
+                    fault("level " + std::to_string(level) + ": a tap of the winning line was not taken");
+                    break;
+                }
+                finishMove();
+            }
+        }
+        if (!cleared()) {
+            fault("level " + std::to_string(level) + " was not cleared");
+            return;
+        }
+        while (game().resultAnimating) play_.advanceFrames(1);
+        if (level == 100) return;
+        GameScene& g = game();
+        const eng::Vec2 next = g.clearNextMenu->convertToWorldSpace(g.clearNextItem->getPosition());
+        ++taps;
+        play_.session().multitap(next, next);
+        tap(next);
+        play_.advance(0.8 + kFrame);
+        movesMade_ = 0;
+        if (!play_.hasGame() || game().level != level + 1 || game().inputLocked)
+            fault("next after level " + std::to_string(level) + " did not start the level after it");
+        else
+            checkAtRest("the start of level " + std::to_string(level + 1));
+    }
+
+private:
+    GameScene& game() { return play_.game(); }
+    bool idle() { return !game().inputLocked && !game().moveInProgress && !game().paused; }
+    bool cleared() { return play_.hasGame() && game().inputLocked && game().resultAnimating; }
+    bool failed() { return play_.hasGame() && game().inputLocked && (game().failAnimating || failShown()); }
+    bool failShown() { return game().failSprite->getPositionY() < game().visibleSize.height; }
+    uint32_t draw(uint32_t n) { return rng_() % n; }
+
+    void tap(eng::Vec2 p) {
+        ++taps;
+        play_.tap(p);
+    }
+
+    void fault(const std::string& what) {
+        ++faults;
+        if (firstFaults.size() < 10) firstFaults.push_back(what);
+    }
+
+    // One random act of a player: mostly a tap somewhere on the board, sometimes anywhere on the screen,
+    // sometimes the pause menu.
+    void randomStep() {
+        if (failed()) {
+            play_.advance(3.1);
+            GameScene& g = game();
+            const eng::Vec2 retry = g.failRetryMenu->convertToWorldSpace(g.failRetryItem->getPosition());
+            tap(retry);
+            play_.advance(0.8);
+            movesMade_ = 0;
+            if (!play_.hasGame() || game().inputLocked) fault("retry after a loss did not start the level");
+            return;
+        }
+        const uint32_t r = draw(100);
+        const float w = game().visibleSize.width;
+        const float h = game().visibleSize.height;
+        if (r < 6) {
+            pauseAndChoose();
+            return;
+        }
+        eng::Vec2 point;
+        if (r < 12) {
+            point = {static_cast<float>(draw(static_cast<uint32_t>(w))),
+                     static_cast<float>(draw(static_cast<uint32_t>(h)))};
+        } else {
+            const eng::Vec2 low = game().getPosition(0, 0), high = game().getPosition(8, 8);
+            point = {low.x - 20 + static_cast<float>(draw(static_cast<uint32_t>(high.x - low.x + 40))),
+                     low.y - 20 + static_cast<float>(draw(static_cast<uint32_t>(high.y - low.y + 40)))};
+        }
+        const bool wasIdle = idle();
+        tap(point);
+        if (!play_.hasGame()) {
+            fault("a random tap left the play scene");
+            return;
+        }
+        // A random tap on the pause button opened the menu: the back key closes it.
+        if (game().paused) play_.session().back();
+        if (game().moveInProgress) {
+            if (!wasIdle) fault("a tap started a move on a busy board");
+            finishMove();
+        }
+    }
+
+    void pauseAndChoose() {
+        if (!idle()) return;
+        const bool byKey = draw(2) == 0;
+        if (byKey) {
+            play_.session().back();
+        } else {
+            tap({42, game().visibleSize.height - 56});
+        }
+        if (!game().paused) {
+            fault("the pause menu did not open on an idle board");
+            return;
+        }
+        GameScene& g = game();
+        const uint32_t choice = draw(3);
+        if (choice == 0) {
+            play_.session().back();
+        } else {
+            eng::Menu* menu = choice == 1 ? g.pauseBackMenu : g.pauseRetryMenu;
+            tap(menu->convertToWorldSpace(menu->getChildren().front()->getPosition()));
+            if (choice == 2) movesMade_ = 0;
+        }
+        if (game().paused || game().getChildByTag(6)) fault("the pause menu did not close");
+        if (game().moveInProgress) fault("the touch that closed the pause menu started a move");
+        checkAtRest("after the pause menu");
+    }
+
+    void restartForTheWinningLine() {
+        if (failed()) {
+            randomStep();  // the loss's retry
+            return;
+        }
+        play_.session().back();
+        GameScene& g = game();
+        if (!g.paused) {
+            fault("no pause menu to restart the level from");
+            return;
+        }
+        tap(g.pauseRetryMenu->convertToWorldSpace(g.pauseRetryMenu->getChildren().front()->getPosition()));
+        movesMade_ = 0;
+    }
+
+    void finishMove() {
+        ++moves;
+        ++movesMade_;
+        if (!play_.settle()) {
+            fault("a move never came to rest");
+            return;
+        }
+        play_.advanceFrames(1);
+        checkAtRest("after a move");
+    }
+
+    void checkAtRest(const std::string& when) {
+        GameScene& g = game();
+        int pieces = 0, cats = 0;
+        bool emptyColumnSeen = false;
+        for (int x = 0; x < 9; ++x) {
+            bool gap = false;
+            int inColumn = 0;
+            for (int y = 0; y < 9; ++y) {
+                const int code = g.cell[x][y];
+                if (code == -1) {
+                    gap = true;
+                    continue;
+                }
+                if (gap) fault(when + ": column " + std::to_string(x) + " has a hole under a piece");
+                ++inColumn;
+                ++pieces;
+                cats += code == 5;
+            }
+            if (inColumn > 0 && emptyColumnSeen) fault(when + ": a column stands right of an empty one");
+            if (inColumn == 0) emptyColumnSeen = true;
+        }
+        if (pieces != g.piecesLeft) fault(when + ": piecesLeft disagrees with the board");
+        if (g.catsFreed != g.catCount - cats) fault(when + ": catsFreed disagrees with the board");
+        if (g.movesLeft != CommonItem::sharedCommonItem()->moveLimit[g.level - 1] - movesMade_)
+            fault(when + ": the move count disagrees with the moves made");
+        if (g.movesLabel->getString() != std::to_string(g.movesLeft)) fault(when + ": the moves label is stale");
+    }
+
+    PlaySession& play_;
+    std::mt19937 rng_;
+    int movesMade_ = 0;
+};
+
+TEST(Soak, SeededRandomPlayOverAllLevelsKeepsTheBoardSound) {
+    const std::vector<std::vector<Cell>> lines = winningLines();
+    PlayOptions options;
+    // Every level already has its best: the page gates let the player on (they are tested on their own).
+    for (int n = 1; n <= 100; ++n) options.stored["UDSTAR" + CommonItem::digitString(n, 3)] = 3;
+    PlaySession play(options);
+    Soak soak(play);
+    const auto start = std::chrono::steady_clock::now();
+    for (int level = 1; level <= 100; ++level) {
+        ASSERT_TRUE(play.hasGame());
+        ASSERT_EQ(play.game().level, level) << soak.firstFaults.size();
+        ASSERT_FALSE(lines[level].empty()) << "no winning line for level " << level;
+        const int left = PORCAMO_SOAK_TAPS - soak.taps;
+        soak.playLevel(level, lines[level], std::max(10, left / (101 - level)));
+        if (soak.faults > 0 || !play.hasGame()) break;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    RecordProperty("taps", soak.taps);
+    RecordProperty("moves", soak.moves);
+    std::printf("soak: %d taps, %d moves, %.1f s of play in %.1f s\n", soak.taps, soak.moves, play.time(), seconds);
+    for (const std::string& f : soak.firstFaults) ADD_FAILURE() << f;
+    EXPECT_EQ(soak.faults, 0);
+    EXPECT_GE(soak.taps, PORCAMO_SOAK_TAPS);
+    play.advance(12.6);
+    EXPECT_EQ(CommonItem::sharedCommonItem()->level, 100);
+}
+
+}  // namespace
+}  // namespace porcamo::test
