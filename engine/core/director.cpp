@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <limits>
 
 #include "engine/core/redraw.h"
@@ -76,10 +77,31 @@ void Director::setDesignResolution(Size design, ResolutionPolicy) {
 }
 
 void Director::updateVisibleSize() {
-    // Fixed width: the design width always fills the screen; the height follows the screen's shape.
-    visibleSize_ = {design_.width, design_.width * frameSize_.height / frameSize_.width};
+    // Fixed width: the design width fills the screen and the height follows its shape, as far as the game's
+    // layout holds (a wide screen would hide the top of every scene, a very tall one stretch it).
+    const float shape = frameSize_.height / frameSize_.width;
+    const float kept = std::clamp(shape, kMinShape, kMaxShape);
+    visibleSize_ = {design_.width, design_.width * (kept == shape ? shape : kept)};
+    if (kept == shape) {
+        viewport_ = {0, 0, frameSize_.width, frameSize_.height, frameSize_.width / design_.width};
+        return;
+    }
+    // Whole pixels, so that the bars are clean edges and the picture is centred to the pixel.
+    const float ppu = std::min(frameSize_.width / visibleSize_.width, frameSize_.height / visibleSize_.height);
+    const float w = std::round(visibleSize_.width * ppu), h = std::round(visibleSize_.height * ppu);
+    viewport_ = {std::floor((frameSize_.width - w) / 2), std::floor((frameSize_.height - h) / 2), w, h, ppu};
 }
 
+bool Viewport::toDesign(float fx, float fy, float visibleHeight, bool clamp, Vec2& out) const {
+    float lx = fx - x, ly = fy - y;
+    if (clamp) {
+        lx = std::clamp(lx, 0.0f, width);
+        ly = std::clamp(ly, 0.0f, height);
+    }
+    if (lx < 0.0f || ly < 0.0f || lx > width || ly > height || pixelsPerUnit <= 0.0f) return false;
+    out = {lx / pixelsPerUnit, visibleHeight - ly / pixelsPerUnit};
+    return true;
+}
 // --- loop and time ---
 
 void Director::startAnimation() {

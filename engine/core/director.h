@@ -21,6 +21,15 @@ class RenderView;
 
 enum class ResolutionPolicy { FixedWidth };
 
+// Where the visible area lands in the frame: frame pixels from the top-left corner, and its scale.
+struct Viewport {
+    float x = 0, y = 0, width = 0, height = 0;
+    float pixelsPerUnit = 1;
+    // A frame pixel (from the top-left) in design units (y up) of a visible area this tall; false on the
+    // bars. With `clamp`, a point on the bars is first moved to the nearest edge of the picture.
+    bool toDesign(float fx, float fy, float visibleHeight, bool clamp, Vec2& out) const;
+};
+
 class Director {
 public:
     static Director* getInstance();
@@ -33,9 +42,15 @@ public:
     // The device screen in pixels (the backend sets it at launch).
     void setFrameSize(Size pixels);
     Size getFrameSize() const { return frameSize_; }
-    // Fixed width: the visible area is designWidth wide and designWidth × frame height ÷ frame width tall.
+    // Fixed width: the visible area is designWidth wide and designWidth × frame height ÷ frame width tall,
+    // for the portrait shapes phones have, 3 : 4 to 9 : 21 (640 to 1120 tall at 480 wide). A screen of
+    // another shape keeps the nearest of them, drawn as large as fits and centred, with black bars.
     void setDesignResolution(Size design, ResolutionPolicy policy);
     Size getVisibleSize() const { return visibleSize_; }
+    // The whole frame, except on a screen outside that range of shapes.
+    Viewport getViewport() const { return viewport_; }
+    static constexpr float kMinShape = 4.0f / 3.0f;   // height ÷ width: 3 : 4
+    static constexpr float kMaxShape = 21.0f / 9.0f;  // 9 : 21
     Vec2 getVisibleOrigin() const { return {0, 0}; }
     Size getDesignResolution() const { return design_; }
     void setContentScaleFactor(float f) { contentScale_ = f; }
@@ -118,6 +133,7 @@ private:
     Size frameSize_{1080, 1920};
     Size design_{480, 960};
     Size visibleSize_{480, 853.333f};
+    Viewport viewport_{0, 0, 1080, 1920, 2.25f};
     float contentScale_ = 1.0f;
     double animationInterval_ = 1.0 / 60.0;
     bool displayStats_ = false;

@@ -276,8 +276,8 @@ void Session::Impl::step() {
 bool Session::Impl::renderFrame() {
     if (!renderer) return false;
     Director* d = Director::getInstance();
-    const float visibleW = d->getVisibleSize().width;
-    renderer->beginFrame(visibleW > 0.0f ? static_cast<float>(renderer->width()) / visibleW : 1.0f);
+    const Viewport v = d->getViewport();
+    renderer->beginFrame(v.pixelsPerUnit, Rect(v.x, v.y, v.width, v.height));
     d->drawFrame(*renderer);
     return true;
 }

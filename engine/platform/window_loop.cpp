@@ -97,7 +97,7 @@ bool mouseToDesign(const Window& w, int mx, int my, bool clamp, Vec2& out) {
         oy = std::clamp(oy, static_cast<float>(box.y), static_cast<float>(box.y + box.h));
     }
     Director* d = Director::getInstance();
-    return outputToDesign(box, d->getFrameSize(), d->getVisibleSize(), ox, oy, out);
+    return outputToDesign(box, d->getViewport(), d->getVisibleSize(), ox, oy, clamp, out);
 }
 
 void touch(TouchDispatcher& dispatcher, Vec2 at, int phase) {
@@ -160,8 +160,8 @@ void handle(Window& w, const SDL_Event& e) {
 
 void drawFrame(Window& w, WallClock& clock, double frameStart) {
     Director* d = Director::getInstance();
-    const float visibleW = d->getVisibleSize().width;
-    w.renderer->beginFrame(visibleW > 0.0f ? static_cast<float>(w.renderer->width()) / visibleW : 1.0f);
+    const Viewport v = d->getViewport();
+    w.renderer->beginFrame(v.pixelsPerUnit, Rect(v.x, v.y, v.width, v.height));
     d->drawFrame(*w.renderer);
     capture::completePending([&w](image::Pixels& px) { return w.renderer->readPixels(px); });
     // The frame's own work, without the wait for the display: what the statistics overlay shows next frame.
@@ -221,12 +221,10 @@ int loop(Window& w, WallClock& clock) {
 
 }  // namespace
 
-bool outputToDesign(const Letterbox& box, Size framePixels, Size visible, float ox, float oy, Vec2& out) {
+bool outputToDesign(const Letterbox& box, const Viewport& view, Size visible, float ox, float oy, bool clamp,
+                    Vec2& out) {
     float fx = 0, fy = 0;
-    if (!outputToFrame(box, ox, oy, fx, fy) || visible.width <= 0.0f || framePixels.width <= 0.0f) return false;
-    const float ppu = framePixels.width / visible.width;
-    out = {fx / ppu, visible.height - fy / ppu};
-    return true;
+    return outputToFrame(box, ox, oy, fx, fy) && view.toDesign(fx, fy, visible.height, clamp, out);
 }
 
 int runWindow(const RunOptions& options, InitHook initHook) {

@@ -96,13 +96,18 @@ SDL_Texture* SdlRenderer::handleFor(Texture& texture) {
     return t;
 }
 
-void SdlRenderer::beginFrame(float pixelsPerUnit) {
+void SdlRenderer::beginFrame(float pixelsPerUnit, Rect picture) {
     ppu_ = pixelsPerUnit;
+    const bool whole = picture.size.width <= 0.0f || picture.size.height <= 0.0f;
+    picture_ = whole ? Rect(0, 0, static_cast<float>(width_), static_cast<float>(height_)) : picture;
     drawCalls_ = 0;
     if (target_) SDL_SetRenderTarget(sdl_, target_);
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-    SDL_RenderClear(sdl_);
+    SDL_RenderClear(sdl_);  // the whole frame, bars included: the clear ignores the clip
+    const SDL_Rect clip{static_cast<int>(picture_.minX()), static_cast<int>(picture_.minY()),
+                        static_cast<int>(picture_.size.width), static_cast<int>(picture_.size.height)};
+    SDL_RenderSetClipRect(sdl_, whole ? nullptr : &clip);
 }
 
 namespace {
@@ -111,22 +116,22 @@ struct Quad {
     SDL_Vertex v[4];
 };
 
-// Node space (design units, y up) → frame pixels (y down). Corners go bottom-left, bottom-right,
-// top-right, top-left. False when the whole quad lies outside the frame.
-bool placeQuad(Quad& q, const Affine& toWorld, Rect r, float ppu, int w, int h) {
+// Node space (design units, y up) → frame pixels (y down) in the picture's place. Corners go bottom-left,
+// bottom-right, top-right, top-left. False when the whole quad lies outside the picture.
+bool placeQuad(Quad& q, const Affine& toWorld, Rect r, float ppu, const Rect& picture) {
     const Vec2 corners[4] = {{r.minX(), r.minY()}, {r.maxX(), r.minY()}, {r.maxX(), r.maxY()}, {r.minX(), r.maxY()}};
     float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
     for (int i = 0; i < 4; ++i) {
         const Vec2 p = toWorld.apply(corners[i]);
-        const float px = p.x * ppu;
-        const float py = static_cast<float>(h) - p.y * ppu;
+        const float px = picture.minX() + p.x * ppu;
+        const float py = picture.maxY() - p.y * ppu;
         q.v[i].position = {px, py};
         minX = std::min(minX, px);
         maxX = std::max(maxX, px);
         minY = std::min(minY, py);
         maxY = std::max(maxY, py);
     }
-    return maxX > 0.0f && maxY > 0.0f && minX < static_cast<float>(w) && minY < static_cast<float>(h);
+    return maxX > picture.minX() && maxY > picture.minY() && minX < picture.maxX() && minY < picture.maxY();
 }
 
 constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
@@ -143,7 +148,7 @@ void SdlRenderer::drawTexture(Texture& texture, const Affine& toWorld, Size size
     const uint8_t alpha = toByte(opacity);
     if (alpha == 0 || size.width <= 0.0f || size.height <= 0.0f) return;
     Quad q;
-    if (!placeQuad(q, toWorld, Rect(0, 0, size.width, size.height), ppu_, width_, height_)) return;
+    if (!placeQuad(q, toWorld, Rect(0, 0, size.width, size.height), ppu_, picture_)) return;
     SDL_Texture* t = handleFor(texture);
     if (!t) return;
     const float pw = static_cast<float>(texture.pixelWidth());
@@ -179,7 +184,7 @@ void SdlRenderer::drawTexture(Texture& texture, const Affine& toWorld, Size size
 void SdlRenderer::fillRect(const Affine& toWorld, Rect rect, Color4B color) {
     if (color.a == 0) return;
     Quad q;
-    if (!placeQuad(q, toWorld, rect, ppu_, width_, height_)) return;
+    if (!placeQuad(q, toWorld, rect, ppu_, picture_)) return;
     for (SDL_Vertex& v : q.v) {
         v.color = {color.r, color.g, color.b, color.a};
         v.tex_coord = {0, 0};

@@ -34,8 +34,9 @@ public:
     int height() const { return height_; }
     SDL_Renderer* sdl() const { return sdl_; }
 
-    // Starts a frame: clears it to black; `pixelsPerUnit` maps design units to frame pixels.
-    void beginFrame(float pixelsPerUnit);
+    // Starts a frame: clears it to black; `pixelsPerUnit` maps design units to frame pixels. Drawing lands
+    // in `picture` (frame pixels from the top-left; empty: the whole frame) and is clipped to it.
+    void beginFrame(float pixelsPerUnit, Rect picture = {});
     void drawTexture(Texture& texture, const Affine& toWorld, Size size, Rect uv, Color3B tint, float opacity) override;
     void fillRect(const Affine& toWorld, Rect rect, Color4B color) override;
     float pixelsPerUnit() const override { return ppu_; }
@@ -59,6 +60,7 @@ private:
     SDL_Texture* target_ = nullptr;
     int width_, height_;
     float ppu_ = 1.0f;
+    Rect picture_;  // where design (0, 0) … visible size lands, in frame pixels
     bool ok_ = true;
     bool smooth_ = false;
     size_t drawCalls_ = 0;
