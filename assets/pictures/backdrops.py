@@ -94,10 +94,24 @@ def menu_tag(d, cx, top, kind):
     sushi(d, kind, cx, top + 12, 0.62)
 
 
+def _raised(d):
+    """A room drawn for 960 units is kept on its bottom edge: the picture grows upwards by this much, so that
+    it still reaches the top of the tallest screen its scene stands on."""
+    return d.h - 960
+
+
 def gback(d):
-    fill(d, rect(0, 0, 480, 960), WALL)
+    top = _raised(d)
+    fill(d, rect(0, 0, 480, d.h), WALL)
+    with d.group(transform="translate(0,%g)" % top):
+        _gback_room(d, top)
+    for x in (0, 480):
+        shaded(d, rect(x - 14, 0, 28, d.h), WOOD, WOOD_SHADE, 0, 3.0)
+
+
+def _gback_room(d, top):
     for x in range(-20, 500, 64):
-        fill(d, rect(x, 0, 30, 470), WALL_SHADE, opacity=0.45)
+        fill(d, rect(x, -top, 30, 470 + top), WALL_SHADE, opacity=0.45)
     # Window with the view, its lattice and the sill.
     fill(d, rect(36, 126, 408, 276, 10), WOOD_DARK)
     sky_view(d, 52, 142, 376, 244)
@@ -136,8 +150,6 @@ def gback(d):
     shaded(d, rect(-4, 34, 488, 20, 0), WOOD, WOOD_SHADE, 5, 3.0)
     for i, kind in enumerate([0, 1, 2, 3, 4]):
         menu_tag(d, 64 + i * 88, 78, kind)
-    for x in (0, 480):
-        shaded(d, rect(x - 14, 0, 28, 960), WOOD, WOOD_SHADE, 0, 3.0)
 
 
 def strip_play(d):
@@ -228,14 +240,20 @@ def noren(d, lang):
 
 def title_back(d):
     # A sunburst of pale sky behind the name, clouds, and the shop counter the buttons sit on.
-    fill(d, rect(0, 0, 480, 960), SKY)
+    top = _raised(d)
+    fill(d, rect(0, 0, 480, d.h), SKY)
+    with d.group(transform="translate(0,%g)" % top):
+        _title_room(d, top)
+
+
+def _title_room(d, top):
     sunburst(d, 240, 420, 1400)
     cloud(d, 70, 230, 1.2)
     cloud(d, 420, 180, 1.0)
     cloud(d, 400, 560, 1.3)
     cloud(d, 60, 620, 0.9)
     # The indigo curtain along the top (under the promotion banner on tall screens).
-    cloth = path("M 0 0 L 480 0 L 480 88 Q 480 96 472 96 L 8 96 Q 0 96 0 88 Z")
+    cloth = path("M 0 %g L 480 %g L 480 88 Q 480 96 472 96 L 8 96 Q 0 96 0 88 Z" % (-top, -top))
 
     def pattern():
         for x in range(-20, 500, 40):
@@ -245,7 +263,7 @@ def title_back(d):
 
     shaded(d, cloth, INDIGO, INDIGO_SHADE, 5, 3.0, inner=pattern)
     for x in (96, 192, 288, 384):
-        stroke_path(d, "M %d 24 L %d 95" % (x, x), sw=3.0)
+        stroke_path(d, "M %d %g L %d 95" % (x, 24 - top, x), sw=3.0)
     for x in (48, 144, 240, 336, 432):
         crest(d, x, 44, 12, 7.5, 3.5)
     # Counter: top edge and plank front.
@@ -277,9 +295,17 @@ def tatami(d, x, y, w, h, vertical=False):
 
 def level_back(d):
     """A tatami room: mats behind the level grid, a wooden plate for the star total near the bottom."""
-    fill(d, rect(0, 0, 480, 960), TATAMI)
+    top = _raised(d)
+    fill(d, rect(0, 0, 480, d.h), TATAMI)
+    with d.group(transform="translate(0,%g)" % top):
+        _level_room(d, top)
+
+
+def _level_room(d, top):
     mats = [(0, 0, 240, 480, True), (240, 0, 240, 240, False), (240, 240, 240, 240, False),
             (0, 480, 240, 240, False), (240, 480, 240, 480, True), (0, 720, 240, 240, False)]
+    if top > 0:
+        mats += [(0, -top, 240, top, False), (240, -top, 240, top, False)]
     for x, y, w, h, v in mats:
         tatami(d, x, y, w, h, v)
         edge = 9
@@ -310,13 +336,13 @@ def strip_level(d):
 
 
 def mask(d):
-    fill(d, rect(0, 0, 480, 1040), "#000000", opacity=0.6)
+    fill(d, rect(0, 0, 480, d.h), "#000000", opacity=0.6)
 
 
 def clear_backdrop(d):
     """The warm dim behind the clear panel, with soft rays from where the stars land."""
-    fill(d, rect(0, 0, 480, 1040), "#3a2410", opacity=0.55)
-    cx, cy = 240, 520
+    fill(d, rect(0, 0, 480, d.h), "#3a2410", opacity=0.55)
+    cx, cy = 240, d.h - 520
     for i in range(0, 36, 2):
         a0, a1 = math.radians(i * 10), math.radians((i + 1) * 10)
         pts = [(cx, cy), (cx + 1200 * math.cos(a0), cy + 1200 * math.sin(a0)),

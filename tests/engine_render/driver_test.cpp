@@ -226,6 +226,26 @@ TEST_F(DriverTest, GameCommandsAndSectionsTakePart) {
     eng::driver::addDumpSection("game", [] { return json(); });
 }
 
+// A wide screen shows the 3 : 4 picture centred between black bars, touches landing through the same
+// transform: the button in the middle of the picture still answers a tap at its design point.
+TEST_F(DriverTest, AWideScreenIsPillarboxedAndStillPlayable) {
+    const std::string shot = scratch.dir() + "wide.png";
+    const ScriptRun r = run("screen 1920 1080\nlaunch\ntap 240 480\ncapture " + shot + "\ndump\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json d = json::parse(r.out);
+    EXPECT_EQ(d["visible"], json::array({480.0, 640.0}));
+    EXPECT_EQ(d["host"].size(), 1u) << "the button was tapped";
+    const rtest::Picture p = rtest::readPng(shot);
+    ASSERT_EQ(p.width, 1920);
+    for (const int x : {10, 554, 1366, 1910}) {
+        const rtest::Rgb bar = p.at(x, 540);
+        EXPECT_EQ(bar.r + bar.g + bar.b, 0) << "bar at x " << x;
+    }
+    // The field: design (240 + its move, 300) is pixel (555 + x × 1.6875, 1080 − 300 × 1.6875).
+    const rtest::Rgb field = p.at(555 + static_cast<int>(250 * 1.6875), 1080 - static_cast<int>(300 * 1.6875));
+    EXPECT_EQ(field.g, 120);
+}
+
 // A step that cannot do its work fails the run, naming its line in a short error that is safe to print,
 // and leaves no half-written file behind.
 TEST_F(DriverTest, FailuresAreShortSafeErrorsNamingTheirLine) {
