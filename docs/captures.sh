@@ -48,7 +48,28 @@ tap 56 131
 advance 7
 capture $tmp/not-cleared.png"
 
-for name in play cat-escape not-cleared; do
+# Level 1 played out: the clear panel with its stars, once the presentation is over.
+play clear "level 1
+launch
+advance 0.5
+tap 56 361
+advance 3.5
+tap 286 407
+advance 3.5
+tap 194 361
+advance 3.5
+tap 102 131
+advance 9
+capture $tmp/clear.png"
+# The pause button (42, H - 56 on a screen 853 units tall) over level 12.
+play pause "level 12
+launch
+advance 1.0
+tap 42 797
+advance 0.5
+capture $tmp/pause.png"
+
+for name in play cat-escape not-cleared clear pause; do
   convert "$tmp/$name.png" -resize 240x -strip -define png:compression-level=9 "docs/$name.png"
 done
-echo "docs: play.png cat-escape.png not-cleared.png"
+echo "docs: play.png cat-escape.png not-cleared.png clear.png pause.png"

@@ -190,8 +190,8 @@ TEST_P(NextStage, PlaysTheNextLevelInPlaceOrSendsThePlayerToChoose) {
 
     if (!c.inPlace) {
         play.advance(1.0);
-        EXPECT_FALSE(play.hasGame()) << "the play scene was left for the choice of a level";
-        EXPECT_NE(CommonItem::sharedCommonItem()->sceneId, 2);
+        EXPECT_EQ(play.dump()["scene"], "SelectLevelScene") << "the player chooses a level";
+        EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 1);
         const std::vector<std::string> ops = play.audioOps();
         EXPECT_NE(std::find(ops.begin(), ops.end(), "stopBackgroundMusic"), ops.end());
         return;
