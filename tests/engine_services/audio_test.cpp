@@ -79,9 +79,9 @@ struct EngineReset {
 };
 
 TEST(AudioEngine, ReportsEveryCallWithTheGamesPathAndForwardsFullPaths) {
+    std::vector<std::string> backend;  // outlives the reset, which shuts the recording backend down
     EngineReset reset;
     eng::files::setAssetRoot("/assets");
-    std::vector<std::string> backend;
     AudioEngine::setBackend(std::make_unique<RecordingBackend>(backend));
     std::vector<AudioCall> calls;
     AudioEngine* audio = AudioEngine::getInstance();
