@@ -198,6 +198,18 @@ double Director::quietSpan() {
     return quiet;
 }
 
+void Director::addSceneChangeHook(std::function<void()> hook) {
+    assert(hook && "addSceneChangeHook: null hook");
+    afterSceneChange_.push_back(std::move(hook));
+}
+
+void Director::sceneChanged() {
+    for (size_t i = 0; i < afterSceneChange_.size(); ++i) {
+        const auto hook = afterSceneChange_[i];
+        hook();
+    }
+}
+
 // --- scenes ---
 
 void Director::runWithScene(std::shared_ptr<Scene> scene) {
@@ -233,6 +245,7 @@ void Director::applyPendingScene() {
         exitScene(*old);
     }  // the old scene is freed here unless someone else still holds it
     enterScene(std::move(next));
+    sceneChanged();
 }
 
 void Director::exitScene(Scene& scene) {
@@ -274,6 +287,7 @@ void Director::finishTransition() {
     redraw::changed();
     touches_.setBlocked(false);
     if (running_) running_->onEnterTransitionDidFinish();
+    sceneChanged();
 }
 
 }  // namespace eng

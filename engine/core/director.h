@@ -116,6 +116,8 @@ public:
 
     // Called at the end of every drawn frame (screen captures hook in here).
     void addAfterDrawHook(std::function<void(Renderer&)> hook);
+    // Called once the outgoing scene of a scene change has been let go (caches drop what it used).
+    void addSceneChangeHook(std::function<void()> hook);
 
 private:
     Director() = default;
@@ -124,6 +126,7 @@ private:
     void startTransition(std::shared_ptr<TransitionScene> transition);
     void finishTransition();
     void exitScene(Scene& scene);
+    void sceneChanged();
     void updateVisibleSize();
 
     std::shared_ptr<RenderView> view_;
@@ -154,6 +157,7 @@ private:
     std::mutex tasksMutex_;
     std::vector<std::function<void()>> tasks_;
     std::vector<std::function<void(Renderer&)>> afterDraw_;
+    std::vector<std::function<void()>> afterSceneChange_;
 };
 
 }  // namespace eng

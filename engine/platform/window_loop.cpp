@@ -261,6 +261,7 @@ int runWindow(const RunOptions& options, InitHook initHook) {
             int fw = 0, fh = 0;
             SDL_GetRendererOutputSize(w.sdl, &fw, &fh);  // fixed for the run, like a phone's screen
             w.renderer = std::make_unique<SdlRenderer>(w.sdl, fw, fh, true);
+            w.renderer->setKeepDecodedPixels(false);
             Director* d = Director::getInstance();
             d->setClock(&clock);
             d->setFrameSize({static_cast<float>(fw), static_cast<float>(fh)});

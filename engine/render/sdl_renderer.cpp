@@ -79,6 +79,7 @@ SDL_Texture* SdlRenderer::handleFor(Texture& texture) {
         texture.releaseBackendHandle(texture.backendHandle);  // left by another renderer
         texture.backendHandle = nullptr;
     }
+    if (!texture.surface() && !texture.reloadPixels()) return nullptr;
     // In the target's own format, so the software blitters need no conversion per pixel.
     SDL_Surface* native = SDL_ConvertSurfaceFormat(texture.surface(), SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_Texture* t = native ? SDL_CreateTextureFromSurface(sdl_, native) : nullptr;
@@ -93,6 +94,7 @@ SDL_Texture* SdlRenderer::handleFor(Texture& texture) {
     uploads_.insert(u);
     texture.backendHandle = u;
     texture.releaseBackendHandle = &SdlRenderer::releaseUpload;
+    if (!keepDecoded_) texture.releasePixels();
     return t;
 }
 

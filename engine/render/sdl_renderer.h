@@ -30,6 +30,9 @@ public:
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
     bool ok() const { return ok_; }
+    // Off: a picture of the asset tree drops its decoded pixels once uploaded (the renderer keeps its own
+    // copy) and decodes them again only if it has to be uploaded again. On by default.
+    void setKeepDecodedPixels(bool keep) { keepDecoded_ = keep; }
     int width() const { return width_; }
     int height() const { return height_; }
     SDL_Renderer* sdl() const { return sdl_; }
@@ -63,6 +66,7 @@ private:
     Rect picture_;  // where design (0, 0) … visible size lands, in frame pixels
     bool ok_ = true;
     bool smooth_ = false;
+    bool keepDecoded_ = true;
     size_t drawCalls_ = 0;
     std::unordered_set<Upload*> uploads_;
 };

@@ -75,7 +75,25 @@ Texture::Texture(SDL_Surface* surface, std::string path, bool placeholder)
 
 Texture::~Texture() {
     if (backendHandle && releaseBackendHandle) releaseBackendHandle(backendHandle);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+void Texture::releasePixels() {
+    if (!reloadable_ || !surface_) return;
     SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+}
+
+bool Texture::reloadPixels() {
+    if (surface_) return true;
+    SDL_Surface* s = loadAsset(path_);
+    if (!s || s->w != pixelW_ || s->h != pixelH_) {
+        if (s) SDL_FreeSurface(s);
+        log::error("TextureCache", "cannot load picture \"" + path_ + "\" again");
+        return false;
+    }
+    surface_ = s;
+    return true;
 }
 
 Size Texture::contentSize() const {
@@ -86,6 +104,12 @@ Size Texture::contentSize() const {
 
 TextureCache* TextureCache::getInstance() {
     static TextureCache cache;
+    // The pictures only the old scene showed go with it (they load again if a later scene shows them).
+    static const bool hooked = [] {
+        Director::getInstance()->addSceneChangeHook([] { cache.removeUnused(); });
+        return true;
+    }();
+    (void)hooked;
     return &cache;
 }
 
@@ -94,6 +118,7 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& path) {
     std::shared_ptr<Texture> texture;
     if (SDL_Surface* surface = loadAsset(path)) {
         texture = std::make_shared<Texture>(surface, path, false);
+        texture->reloadable_ = true;
     } else {
         // Cached under the same path, so the line is written once and the game goes on.
         log::error("TextureCache", "cannot load picture \"" + path + "\"; drawing a placeholder");
@@ -114,5 +139,10 @@ std::shared_ptr<Texture> TextureCache::addImageBytes(const std::string& key, con
 }
 
 void TextureCache::removeAll() { textures_.clear(); }
+
+void TextureCache::removeUnused() {
+    std::erase_if(textures_,
+                  [](const auto& entry) { return entry.second.use_count() == 1 && entry.second->isReloadable(); });
+}
 
 }  // namespace eng

@@ -25,14 +25,22 @@ public:
     const std::string& path() const { return path_; }
     bool isPlaceholder() const { return placeholder_; }
     bool isOpaque() const { return opaque_; }
+    // The decoded pixels; null once released (the renderer has its own copy).
     SDL_Surface* surface() const { return surface_; }
+    // A picture of the asset tree can drop its decoded pixels and decode them again when needed.
+    bool isReloadable() const { return reloadable_; }
+    void releasePixels();
+    // Decodes the picture again after releasePixels(); false (and a log line) when that fails.
+    bool reloadPixels();
     // Backend-owned handle (e.g. an SDL_Texture), created lazily by the renderer.
     void* backendHandle = nullptr;
     void (*releaseBackendHandle)(void*) = nullptr;
 
 private:
+    friend class TextureCache;
     SDL_Surface* surface_;
     std::string path_;
+    bool reloadable_ = false;
     int pixelW_ = 0, pixelH_ = 0;
     bool placeholder_ = false;
     bool opaque_ = false;
@@ -48,6 +56,10 @@ public:
     // Makes a texture from an encoded image in memory (PNG/JPEG); null when refused or undecodable.
     std::shared_ptr<Texture> addImageBytes(const std::string& key, const std::vector<unsigned char>& bytes);
     void removeAll();
+    // Lets go of every picture of the asset tree that nothing else holds (a scene change left it behind).
+    // Placeholders stay, so a missing picture is still reported once, and so do pictures made from bytes,
+    // which could not be loaded again.
+    void removeUnused();
 
 private:
     std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;

@@ -1,0 +1,106 @@
+// Pictures in memory: a scene change lets go of the pictures only the old scene showed, and a renderer that
+// keeps no decoded pixels still draws a picture again after another renderer took it.
+#include <memory>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/core/director.h"
+#include "engine/core/transitions.h"
+#include "engine/render/sdl_renderer.h"
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
+#include "stage.h"
+
+namespace {
+
+class TextureMemory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        assets.picture("red.png", 8, 8, {255, 0, 0, 255});
+        assets.picture("green.png", 8, 8, {0, 255, 0, 255});
+    }
+    void TearDown() override { rtest::setBuild(nullptr); }
+    rtest::Scratch assets;
+};
+
+int logLinesAbout(const nlohmann::json& dump, const std::string& what) {
+    int n = 0;
+    for (const auto& l : dump["log"]) n += l["text"].get<std::string>().find(what) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+TEST_F(TextureMemory, ASceneChangeLetsGoOfPicturesOnlyTheOldSceneShowed) {
+    rtest::setBuild([](eng::Scene&, rtest::StageLayer& layer) {
+        layer.addChild(eng::Sprite::create("red.png"));
+        layer.addChild(eng::Sprite::create("green.png"));
+        layer.addChild(eng::Sprite::create("none.png"));
+    });
+    eng::headless::Session session(rtest::config(assets, 270, 480));
+    ASSERT_TRUE(session.launch(rtest::initHook));
+    session.advanceFrames(1);
+    std::weak_ptr<eng::Texture> red = eng::TextureCache::getInstance()->get("red.png");
+    std::weak_ptr<eng::Texture> green = eng::TextureCache::getInstance()->get("green.png");
+    EXPECT_EQ(logLinesAbout(session.dump(), "none.png"), 1);
+
+    auto next = eng::Scene::create();
+    next->addChild(eng::Sprite::create("green.png"));
+    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(0.2, next));
+    session.advanceFrames(6);
+    EXPECT_FALSE(red.expired()) << "the old scene still shows during the transition";
+    session.advanceFrames(12);
+    ASSERT_FALSE(eng::Director::getInstance()->isInTransition());
+    EXPECT_TRUE(red.expired()) << "shown only by the old scene";
+    EXPECT_FALSE(green.expired()) << "the new scene shows it too";
+    // A missing picture asked for again is not reported again.
+    next->addChild(eng::Sprite::create("none.png"));
+    EXPECT_EQ(logLinesAbout(session.dump(), "none.png"), 0);
+    EXPECT_TRUE(session.drawFrame());
+}
+
+// A software renderer on a small surface, red where it drew.
+struct Target {
+    explicit Target(bool keepDecoded) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+        sdl = SDL_CreateSoftwareRenderer(surface);
+        renderer = std::make_unique<eng::SdlRenderer>(sdl, 16, 16, false);
+        renderer->setKeepDecodedPixels(keepDecoded);
+    }
+    ~Target() {
+        renderer.reset();
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+    }
+    int redAtCentre(eng::Texture& t) {
+        renderer->beginFrame(1.0f);
+        renderer->drawTexture(t, eng::Affine::identity(), {16, 16}, {0, 0, 8, 8}, eng::colors::kWhite, 1.0f);
+        eng::image::Pixels px;
+        EXPECT_TRUE(renderer->readPixels(px));
+        return px.rgba[(8 * 16 + 8) * 4];
+    }
+    SDL_Surface* surface;
+    SDL_Renderer* sdl;
+    std::unique_ptr<eng::SdlRenderer> renderer;
+};
+
+TEST_F(TextureMemory, ARendererThatKeepsNoDecodedPixelsDropsThemAndTheyLoadAgainWhenNeeded) {
+    eng::headless::Session session(rtest::config(assets, 270, 480));
+    std::shared_ptr<eng::Texture> red = eng::TextureCache::getInstance()->get("red.png");
+    {
+        Target window(false);
+        EXPECT_EQ(window.redAtCentre(*red), 255);
+        EXPECT_EQ(red->surface(), nullptr) << "the renderer has its own copy";
+        Target other(true);
+        EXPECT_EQ(other.redAtCentre(*red), 255) << "decoded again for another renderer";
+        EXPECT_NE(red->surface(), nullptr);
+    }
+    // Pictures made from bytes cannot be decoded again: they keep their pixels.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 0, 0, 255));
+    eng::Texture made(s, "made", false);
+    Target window(false);
+    EXPECT_EQ(window.redAtCentre(made), 255);
+    EXPECT_NE(made.surface(), nullptr);
+}
+
+}  // namespace
