@@ -51,13 +51,15 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
                 out.writableDir = v;
             } else if (a == "--server") {
                 if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
-                    std::cerr << "porcamo: --server wants an http or https URL, not \"" << v << "\"\n";
+                    std::cerr << "porcamo: --server wants an http or https URL, not " << quoted(v) << "\n";
                     return false;
                 }
                 out.serverBase = v;
             } else if (!parseSize(v, out.windowWidth, out.windowHeight)) {
                 std::cerr << "porcamo: --window wants WIDTHxHEIGHT (16 to 8192 px), not " << quoted(v) << "\n";
                 return false;
+            } else {
+                out.windowSizeGiven = true;
             }
         } else {
             std::cerr << "porcamo: unknown argument " << quoted(a) << "\n";

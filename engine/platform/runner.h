@@ -10,6 +10,7 @@ struct RunOptions {
     bool headless = false;
     std::string scriptPath;                     // headless: a file, or "-" for standard input
     int windowWidth = 540, windowHeight = 960;  // window mode, pixels
+    bool windowSizeGiven = false;               // --window: the size stands; otherwise it fits the display
     std::string windowTitle = "Porcamo";
     std::string assetRoot;    // empty: next to the executable / the build's asset tree
     std::string writableDir;  // empty: per-user data directory

@@ -15,6 +15,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/director.h"
 #include "engine/platform/application.h"
+#include "engine/platform/window_fit.h"
 #include "engine/platform/renderer_choice.h"
 #include "engine/render/capture_queue.h"
 #include "engine/render/texture.h"
@@ -250,9 +251,12 @@ int runWindow(const RunOptions& options, InitHook initHook) {
     {
         Window w;
         WallClock clock;
+        // A size given on the command line stands; the default one is fitted to the display first.
+        const bool fit = !options.windowSizeGiven;
         w.window = SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     options.windowWidth, options.windowHeight,
-                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fit ? SDL_WINDOW_HIDDEN : 0));
+        if (w.window && fit) fitWindowToDisplay(w.window, options.windowWidth, options.windowHeight);
         w.sdl = w.window ? createWindowRenderer(w.window) : nullptr;
         if (!w.sdl) {
             log::error(kTag, std::string("cannot open the window: ") + SDL_GetError());

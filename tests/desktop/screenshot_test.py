@@ -32,10 +32,10 @@ def tool(*cmd, env=None):
     return subprocess.run(cmd, env=env, capture_output=True, text=True, timeout=60)
 
 
-def start_xvfb(log):
+def start_xvfb(log, screen="800x1100x24"):
     """Xvfb on a free display (it picks the number and writes it to a pipe); returns (process, ":N")."""
     read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x1100x24", "-nolisten", "tcp"],
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"],
                             pass_fds=(write_end,), stdout=log, stderr=log)
     os.close(write_end)
     number = b""

@@ -1,0 +1,62 @@
+// Fitting the default window on a small display: a 540 x 960 window on a 1366 x 768 laptop screen would
+// lose its title bar and its bottom rows.
+#include "engine/platform/window_fit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <SDL.h>
+
+namespace eng {
+namespace {
+
+struct Frame {
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+
+void place(SDL_Window* window, const SDL_Rect& usable, const Frame& f, int width, int height) {
+    const double room = std::min(static_cast<double>(usable.w - f.left - f.right) / width,
+                                 static_cast<double>(usable.h - f.top - f.bottom) / height);
+    const double scale = std::clamp(room, 0.0, 1.0);
+    const int w = std::max(16, static_cast<int>(std::floor(width * scale)));
+    const int h = std::max(16, static_cast<int>(std::floor(height * scale)));
+    SDL_SetWindowSize(window, w, h);
+    // SDL places the inside of the window; its frame goes around it.
+    SDL_SetWindowPosition(window, usable.x + f.left + std::max(0, (usable.w - f.left - f.right - w) / 2),
+                          usable.y + f.top + std::max(0, (usable.h - f.top - f.bottom - h) / 2));
+    // The window manager answers in its own time; the frame's pixel size is read right after this.
+    for (int i = 0; i < 50; ++i) {
+        SDL_PumpEvents();
+        int nowW = 0, nowH = 0;
+        SDL_GetWindowSize(window, &nowW, &nowH);
+        if (nowW == w && nowH == h) break;
+        SDL_Delay(10);
+    }
+}
+
+}  // namespace
+
+void fitWindowToDisplay(SDL_Window* window, int width, int height) {
+    SDL_Rect usable{};
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+        SDL_ShowWindow(window);
+        return;
+    }
+    // The frame is known only once the window manager has framed the window: fit without it, show, fit again.
+    place(window, usable, {}, width, height);
+    SDL_ShowWindow(window);
+    // Half a second at most: without a window manager there is no frame to wait for.
+    for (int i = 0; i < 50; ++i) {
+        SDL_PumpEvents();
+        Frame f;
+        if (SDL_GetWindowBordersSize(window, &f.top, &f.left, &f.bottom, &f.right) == 0 &&
+            (f.top || f.left || f.bottom || f.right)) {
+            place(window, usable, f, width, height);
+            return;
+        }
+        SDL_Delay(10);
+    }
+}
+
+}  // namespace eng

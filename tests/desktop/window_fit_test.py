@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""The default window on a small laptop display: under Xvfb at 1366 x 768 with a window manager (openbox), the
+whole window, frame and title bar included, is on screen and keeps the 9 : 16 shape; a size given with
+--window stands; a data directory that cannot be used gives one clear error line and the game still opens.
+Exits 77 (skipped) when Xvfb or openbox is not installed."""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from screenshot_test import Failure, need, start_xvfb, tool
+
+SKIP = 77
+SCREEN = (1366, 768)
+
+
+def window_of(display, pid, timeout=30):
+    env = dict(os.environ, DISPLAY=display)
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = tool("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "^Porcamo$", env=env)
+        if found.stdout.split():
+            return found.stdout.split()[0]
+        time.sleep(0.2)
+    raise Failure("no Porcamo window appeared")
+
+
+def placement(display, window):
+    """(x, y, width, height) of the window's inside on the screen and its frame (left, right, top, bottom)."""
+    env = dict(os.environ, DISPLAY=display)
+    info = tool("xwininfo", "-id", window, env=env).stdout
+    field = {}
+    for line in info.splitlines():
+        key, _, value = line.strip().partition(":")
+        field[key] = value.strip()
+    inside = tuple(int(field[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+    extents = tool("xprop", "-id", window, "_NET_FRAME_EXTENTS", env=env).stdout
+    need("=" in extents, "the window manager gave the window no frame: " + extents.strip())
+    frame = tuple(int(v) for v in extents.split("=")[1].split(","))
+    return inside, frame
+
+
+def open_game(game, display, args, log):
+    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+    return subprocess.Popen([game, *args], env=env, stdout=log, stderr=log)
+
+
+def run(opts, work, log):
+    xvfb, display = start_xvfb(log, "%dx%dx24" % SCREEN)
+    wm = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=display), stdout=log, stderr=log)
+    games = []
+    try:
+        time.sleep(1.0)  # openbox takes over the screen
+        need(wm.poll() is None, "openbox did not start")
+
+        game = open_game(opts.game, display, ["--datadir", os.path.join(work, "data")], log)
+        games.append(game)
+        window = window_of(display, game.pid)
+        time.sleep(1.0)  # framed and placed
+        (x, y, w, h), (left, right, top, bottom) = placement(display, window)
+        need(top > 0, "no title bar: frame %s" % ((left, right, top, bottom),))
+        need(x - left >= 0 and y - top >= 0 and x + w + right <= SCREEN[0] and y + h + bottom <= SCREEN[1],
+             "the window (%d, %d) %dx%d with frame %s is not wholly on the %dx%d screen"
+             % (x, y, w, h, (left, right, top, bottom), *SCREEN))
+        need(abs(w / h - 9 / 16) < 0.005, "the window %dx%d lost the 9 : 16 shape" % (w, h))
+        need(h + top + bottom >= SCREEN[1] - 2, "the window %dx%d does not use the screen's height" % (w, h))
+        game.terminate()
+        game.wait(timeout=20)
+
+        # A size from the command line stands, even where it does not fit; a file as the data directory is
+        # one clear error, and the game opens all the same, playing without saving.
+        plain = os.path.join(work, "plain")
+        open(plain, "w").close()
+        errors = os.path.join(work, "errors.txt")
+        with open(errors, "w") as err:
+            game = open_game(opts.game, display, ["--window", "600x900", "--datadir", plain], err)
+            games.append(game)
+            window = window_of(display, game.pid)
+            time.sleep(1.0)
+            (_, _, w, h), _ = placement(display, window)
+            need((w, h) == (600, 900), "--window 600x900 gave %dx%d" % (w, h))
+            game.terminate()
+            game.wait(timeout=20)
+        said = open(errors).read()
+        need("playing without saving" in said, "no clear error for the unusable data directory:\n" + said)
+    finally:
+        for g in games:
+            if g.poll() is None:
+                g.kill()
+                g.wait()
+        wm.terminate()
+        wm.wait(timeout=10)
+        xvfb.terminate()
+        xvfb.wait(timeout=10)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--game", required=True)
+    opts = parser.parse_args()
+    for needed in ("Xvfb", "openbox", "xdotool", "xwininfo", "xprop"):
+        if not shutil.which(needed):
+            print("skipped: %s is not installed" % needed)
+            return SKIP
+    with tempfile.TemporaryDirectory() as work, open(os.path.join(work, "log.txt"), "w+") as log:
+        try:
+            run(opts, work, log)
+        except Failure as failure:
+            log.seek(0)
+            print("FAILED: %s\n--- log ---\n%s" % (failure, log.read()[-4000:]))
+            return 1
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
