@@ -199,6 +199,8 @@ TEST_P(GridOn, CentresTheFourRowsBetweenTheTopAndThePagingButtons) {
     EXPECT_FLOAT_EQ(s.bottomMargin, c.bottomMargin);
     EXPECT_EQ(s.showBottomStrip, c.bottomMargin > 0);
     EXPECT_NEAR(s.gridTopY, c.gridTopY, 0.01);
+    EXPECT_EQ(s.levelBack->getPositionY(), c.bottomMargin);
+    EXPECT_GE(s.levelBack->getBoundingBox().maxY(), c.screen.visibleHeight) << "the room reaches the top edge";
     EXPECT_NEAR(s.lockCenterY, c.gridTopY - 142.5f, 0.01);
     // Paging buttons 60 tall, 15 above the bottom margin.
     EXPECT_EQ(s.backMenu->getChildren().front()->getPosition(), eng::Vec2(55, c.bottomMargin + 45));

@@ -53,9 +53,14 @@ TEST_P(TitleOn, PlacesEveryButtonFromTheVisibleSize) {
     EXPECT_GT(name.minY(), t.twitterItem->getBoundingBox().maxY());
     EXPECT_LE(name.maxY(), c.screen.visibleHeight);
     int strips = 0;
-    for (const auto& child : t.getChildren())
-        if (auto* s = dynamic_cast<eng::Sprite*>(child.get()); s && s->getImagePath() == "back/Title/back0.png")
-            ++strips;
+    for (const auto& child : t.getChildren()) {
+        auto* s = dynamic_cast<eng::Sprite*>(child.get());
+        if (s && s->getImagePath() == "back/Title/back0.png") ++strips;
+        // No black band: the background reaches the top edge from its margin.
+        if (s && s->getImagePath() == "back/Title/Tback.png") {
+            EXPECT_GE(s->getBoundingBox().maxY(), c.screen.visibleHeight);
+        }
+    }
     EXPECT_EQ(strips, c.strip ? 1 : 0);
 }
 
