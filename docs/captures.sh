@@ -11,6 +11,19 @@ trap 'rm -rf "$tmp"' EXIT
 play() { # NAME SCRIPT: one headless run from a fresh data directory, in English, how-to-play already seen
   printf 'language en\ndatadir %s\nset UDHOWTOPLAY 1\n%s\n' "$tmp/$1" "$2" | "$game" --headless --script - >/dev/null
 }
+# The title after the logo, and level selection with level 1 cleared and two levels open.
+play title "launch
+advance 2.5
+capture $tmp/title.png"
+play select-level "set UDSTAR001 3
+set SOPEN002 1
+set UDSTAR002 2
+set SOPEN003 1
+launch
+advance 2.5
+tap 240 135
+advance 1.0
+capture $tmp/select-level.png"
 play play "level 12
 launch
 advance 1.0
@@ -69,7 +82,7 @@ tap 42 797
 advance 0.5
 capture $tmp/pause.png"
 
-for name in play cat-escape not-cleared clear pause; do
+for name in title select-level play cat-escape not-cleared clear pause; do
   convert "$tmp/$name.png" -resize 240x -strip -define png:compression-level=9 "docs/$name.png"
 done
-echo "docs: play.png cat-escape.png not-cleared.png clear.png pause.png"
+echo "docs: title.png select-level.png play.png cat-escape.png not-cleared.png clear.png pause.png"
