@@ -40,6 +40,21 @@ bool pngSize(const std::vector<unsigned char>& b, uint32_t& w, uint32_t& h) {
     return true;
 }
 
+// Every chunk, up to and including IEND, lies wholly inside the bytes. The PNG reader is fed through a
+// memory stream that does not fail a read past the end, and libpng then re-reads stale bytes as the next
+// chunk, for ever: a picture cut short inside a chunk would hang the frame loop.
+bool pngChunksComplete(const std::vector<unsigned char>& b) {
+    size_t i = 8;
+    while (i + 12 <= b.size()) {
+        const uint64_t length = be32(b.data() + i);
+        const uint64_t end = i + 12 + length;
+        if (length > 0x7FFFFFFFu || end > b.size()) return false;
+        if (std::memcmp(b.data() + i + 4, "IEND", 4) == 0) return true;
+        i = static_cast<size_t>(end);
+    }
+    return false;
+}
+
 bool jpegSize(const std::vector<unsigned char>& b, uint32_t& w, uint32_t& h) {
     size_t i = 2;
     while (i + 4 <= b.size()) {
@@ -130,7 +145,7 @@ SDL_Surface* decode(const std::vector<unsigned char>& bytes) {
     }
     const Format format = sniff(bytes);
     uint32_t w = 0, h = 0;
-    const bool headerOk = format == Format::Png    ? pngSize(bytes, w, h)
+    const bool headerOk = format == Format::Png    ? pngSize(bytes, w, h) && pngChunksComplete(bytes)
                           : format == Format::Jpeg ? jpegSize(bytes, w, h)
                                                    : false;
     if (!headerOk) {

@@ -259,7 +259,9 @@ void HttpClient::send(HttpRequest request) {
     if (request.timeoutSeconds <= 0) request.timeoutSeconds = kDefaultTimeoutSeconds;
 
     std::string why;
-    if (!isHttpUrl(request.url, why)) {
+    const bool gated = gate_ && !gate_(request.url);
+    if (gated) why = "not let through";
+    if (gated || !isHttpUrl(request.url, why)) {
         HttpResponse refused;
         refused.error = "refused: " + why;
         Worker& w = worker();

@@ -43,9 +43,14 @@ public:
     // Told every URL given to send (refused ones too), on the calling thread.
     using Observer = std::function<void(const std::string& url)>;
     void setObserver(Observer observer) { observer_ = std::move(observer); }
+    // When set, only URLs it accepts go out; the others are refused like a non-http URL (harnesses that
+    // must not reach the network set it).
+    using Gate = std::function<bool(const std::string& url)>;
+    void setGate(Gate gate) { gate_ = std::move(gate); }
 
 private:
     Observer observer_;
+    Gate gate_;
 };
 
 }  // namespace eng

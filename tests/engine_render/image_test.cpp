@@ -54,6 +54,13 @@ TEST(ImageDecode, AcceptsPicturesWithinBoundsAndRefusesTheRest) {
     std::vector<unsigned char> huge = png(s, 2, 2);
     std::vector<unsigned char> cut = png(s, 8, 8);
     cut.resize(40);
+    // A chunk that claims more bytes than follow: read past the end, libpng used to loop for ever.
+    std::vector<unsigned char> overlong = png(s, 3, 2);
+    overlong.resize(33);
+    const unsigned char bKGD[] = {0x00, 0x00, 0x2B, 0x06, 'b', 'K', 'G', 'D', 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF};
+    overlong.insert(overlong.end(), std::begin(bKGD), std::end(bKGD));
+    std::vector<unsigned char> noEnd = png(s, 3, 2);
+    noEnd.resize(noEnd.size() - 12);
     huge.resize(eng::image::kMaxEncodedBytes + 1, 0);
     const Case cases[] = {
         {"small PNG", png(s, 3, 2), true},
@@ -65,6 +72,8 @@ TEST(ImageDecode, AcceptsPicturesWithinBoundsAndRefusesTheRest) {
         {"not a picture", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, false},
         {"empty", {}, false},
         {"PNG cut short", cut, false},
+        {"PNG chunk longer than the bytes", overlong, false},
+        {"PNG without its end chunk", noEnd, false},
     };
     for (const Case& c : cases) {
         SDL_Surface* surface = eng::image::decode(c.bytes);

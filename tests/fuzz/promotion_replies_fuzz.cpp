@@ -1,0 +1,106 @@
+// Random promotion-server replies, fed to every reply reader and to the completions of a running play
+// scene. The first byte picks the target and whether the transfer succeeded; the rest is the body. No
+// request leaves the process: the HTTP client lets nothing through.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "app/common_item.h"
+#include "app/driver_view.h"
+#include "app/init_hook.h"
+#include "engine/base/log.h"
+#include "engine/platform/headless.h"
+#include "engine/services/http.h"
+#include "game/game_scene.h"
+#include "online/promotion_protocol.h"
+
+namespace {
+
+namespace online = porcamo::online;
+
+void check(bool holds) {
+    if (!holds) std::abort();
+}
+
+// The play scene of level 1, headless, kept for the whole run. The session is never freed: libFuzzer ends
+// the process with exit(), after the engine's own statics may be gone.
+GameScene* playScene() {
+    static eng::headless::Session* session = nullptr;
+    if (!session) {
+        eng::log::setEchoToStderr(false);
+        eng::HttpClient::getInstance()->setGate([](const std::string&) { return false; });
+        eng::headless::Config config;
+        config.serverBase = "http://127.0.0.1:9/";
+        session = new eng::headless::Session(config);
+        porcamo::app::startInLevel(1);
+        if (!session->launch(porcamoInitHook)) std::abort();
+        session->advanceFrames(1);
+    }
+    // Refused requests complete between frames, and the session keeps what it records (log lines of the
+    // refused requests) until a dump takes it: both every so often, as frames are slow next to a reply.
+    static unsigned calls = 0;
+    if (++calls % 64 == 0) session->advanceFrames(1);
+    if (calls % 4096 == 0) session->dump();
+    GameScene* game = GameScene::running();
+    check(game != nullptr);
+    return game;
+}
+
+void fuzzSplit(const std::string& text) {
+    const auto fields = online::split(text, '|');
+    std::string joined;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        check(fields[i].find('|') == std::string::npos);
+        joined += (i ? "|" : "") + fields[i];
+    }
+    // Joining the fields gives the text back, less one trailing separator.
+    const std::string expected = !text.empty() && text.back() == '|' ? text.substr(0, text.size() - 1) : text;
+    check(joined == expected);
+}
+
+void fuzzReaders(const std::string& body) {
+    std::string image, link;
+    if (online::bannerAddresses(body, image, link)) check(online::isWebAddress(image) && online::isWebAddress(link));
+    const std::string links = online::storeLinks(body);
+    check(links.empty() || links[0] == '\n');
+    const int32_t count = online::readAppCount(body);
+    if (body.find_first_of("0123456789") == std::string::npos) check(count == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const uint8_t selector = data[0];
+    const std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
+    eng::HttpResponse response;
+    response.succeeded = (selector & 0x80) == 0;
+    response.statusCode = response.succeeded ? 200 : 500;
+    response.body.assign(body.begin(), body.end());
+    std::string text;
+    switch (selector & 0x7F) {
+        case 0:
+            fuzzSplit(body);
+            break;
+        case 1:
+            fuzzReaders(body);
+            break;
+        case 2:
+            check(online::replyText(&response, text) == (response.succeeded && !body.empty() && body != "error"));
+            break;
+        case 3: {
+            GameScene* game = playScene();
+            game->onHttpRequestCompletedGetBannerURL(response);
+            check(game->bannerImageUrl.empty() == game->bannerLinkUrl.empty());
+            break;
+        }
+        case 4:
+            playScene()->onHttpRequestCompletedGetBannerIMG(response);
+            break;
+        default:
+            fuzzSplit(body);
+            fuzzReaders(body);
+    }
+    return 0;
+}
