@@ -1,5 +1,6 @@
 // The title's share button: the share dialog with the title's text, asked for a second after the tap so that
-// a second tap within it opens no second dialog.
+// a second tap within it opens no second dialog. The share picture "tamblin_1.png" is not written yet: the
+// dialog is handed the path where it goes.
 #include <string>
 
 #include "app/common_item.h"
@@ -7,6 +8,7 @@
 #include "engine/services/files.h"
 #include "menus/title_scene.h"
 #include "online/native_launcher.h"
+#include "online/share_text.h"
 
 void TitleScene::tapTwitter(eng::Node*) {
     if (busy || helpShown) return;
@@ -15,8 +17,8 @@ void TitleScene::tapTwitter(eng::Node*) {
     soundPlay("sound/button1.ogg");
     runAction(eng::sequence({eng::DelayTime::create(1.0), eng::CallFunc::create([this, path] {
                                  const CommonItem* ci = CommonItem::sharedCommonItem();
-                                 const std::string text = ci->imageLanguage == 0 ? " #ポルカモ\n" + ci->tweetUrl
-                                                                                 : "#Porcamo\n" + ci->tweetUrl;
+                                 const std::string text =
+                                     porcamo::online::titleShareText(ci->imageLanguage, ci->tweetUrl);
                                  HostBridge::NativeLauncher::openTweetDialog(text.c_str(), path.c_str());
                                  busy = false;
                              })}));
