@@ -75,6 +75,12 @@ def check_screen(game, width, height):
         for q in pieces[i + 1:]:
             if overlap(p["box"], q["box"]):
                 say("pieces %d and %d overlap" % (p["tag"], q["tag"]))
+    # No black band: the room and the strip under it reach from the bottom edge to the top one.
+    room = [n["box"] for n in board["nodes"] if n.get("image") in ("back/gback.png", "back/back1.png")]
+    top = max((b[1] + b[3] for b in room), default=0)
+    bottom = min((b[1] for b in room), default=visible[1])
+    if top < visible[1] - 0.01 or bottom > 0.01:
+        say("the backdrop covers %.1f … %.1f of the %.1f units" % (bottom, top, visible[1]))
     cells = {((p["tag"] - 100) // 10, (p["tag"] - 100) % 10): centre(p["box"]) for p in pieces}
 
     # A winning tap names a cell of the board as it is then; cells keep their places on screen, so each is
