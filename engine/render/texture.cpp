@@ -2,6 +2,7 @@
 #include "engine/render/texture.h"
 
 #include <cassert>
+#include <cstring>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -63,7 +64,47 @@ SDL_Surface* loadAsset(const std::string& path) {
     return toRgba(IMG_Load_RW(rw, 1));
 }
 
+// The size of a PNG file from its header, without decoding it; false for anything else.
+bool pngSize(const std::string& path, int& w, int& h) {
+    SDL_RWops* rw = SDL_RWFromFile(files::fullPath(path).c_str(), "rb");
+    if (!rw) return false;
+    unsigned char head[24];
+    const bool read = SDL_RWread(rw, head, 1, sizeof head) == sizeof head;
+    SDL_RWclose(rw);
+    static const unsigned char kSignature[12] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13};
+    if (!read || std::memcmp(head, kSignature, sizeof kSignature) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    auto be = [&head](int at) {
+        return (static_cast<uint32_t>(head[at]) << 24) | (static_cast<uint32_t>(head[at + 1]) << 16) |
+               (static_cast<uint32_t>(head[at + 2]) << 8) | static_cast<uint32_t>(head[at + 3]);
+    };
+    const uint32_t pw = be(16), ph = be(20);
+    if (pw == 0 || ph == 0 || pw > 16384 || ph > 16384) return false;
+    w = static_cast<int>(pw);
+    h = static_cast<int>(ph);
+    return true;
+}
+
+// Placeholder checks of a given size, for a picture that stopped decoding after it was sized.
+SDL_Surface* makePlaceholder(int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* checks = makePlaceholder();
+    if (s && checks) {
+        SDL_SetSurfaceBlendMode(checks, SDL_BLENDMODE_NONE);
+        for (int y = 0; y < h; y += kPlaceholderSide)
+            for (int x = 0; x < w; x += kPlaceholderSide) {
+                SDL_Rect at{x, y, kPlaceholderSide, kPlaceholderSide};
+                SDL_BlitSurface(checks, nullptr, s, &at);
+            }
+    }
+    if (checks) SDL_FreeSurface(checks);
+    return s;
+}
+
 }  // namespace
+
+Texture::Texture(std::string path, int pixelWidth, int pixelHeight)
+    : surface_(nullptr), path_(std::move(path)), reloadable_(true), pixelW_(pixelWidth), pixelH_(pixelHeight) {}
 
 Texture::Texture(SDL_Surface* surface, std::string path, bool placeholder)
     : surface_(toRgba(surface)), path_(std::move(path)), placeholder_(placeholder) {
@@ -89,10 +130,14 @@ bool Texture::reloadPixels() {
     SDL_Surface* s = loadAsset(path_);
     if (!s || s->w != pixelW_ || s->h != pixelH_) {
         if (s) SDL_FreeSurface(s);
-        log::error("TextureCache", "cannot load picture \"" + path_ + "\" again");
-        return false;
+        log::error("TextureCache", "cannot load picture \"" + path_ + "\"; drawing a placeholder");
+        s = makePlaceholder(pixelW_, pixelH_);
+        if (!s) return false;
+        reloadable_ = false;  // keep the checks: decoding again would only fail again
+        placeholder_ = true;
     }
     surface_ = s;
+    opaque_ = allOpaque(surface_);
     return true;
 }
 
@@ -116,7 +161,10 @@ TextureCache* TextureCache::getInstance() {
 std::shared_ptr<Texture> TextureCache::get(const std::string& path) {
     if (auto it = textures_.find(path); it != textures_.end()) return it->second;
     std::shared_ptr<Texture> texture;
-    if (SDL_Surface* surface = loadAsset(path)) {
+    int w = 0, h = 0;
+    if (pngSize(path, w, h)) {
+        texture = std::make_shared<Texture>(path, w, h);
+    } else if (SDL_Surface* surface = loadAsset(path)) {
         texture = std::make_shared<Texture>(surface, path, false);
         texture->reloadable_ = true;
     } else {

@@ -1,4 +1,5 @@
-// Pictures: decoded once into memory (size known without a GPU), uploaded to the renderer on first draw.
+// Pictures: a PNG of the asset tree is sized from its header and decoded only when the renderer first needs
+// its pixels (so hidden panels and preloads cost no memory); uploaded to the renderer on first draw.
 #pragma once
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@ class Texture {
 public:
     // Takes ownership of the surface (RGBA32).
     Texture(SDL_Surface* surface, std::string path, bool placeholder);
+    // A picture of the asset tree of a known size, decoded on demand (reloadPixels).
+    Texture(std::string path, int pixelWidth, int pixelHeight);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -24,13 +27,15 @@ public:
     Size contentSize() const;
     const std::string& path() const { return path_; }
     bool isPlaceholder() const { return placeholder_; }
+    // Known once the pixels have been decoded.
     bool isOpaque() const { return opaque_; }
-    // The decoded pixels; null once released (the renderer has its own copy).
+    // The decoded pixels; null before the first decode and once released (the renderer has its own copy).
     SDL_Surface* surface() const { return surface_; }
     // A picture of the asset tree can drop its decoded pixels and decode them again when needed.
     bool isReloadable() const { return reloadable_; }
     void releasePixels();
-    // Decodes the picture again after releasePixels(); false (and a log line) when that fails.
+    // Decodes the picture (again); a picture that no longer decodes to its size becomes the placeholder's
+    // checks, with one log line. False when not even that can be made.
     bool reloadPixels();
     // Backend-owned handle (e.g. an SDL_Texture), created lazily by the renderer.
     void* backendHandle = nullptr;

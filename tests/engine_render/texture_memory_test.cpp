@@ -1,6 +1,9 @@
-// Pictures in memory: a scene change lets go of the pictures only the old scene showed, and a renderer that
-// keeps no decoded pixels still draws a picture again after another renderer took it.
+// Pictures in memory: a PNG is sized from its header and decoded only when first drawn, a scene change lets go
+// of the pictures only the old scene showed, and a renderer that keeps no decoded pixels still draws a picture
+// again after another renderer took it.
+#include <fstream>
 #include <memory>
+#include <vector>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -10,6 +13,7 @@
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
+#include "engine/services/files.h"
 #include "stage.h"
 
 namespace {
@@ -29,6 +33,31 @@ int logLinesAbout(const nlohmann::json& dump, const std::string& what) {
     for (const auto& l : dump["log"]) n += l["text"].get<std::string>().find(what) != std::string::npos ? 1 : 0;
     return n;
 }
+
+// A software renderer on a small surface, red where it drew.
+struct Target {
+    explicit Target(bool keepDecoded) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+        sdl = SDL_CreateSoftwareRenderer(surface);
+        renderer = std::make_unique<eng::SdlRenderer>(sdl, 16, 16, false);
+        renderer->setKeepDecodedPixels(keepDecoded);
+    }
+    ~Target() {
+        renderer.reset();
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+    }
+    int redAtCentre(eng::Texture& t) {
+        renderer->beginFrame(1.0f);
+        renderer->drawTexture(t, eng::Affine::identity(), {16, 16}, {0, 0, 8, 8}, eng::colors::kWhite, 1.0f);
+        eng::image::Pixels px;
+        EXPECT_TRUE(renderer->readPixels(px));
+        return px.rgba[(8 * 16 + 8) * 4];
+    }
+    SDL_Surface* surface;
+    SDL_Renderer* sdl;
+    std::unique_ptr<eng::SdlRenderer> renderer;
+};
 
 TEST_F(TextureMemory, ASceneChangeLetsGoOfPicturesOnlyTheOldSceneShowed) {
     rtest::setBuild([](eng::Scene&, rtest::StageLayer& layer) {
@@ -58,30 +87,31 @@ TEST_F(TextureMemory, ASceneChangeLetsGoOfPicturesOnlyTheOldSceneShowed) {
     EXPECT_TRUE(session.drawFrame());
 }
 
-// A software renderer on a small surface, red where it drew.
-struct Target {
-    explicit Target(bool keepDecoded) {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
-        sdl = SDL_CreateSoftwareRenderer(surface);
-        renderer = std::make_unique<eng::SdlRenderer>(sdl, 16, 16, false);
-        renderer->setKeepDecodedPixels(keepDecoded);
+TEST_F(TextureMemory, APictureIsSizedAtOnceAndDecodedOnlyWhenFirstDrawn) {
+    // A header that promises 8 × 8 pixels and data that do not decode.
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(eng::files::readFile(assets.dir() + "red.png", bytes));
+    bytes.resize(33);
+    bytes.insert(bytes.end(), 40, 'x');
+    std::ofstream(assets.dir() + "broken.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    eng::headless::Session session(rtest::config(assets, 270, 480));
+    std::shared_ptr<eng::Texture> good = eng::TextureCache::getInstance()->get("red.png");
+    std::shared_ptr<eng::Texture> broken = eng::TextureCache::getInstance()->get("broken.png");
+    for (const auto& t : {good, broken}) {
+        EXPECT_EQ(t->surface(), nullptr) << t->path() << " is not decoded before it is drawn";
+        EXPECT_EQ(t->pixelWidth(), 8);
+        EXPECT_EQ(t->pixelHeight(), 8);
     }
-    ~Target() {
-        renderer.reset();
-        SDL_DestroyRenderer(sdl);
-        SDL_FreeSurface(surface);
-    }
-    int redAtCentre(eng::Texture& t) {
-        renderer->beginFrame(1.0f);
-        renderer->drawTexture(t, eng::Affine::identity(), {16, 16}, {0, 0, 8, 8}, eng::colors::kWhite, 1.0f);
-        eng::image::Pixels px;
-        EXPECT_TRUE(renderer->readPixels(px));
-        return px.rgba[(8 * 16 + 8) * 4];
-    }
-    SDL_Surface* surface;
-    SDL_Renderer* sdl;
-    std::unique_ptr<eng::SdlRenderer> renderer;
-};
+    session.dump();  // drops the lines so far
+    Target window(false);
+    EXPECT_EQ(window.redAtCentre(*good), 255);
+    EXPECT_FALSE(good->isPlaceholder());
+    window.redAtCentre(*broken);
+    EXPECT_TRUE(broken->isPlaceholder()) << "drawn as the magenta checks";
+    window.redAtCentre(*broken);
+    EXPECT_EQ(logLinesAbout(session.dump(), "broken.png"), 1);
+}
 
 TEST_F(TextureMemory, ARendererThatKeepsNoDecodedPixelsDropsThemAndTheyLoadAgainWhenNeeded) {
     eng::headless::Session session(rtest::config(assets, 270, 480));
