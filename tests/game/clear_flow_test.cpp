@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -316,6 +319,44 @@ TEST(FinalClear, ConfettiOfAllColoursFallsAfterTheFirstSecondAndIsGoneBy12AndAHa
     const nlohmann::json store = play.dump()["store"];
     EXPECT_EQ(store.value("LEVEL101", 0), 1);
     EXPECT_FALSE(store.contains("SOPEN101"));
+}
+
+// The five draws of each piece come from one 32-bit source seeded by the driver: start x, end x, fall
+// time, wait, colour. The same seed gives the same confetti; the waits decide who falls first.
+TEST(FinalClear, ConfettiFollowsTheSeededDrawsInTheirOrder) {
+    for (unsigned long long seed : {7ull, 8ull}) {
+        SCOPED_TRACE(seed);
+        PlayOptions options;
+        options.level = 100;
+        options.seed = seed;
+        PlaySession play(options);
+        GameScene& game = play.game();
+        const double t0 = clearNow(play, 0);
+        std::mt19937 source(static_cast<std::mt19937::result_type>(seed));
+        const char* names[] = {"Blue", "Green", "Orenge", "Pink", "Purple", "Yellow"};
+        std::vector<eng::Armature*> pieces;
+        for (const auto& child : game.getChildren())
+            if (child->getLocalZOrder() == 5000) pieces.push_back(dynamic_cast<eng::Armature*>(child.get()));
+        ASSERT_EQ(pieces.size(), 150u);
+        std::vector<double> waits;
+        for (eng::Armature* piece : pieces) {
+            const uint32_t startX = source() % 210 + 150;
+            source();  // end x
+            source();  // fall time
+            const float f = static_cast<float>(source()) / 4294967296.0f;
+            waits.push_back(static_cast<double>(f) * 6.0 + 1.0);
+            ASSERT_NE(piece, nullptr);
+            EXPECT_EQ(piece->getPositionX(), static_cast<float>(startX));
+            EXPECT_EQ(piece->getArmatureName(), names[source() % 6]);
+        }
+        play.advance(t0 + 3.0 - play.time());
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const bool falling = pieces[i]->getPositionY() < game.visibleSize.height + 50;
+            if (std::abs(waits[i] - 3.0) > 2 * kFrame) {
+                EXPECT_EQ(falling, waits[i] < 3.0) << "piece " << i << " waits " << waits[i];
+            }
+        }
+    }
 }
 
 }  // namespace

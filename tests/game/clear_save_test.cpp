@@ -62,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Ratings, ClearSave,
                                            SaveCase{5, 3, 5, 2, 3},     // a lower replay keeps the best
                                            SaveCase{5, 2, 0, 3, 3},     // a better replay raises it
                                            SaveCase{5, 0, 6, 1, 1},     // six left: one star
+                                           SaveCase{20, 0, 0, 3, 3},    // opens 21 whatever the total
                                            SaveCase{100, 0, 1, 2, 2}),  // the last level
                          [](const ::testing::TestParamInfo<SaveCase>& testCase) {
                              const SaveCase& c = testCase.param;

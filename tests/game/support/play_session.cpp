@@ -17,6 +17,7 @@ PlaySession::PlaySession(PlayOptions options) {
     config.screenHeight = options.screenHeight;
     config.language = options.language;
     config.serverBase = options.serverBase;
+    config.seed = options.seed;
     config.dataDir = options.dataDir;
     config.assetRoot = options.assetRoot;
     session_ = std::make_unique<eng::headless::Session>(config);

@@ -28,6 +28,7 @@ struct PlayOptions {
     int screenHeight = 1920;
     std::string language = "en";
     std::string serverBase;
+    unsigned long long seed = 0;  // the driver's "seed N"
     // Empty: a fresh data directory, and the build's asset tree.
     std::string dataDir;
     std::string assetRoot;
