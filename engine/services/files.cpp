@@ -1,6 +1,7 @@
 // Asset root and per-installation writable directory: defaults from the build and the environment, overridable.
 #include "engine/services/files.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -129,7 +130,8 @@ std::string unusableDirReason(const std::string& dir) {
         } while (!at.empty() && at != at.root_path() && !fs::exists(at, ec));
         if (!fs::is_directory(at, ec)) return "cannot be created: " + at.string() + " is not a directory";
     }
-    if (access(at.c_str(), W_OK | X_OK) != 0)
+    // As the process will write: its effective rights, not its real ones.
+    if (faccessat(AT_FDCWD, at.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         return std::string(exists ? "cannot be written: " : "cannot be created: ") + std::strerror(errno);
     return {};
 }

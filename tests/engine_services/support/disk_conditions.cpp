@@ -1,7 +1,9 @@
 // Read-only and full places for the store tests, on a real tmpfs where mounting is allowed.
 #include "support/disk_conditions.h"
 
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,6 +20,17 @@ constexpr const char* kFiller = "filler";
 constexpr const char* kSize = "size=2m";  // room for a store and its log, small enough to fill in a moment
 
 bool isRoot() { return geteuid() == 0; }
+
+// Root without mount rights still meets file modes once it sets aside its power to override them (for this
+// thread, which is the one that opens the store).
+bool overrideModes(bool on) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    const unsigned bit = 1u << CAP_DAC_OVERRIDE;
+    data[0].effective = on ? data[0].effective | bit : data[0].effective & ~bit;
+    return syscall(SYS_capset, &header, data) == 0;
+}
 
 void setWritable(const std::string& path, bool writable) {
     std::error_code ec;
@@ -38,15 +51,15 @@ DiskConditions::~DiskConditions() {
 }
 
 bool DiskConditions::makeFileReadOnly(const std::string& file) {
-    if (!isRoot()) {
-        setWritable(file, false);
-        modeFile_ = file;
-        return true;
+    // Root writes through any mode: a read-only mount stops it, or modes once it stops overriding them.
+    if (isRoot() && mount(file.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) == 0) {
+        boundFile_ = file;
+        return mount(nullptr, file.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
-    // Root writes through any mode: only a read-only mount stops it.
-    if (mount(file.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
-    boundFile_ = file;
-    return mount(nullptr, file.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    if (isRoot() && !(overridesDropped_ = overrideModes(false))) return false;
+    setWritable(file, false);
+    modeFile_ = file;
+    return true;
 }
 
 bool DiskConditions::makeDirectoryReadOnly() {
@@ -54,7 +67,7 @@ bool DiskConditions::makeDirectoryReadOnly() {
         dirReadOnly_ = mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, kSize) == 0;
         return dirReadOnly_;
     }
-    if (isRoot()) return false;
+    if (isRoot() && !(overridesDropped_ = overrideModes(false))) return false;
     for (const auto& entry : fs::directory_iterator(path_)) setWritable(entry.path().string(), false);
     setWritable(path_, false);
     dirReadOnly_ = true;
@@ -90,6 +103,8 @@ void DiskConditions::restore() {
         signal(SIGXFSZ, SIG_DFL);
         limited_ = false;
     }
+    if (overridesDropped_) overrideModes(true);
+    overridesDropped_ = false;
     if (!boundFile_.empty()) umount2(boundFile_.c_str(), MNT_DETACH);
     boundFile_.clear();
     if (!modeFile_.empty()) setWritable(modeFile_, true);

@@ -17,8 +17,8 @@ public:
     // Ends with '/'.
     const std::string& path() const { return path_; }
 
-    // This file (anywhere) cannot be written: bind-mounted read-only as root, its mode otherwise. False when
-    // neither works.
+    // This file (anywhere) cannot be written: bind-mounted read-only as root, its mode otherwise (root then
+    // stops overriding modes until restore). False when neither works.
     bool makeFileReadOnly(const std::string& file);
     // path() and all in it read-only (a read-only remount, or modes); false when neither works.
     bool makeDirectoryReadOnly();
@@ -29,7 +29,7 @@ public:
 
 private:
     std::string path_, boundFile_, modeFile_;
-    bool mounted_ = false, dirReadOnly_ = false, limited_ = false;
+    bool mounted_ = false, dirReadOnly_ = false, limited_ = false, overridesDropped_ = false;
     unsigned long long savedLimit_ = 0;
 };
 
