@@ -56,5 +56,8 @@ void GameApplication::applicationWillEnterForeground() {
     CommonItem* ci = CommonItem::sharedCommonItem();
     ci->skipInterstitial = false;
     eng::Director::getInstance()->startAnimation();
-    if (ci->soundOff == 0) eng::AudioEngine::getInstance()->resumeBackgroundMusic();
+    // Under the open pause menu the music stays paused until the player goes back to the game.
+    const GameScene* game = GameScene::running();
+    const bool pausedInPlay = game && game->paused;
+    if (ci->soundOff == 0 && !pausedInPlay) eng::AudioEngine::getInstance()->resumeBackgroundMusic();
 }

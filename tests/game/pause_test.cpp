@@ -196,6 +196,20 @@ TEST(Pause, GiveUpLeavesForTheTitleOnce) {
     EXPECT_EQ(rectHidden, 1);
 }
 
+TEST(Pause, ABackgroundPeriodLeavesTheMusicOfAnOpenMenuPaused) {
+    PlaySession play;
+    GameScene& game = play.game();
+    play.tap(pauseButton(game));
+    ASSERT_TRUE(game.paused);
+    play.forget();
+    play.session().background();
+    play.session().foreground();
+    play.advanceFrames(1);
+    EXPECT_EQ(count(play.audioOps(), "resumeBackgroundMusic"), 0);
+    play.tap(pauseMenu(game).back);
+    EXPECT_EQ(count(play.audioOps(), "resumeBackgroundMusic"), 1);
+}
+
 TEST(Pause, WithSoundOffTheMusicIsLeftAlone) {
     PlayOptions options;
     options.stored["SOUNDFLG"] = 1;
