@@ -108,22 +108,27 @@ def driver(game, script):
     return [json.loads(line) for line in proc.stdout.splitlines() if line.startswith("{")]
 
 
+def centre(node):
+    x, y, w, h = node["box"]
+    return (x + w / 2, y + h / 2)
+
+
 def way_to_board(game):
     """The taps (design points) from the title to level 1's board, found with the headless driver on the
     window's screen: the title's start button, then, if a level selection comes, its first item that leads
     to the board."""
-    head = "screen %d %d\nset UDHOWTOPLAY 1\nlaunch\nadvance 1\n" % WINDOW
+    head = "screen %d %d\nset UDHOWTOPLAY 1\nlaunch\nadvance 3\n" % WINDOW  # past the logo
     dumps = driver(game, head + "dump\n")
     items = [n for n in dumps[-1]["nodes"] if n["type"] == "menuitem" and n.get("visible")]
     start = [n for n in items if "start" in n.get("image", "").lower()] or items
     taps = []
     for first in start:
-        t1 = (first["x"], first["y"])
+        t1 = centre(first)
         d = driver(game, head + "tap %g %g\nadvance 1.5\ndump\n" % t1)[-1]
         if d["scene"] == "GameScene":
             return [t1]
         for n in [n for n in d["nodes"] if n["type"] == "menuitem" and n.get("visible")]:
-            t2 = (n["x"], n["y"])
+            t2 = centre(n)
             d2 = driver(game, head + "tap %g %g\nadvance 1.5\ntap %g %g\nadvance 1.5\ndump\n" % (t1 + t2))[-1]
             if d2["scene"] == "GameScene" and d2["game"]["level"] == 1:
                 return [t1, t2]

@@ -34,29 +34,29 @@ void place(SDL_Window* window, const SDL_Rect& usable, const Frame& f, int width
     }
 }
 
+bool usableBounds(SDL_Window* window, SDL_Rect& usable) {
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    return SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0;
+}
+
 }  // namespace
 
 void fitWindowToDisplay(SDL_Window* window, int width, int height) {
     SDL_Rect usable{};
-    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
-    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
-        SDL_ShowWindow(window);
-        return;
-    }
-    // The frame is known only once the window manager has framed the window: fit without it, show, fit again.
-    place(window, usable, {}, width, height);
+    // The frame is known only once the window manager has framed the window: fit without it and show.
+    if (usableBounds(window, usable)) place(window, usable, {}, width, height);
     SDL_ShowWindow(window);
-    // Half a second at most: without a window manager there is no frame to wait for.
-    for (int i = 0; i < 50; ++i) {
-        SDL_PumpEvents();
-        Frame f;
-        if (SDL_GetWindowBordersSize(window, &f.top, &f.left, &f.bottom, &f.right) == 0 &&
-            (f.top || f.left || f.bottom || f.right)) {
-            place(window, usable, f, width, height);
-            return;
-        }
-        SDL_Delay(10);
-    }
+}
+
+bool refitForFrame(SDL_Window* window, int width, int height) {
+    SDL_Rect usable{};
+    if (!usableBounds(window, usable)) return true;
+    Frame f;
+    if (SDL_GetWindowBordersSize(window, &f.top, &f.left, &f.bottom, &f.right) != 0 ||
+        !(f.top || f.left || f.bottom || f.right))
+        return false;
+    place(window, usable, f, width, height);
+    return true;
 }
 
 }  // namespace eng

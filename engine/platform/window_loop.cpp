@@ -15,8 +15,8 @@
 #include "engine/core/clock.h"
 #include "engine/core/director.h"
 #include "engine/platform/application.h"
-#include "engine/platform/window_fit.h"
 #include "engine/platform/renderer_choice.h"
+#include "engine/platform/window_fit.h"
 #include "engine/render/capture_queue.h"
 #include "engine/render/texture.h"
 #include "engine/services/audio.h"
@@ -56,7 +56,10 @@ struct Window {
     bool mouseDown = false;
     bool inBackground = false;
     bool running = true;
-    bool exposed = true;  // the window's pixels need drawing again whatever the scene did
+    bool exposed = true;      // the window's pixels need drawing again whatever the scene did
+    bool fitPending = false;  // the default window waits for its frame to be fitted once more
+    double fitUntil = 0.0;
+    int fitWidth = 0, fitHeight = 0;
 
     ~Window() {
         renderer.reset();
@@ -189,6 +192,8 @@ int loop(Window& w, WallClock& clock) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) handle(w, e);
         if (!w.running) break;
+        if (w.fitPending && (refitForFrame(w.window, w.fitWidth, w.fitHeight) || clock.now() > w.fitUntil))
+            w.fitPending = false;
         if (!d->isAnimating()) {  // in the background: no frames; wait for the window to come back
             if (SDL_WaitEventTimeout(&e, 100)) handle(w, e);
             next = clock.now();
@@ -197,7 +202,7 @@ int loop(Window& w, WallClock& clock) {
         frame(w, clock);
         const double interval = d->getAnimationInterval();
         const double quiet = d->quietSpan();
-        if (quiet > interval && !w.exposed && !capture::hasPending()) {
+        if (quiet > interval && !w.exposed && !w.fitPending && !capture::hasPending()) {
             // Nothing moves: sleep until input, a task from another thread or the next due timer.
             const double wait = std::min(quiet, kLongestSleep);
             const bool woken = SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(wait * 1000.0))) != 0;
@@ -256,7 +261,13 @@ int runWindow(const RunOptions& options, InitHook initHook) {
         w.window = SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     options.windowWidth, options.windowHeight,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fit ? SDL_WINDOW_HIDDEN : 0));
-        if (w.window && fit) fitWindowToDisplay(w.window, options.windowWidth, options.windowHeight);
+        if (w.window && fit) {
+            fitWindowToDisplay(w.window, options.windowWidth, options.windowHeight);
+            w.fitPending = true;
+            w.fitUntil = clock.now() + 0.5;
+            w.fitWidth = options.windowWidth;
+            w.fitHeight = options.windowHeight;
+        }
         w.sdl = w.window ? createWindowRenderer(w.window) : nullptr;
         if (!w.sdl) {
             log::error(kTag, std::string("cannot open the window: ") + SDL_GetError());
