@@ -52,8 +52,12 @@ void GameScene::tapNextStage(eng::Node*) {
         stopMusic();
         // Late banner replies must not reach a scene on its way out.
         leaving = true;
-        // Level selection shows the player the page's lock; where it cannot be built, the title.
-        if (!Navigation::toSelectLevel() && !Navigation::toTitle()) leaving = false;
+        // Level selection shows the player the page's lock; should it fail to build, the title.
+        if (Navigation::toSelectLevel() || Navigation::toTitle()) return;
+        // Neither could be built (logged): stay on the panel, as it was.
+        ci->level -= 1;
+        level = ci->level;
+        leaving = clearButtonLocked = false;
         return;
     }
 

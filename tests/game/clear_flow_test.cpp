@@ -256,6 +256,28 @@ TEST(NextStage, TheLevelAfterInPlaceIsClearedAndRatedAsItsOwn) {
     EXPECT_EQ(game.clearLevelLabel->getString(), "6");
 }
 
+// On a screen tall enough for the promotion banner, the next level asks the server for a new one.
+TEST(NextStage, AsksForANewBannerOnTallScreensOnly) {
+    for (int screenHeight : {1920, 1440}) {
+        SCOPED_TRACE(screenHeight);
+        PlayOptions options;
+        options.level = 5;
+        options.screenHeight = screenHeight;
+        options.serverBase = "http://127.0.0.1:9/";  // nothing answers: the request is all that counts
+        PlaySession play(options);
+        GameScene& game = play.game();
+        const double t0 = clearNow(play, 0);
+        play.advance(t0 + 5.3 - play.time());
+        play.forget();
+        play.tap(itemPoint(game.clearNextMenu, game.clearNextItem));
+        ASSERT_EQ(game.level, 6);
+        int asked = 0;
+        for (const auto& entry : play.recorded("http"))
+            asked += entry.value("url", "").find("getBannerURL.php") != std::string::npos;
+        EXPECT_EQ(asked, screenHeight == 1920 ? 1 : 0);
+    }
+}
+
 TEST(ClearPanel, BackToTheTitleWaitsForThePresentationAndLeavesOnce) {
     PlaySession play;
     GameScene& game = play.game();
