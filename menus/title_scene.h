@@ -15,6 +15,7 @@
 namespace eng {
 class Sprite;
 class MenuItem;
+struct HttpResponse;
 }  // namespace eng
 
 class TitleScene : public eng::Layer, public HelpOverlay {
@@ -39,6 +40,14 @@ public:
     // The promotion server's requests, started at the end of the build; they live with the rest of the scene's
     // online members.
     void startServerRequests();
+    void execGetHttpRequestGetNewRelease();
+    void onHttpRequestCompletedGetNewRelease(const eng::HttpResponse& response);
+    void execGetHttpRequestGetTweetURL();
+    void execGetHttpRequestGetBannerURL();
+    void onHttpRequestCompletedGetBannerURL(const eng::HttpResponse& response);
+    void execGetHttpRequestGetBannerIMG();
+    void onHttpRequestCompletedGetBannerIMG(const eng::HttpResponse& response);
+    static std::vector<std::string> split(const std::string& text, char separator);
 
     // The title layer of the running scene, or null; and what the headless driver's dump shows of it.
     static TitleScene* running();
@@ -70,6 +79,8 @@ public:
     static constexpr int kBannerTag = 999;
 
 private:
+    // A promotion reply may act on this scene: the title is the current scene.
+    bool promotionReplyWanted() const;
     void toggleSound();
     void startTitleMusic(float volume);
 };

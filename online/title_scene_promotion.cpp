@@ -1,5 +1,100 @@
-// The title's requests to the promotion server (new-release count, share links, banner). None is made yet: the
-// badge stays hidden and no banner is shown until they are.
-#include "menus/title_scene.h"
+// The title's requests to the promotion server: the app count (the new-release badge), the store links for
+// the share texts and, on tall screens, the banner. Each scene request is bound to this scene object's life,
+// and its reply is also dropped once the title is no longer the current scene.
+#include <string>
 
-void TitleScene::startServerRequests() {}
+#include "app/common_item.h"
+#include "app/progress.h"
+#include "engine/render/sprite.h"
+#include "engine/render/texture.h"
+#include "engine/services/http.h"
+#include "engine/services/image.h"
+#include "menus/title_scene.h"
+#include "online/promotion_protocol.h"
+
+namespace {
+
+// One title banner texture at a time: a new picture replaces the last one in the cache.
+constexpr const char* kBannerTextureKey = "promotion:title-banner";
+
+}  // namespace
+
+std::vector<std::string> TitleScene::split(const std::string& text, char separator) {
+    return porcamo::online::split(text, separator);
+}
+
+bool TitleScene::promotionReplyWanted() const { return CommonItem::sharedCommonItem()->sceneId == 0; }
+
+void TitleScene::startServerRequests() {
+    execGetHttpRequestGetNewRelease();
+    execGetHttpRequestGetTweetURL();
+    if (bannerEnabled) execGetHttpRequestGetBannerURL();
+}
+
+void TitleScene::execGetHttpRequestGetNewRelease() {
+    const std::string url = porcamo::online::newReleaseAddress();
+    if (url.empty()) return;  // no server configured: as if it could not be reached
+    porcamo::online::sendRequest(url, weak_from_this(), true, [this](const eng::HttpResponse& response) {
+        onHttpRequestCompletedGetNewRelease(response);
+    });
+}
+
+void TitleScene::onHttpRequestCompletedGetNewRelease(const eng::HttpResponse& response) {
+    if (!promotionReplyWanted()) return;
+    std::string body;
+    if (!porcamo::online::replyText(&response, body)) return;
+    const int stored = Progress::appCount();
+    newReleaseCount = porcamo::online::readAppCount(body);
+    if (stored == 0) {
+        Progress::setAppCount(newReleaseCount);  // the first count ever seen counts as acknowledged
+    } else if (newReleaseCount > stored) {
+        newReleaseBadge->setVisible(true);
+        newReleaseShown = true;
+    }
+}
+
+// The store links touch only the shared state, so their reply needs no scene and no scene check.
+void TitleScene::execGetHttpRequestGetTweetURL() {
+    CommonItem::sharedCommonItem()->tweetUrl.clear();
+    const std::string url = porcamo::online::tweetUrlAddress();
+    if (url.empty()) return;
+    porcamo::online::sendRequest(url, {}, false, [](const eng::HttpResponse& response) {
+        std::string body;
+        if (!porcamo::online::replyText(&response, body)) return;
+        CommonItem::sharedCommonItem()->tweetUrl += porcamo::online::storeLinks(body);
+    });
+}
+
+void TitleScene::execGetHttpRequestGetBannerURL() {
+    const std::string url = porcamo::online::bannerUrlAddress();
+    if (url.empty()) return;
+    porcamo::online::sendRequest(url, weak_from_this(), true, [this](const eng::HttpResponse& response) {
+        onHttpRequestCompletedGetBannerURL(response);
+    });
+}
+
+void TitleScene::onHttpRequestCompletedGetBannerURL(const eng::HttpResponse& response) {
+    if (!promotionReplyWanted()) return;
+    std::string body;
+    if (!porcamo::online::replyText(&response, body)) return;
+    if (porcamo::online::bannerAddresses(body, bannerImageUrl, bannerLinkUrl)) execGetHttpRequestGetBannerIMG();
+}
+
+void TitleScene::execGetHttpRequestGetBannerIMG() {
+    porcamo::online::sendRequest(
+        bannerImageUrl, weak_from_this(), true,
+        [this](const eng::HttpResponse& response) { onHttpRequestCompletedGetBannerIMG(response); },
+        eng::image::kMaxEncodedBytes);
+}
+
+void TitleScene::onHttpRequestCompletedGetBannerIMG(const eng::HttpResponse& response) {
+    if (!promotionReplyWanted()) return;
+    if (!response.succeeded) return;
+    const std::vector<unsigned char> bytes(response.body.begin(), response.body.end());
+    auto texture = eng::TextureCache::getInstance()->addImageBytes(kBannerTextureKey, bytes);
+    if (!texture) return;  // not a picture the decoder takes: no banner
+    removeChildByTag(kBannerTag);
+    auto banner = eng::Sprite::createWithTexture(texture);
+    banner->setPosition(visibleSize.width / 2, visibleSize.height - banner->getContentSize().height / 2);
+    addChild(banner, 100, kBannerTag);
+}

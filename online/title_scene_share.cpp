@@ -1,11 +1,14 @@
-// The title's share button: the share dialog with the title's text, asked for a second after the tap so that
-// a second tap within it opens no second dialog. The share picture "tamblin_1.png" is not written yet: the
-// dialog is handed the path where it goes.
+// The title's share button: the promotional picture re-saved without alpha into the writable directory, then
+// the host's share dialog with the title text a second later; the buttons stay busy until then, so a second
+// tap within that second opens no second dialog.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/common_item.h"
 #include "engine/core/actions.h"
 #include "engine/services/files.h"
+#include "engine/services/image.h"
 #include "menus/title_scene.h"
 #include "online/native_launcher.h"
 #include "online/share_text.h"
@@ -14,11 +17,20 @@ void TitleScene::tapTwitter(eng::Node*) {
     if (busy || helpShown) return;
     busy = true;
     const std::string path = eng::files::writableDir() + "tamblin_1.png";
+    const CommonItem* ci = CommonItem::sharedCommonItem();
+    std::vector<unsigned char> bytes;
+    eng::image::Pixels picture;
+    const bool loaded = eng::files::readFile("back/Twitter" + std::to_string(ci->imageLanguage) + ".png", bytes) &&
+                        eng::image::decodePixels(bytes, picture);
     soundPlay("sound/button1.ogg");
+    if (!loaded || !eng::image::savePngWithoutAlpha(picture, path)) {
+        busy = false;  // nothing to share: the button works again
+        return;
+    }
     runAction(eng::sequence({eng::DelayTime::create(1.0), eng::CallFunc::create([this, path] {
-                                 const CommonItem* ci = CommonItem::sharedCommonItem();
+                                 const CommonItem* shared = CommonItem::sharedCommonItem();
                                  const std::string text =
-                                     porcamo::online::titleShareText(ci->imageLanguage, ci->tweetUrl);
+                                     porcamo::online::titleShareText(shared->imageLanguage, shared->tweetUrl);
                                  HostBridge::NativeLauncher::openTweetDialog(text.c_str(), path.c_str());
                                  busy = false;
                              })}));

@@ -176,6 +176,22 @@ SDL_Surface* decode(const std::vector<unsigned char>& bytes) {
     return s;
 }
 
+bool decodePixels(const std::vector<unsigned char>& bytes, Pixels& out) {
+    out = {};
+    SDL_Surface* s = decode(bytes);
+    if (!s) return false;
+    out.width = s->w;
+    out.height = s->h;
+    out.rgba.resize(static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4);
+    for (int y = 0; y < s->h; ++y)
+        std::memcpy(
+            out.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(s->w) * 4,
+            static_cast<const unsigned char*>(s->pixels) + static_cast<size_t>(y) * static_cast<size_t>(s->pitch),
+            static_cast<size_t>(s->w) * 4);
+    SDL_FreeSurface(s);
+    return true;
+}
+
 bool savePngWithoutAlpha(const Pixels& pixels, const std::string& path) {
     const size_t expected = static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height) * 4;
     if (pixels.width <= 0 || pixels.height <= 0 || pixels.rgba.size() != expected) {

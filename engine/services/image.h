@@ -21,6 +21,8 @@ struct Pixels {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
 };
+// Decodes like decode() into RGBA pixels; false (out empty) when decode() would give null.
+bool decodePixels(const std::vector<unsigned char>& bytes, Pixels& out);
 // Saves as an RGB PNG (alpha dropped). False on failure.
 bool savePngWithoutAlpha(const Pixels& pixels, const std::string& path);
 

@@ -1,0 +1,258 @@
+// The title's conversations with the outside: the promotion server's badge, store links and banner (the
+// reference server, and scripted replies), replies for a title that was left, and the share button.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "app/common_item.h"
+#include "app/progress.h"
+#include "engine/core/director.h"
+#include "engine/render/menu.h"
+#include "engine/render/sprite.h"
+#include "engine/services/files.h"
+#include "engine/services/http.h"
+#include "engine/services/image.h"
+#include "menu_session.h"
+#include "online/share_text.h"
+#include "promo_server.h"
+
+namespace porcamo::test {
+namespace {
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+promoserver::Config referenceConfig(int appCount = 3) {
+    promoserver::Config config;
+    config.appCount = appCount;
+    config.bannerLink = "https://velkora.example/more";
+    config.iosLink = "NON";
+    config.androidLink = "https://p.example/tamblin";
+    config.bannerPicture = readBytes(PROMO_BANNER_PNG);
+    return config;
+}
+
+// Runs frames with a short real pause (the transfers need wall time) until the HTTP client has nothing in
+// flight; bounded at about ten seconds.
+void runUntilQuiet(PlaySession& play) {
+    for (int i = 0; i < 5000; ++i) {
+        play.advanceFrames(1);
+        if (eng::HttpClient::getInstance()->pendingRequests() == 0 && i > 3) {
+            play.advanceFrames(2);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+PlayOptions launchOn(const promoserver::Server& server, std::map<std::string, int> stored = {}) {
+    PlayOptions options = fromLaunch(std::move(stored));
+    options.serverBase = server.base();
+    return options;
+}
+
+struct BadgeCase {
+    const char* name;
+    int storedCount;  // "APPCNT" before the launch
+    const char* reply;
+    bool badge;
+    int storedAfter;
+};
+
+void PrintTo(const BadgeCase& c, std::ostream* os) { *os << c.name; }
+
+class TitleBadge : public ::testing::TestWithParam<BadgeCase> {};
+
+TEST_P(TitleBadge, ShowsOnlyWhenTheCountGrewPastAnAcknowledgedOne) {
+    const BadgeCase& c = GetParam();
+    promoserver::Server server(referenceConfig());
+    promoserver::Reply reply;
+    reply.body = c.reply;
+    server.script("/getNewRelease.php", reply);
+    ASSERT_TRUE(server.start());
+    std::map<std::string, int> stored;
+    if (c.storedCount) stored["APPCNT"] = c.storedCount;
+    PlaySession play(launchOn(server, stored));
+    ASSERT_TRUE(waitForTitle(play));
+    runUntilQuiet(play);
+    TitleScene& t = title();
+    EXPECT_EQ(t.newReleaseBadge->isVisible(), c.badge);
+    EXPECT_EQ(t.newReleaseShown, c.badge);
+    EXPECT_EQ(Progress::appCount(), c.storedAfter);
+    if (!c.badge) return;
+    // The other-apps button acknowledges the count and takes the badge away.
+    play.tap(centreOf(t.osusumeItem));
+    EXPECT_FALSE(t.newReleaseBadge->isVisible());
+    EXPECT_EQ(Progress::appCount(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, TitleBadge,
+    ::testing::Values(BadgeCase{"first_launch", 0, "3", false, 3}, BadgeCase{"count_grew", 2, "3", true, 2},
+                      BadgeCase{"same_count", 3, "3", false, 3}, BadgeCase{"smaller_count", 5, "3", false, 5},
+                      BadgeCase{"spaces_and_sign", 2, "  +3 apps", true, 2},
+                      BadgeCase{"not_a_number", 2, "many", false, 2}, BadgeCase{"error", 2, "error", false, 2},
+                      BadgeCase{"empty", 0, "", false, 0}),
+    [](const ::testing::TestParamInfo<BadgeCase>& param) { return std::string(param.param.name); });
+
+TEST(TitleStoreLinks, TweetUrlForEachReply) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://i.example/a|https://p.example/b", "\nios:https://i.example/a\nAndroid:https://p.example/b"},
+        {"NON|https://p.example/b", "\nAndroid:https://p.example/b"},
+        {"NON|NON", ""},
+        {"error", ""},
+        {"https://i.example/a", ""},
+        {"javascript:alert(1)|NON", ""},
+    };
+    promoserver::Server server(referenceConfig());
+    ASSERT_TRUE(server.start());
+    for (const auto& [body, tweetUrl] : cases) {
+        SCOPED_TRACE(body);
+        promoserver::Reply reply;
+        reply.body = body;
+        server.script("/getTweetURL.php", reply);
+        PlaySession play(launchOn(server));
+        ASSERT_TRUE(waitForTitle(play));
+        runUntilQuiet(play);
+        EXPECT_EQ(CommonItem::sharedCommonItem()->tweetUrl, tweetUrl);
+    }
+}
+
+TEST(TitleBanner, ShownAtTheTopAndOpensItsLink) {
+    promoserver::Server server(referenceConfig());
+    ASSERT_TRUE(server.start());
+    PlaySession play(launchOn(server));
+    ASSERT_TRUE(waitForTitle(play));
+    runUntilQuiet(play);
+    TitleScene& t = title();
+    eng::Node* banner = t.getChildByTag(999);
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->getLocalZOrder(), 100);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_NEAR(banner->getPositionX(), t.visibleSize.width / 2, 0.01);
+    EXPECT_NEAR(banner->getPositionY() + banner->getContentSize().height / 2, t.visibleSize.height, 0.01);
+    std::vector<std::string> urls;
+    for (const auto& entry : play.recorded("http")) urls.push_back(entry["url"]);
+    EXPECT_EQ(urls, (std::vector<std::string>{
+                        server.base() + "getNewRelease.php?osid=1&aid=25", server.base() + "getTweetURL.php?aid=25",
+                        server.base() + "getBannerURL.php?osid=1&aid=25", server.base() + "banner.png"}));
+    play.forget();
+    play.tap(banner->getPosition());
+    const std::vector<nlohmann::json> calls = play.recorded("host");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0]["method"], "onOpenURL");
+    EXPECT_EQ(calls[0]["args"][0], "https://velkora.example/more");
+}
+
+TEST(TitleBanner, NotAskedForOnAShortScreen) {
+    promoserver::Server server(referenceConfig());
+    ASSERT_TRUE(server.start());
+    PlayOptions options = launchOn(server);
+    options.screenHeight = 1440;  // 480 × 640 units
+    PlaySession play(options);
+    ASSERT_TRUE(waitForTitle(play));
+    runUntilQuiet(play);
+    EXPECT_EQ(server.requests("/getBannerURL.php"), 0);
+    EXPECT_EQ(server.requests("/getNewRelease.php"), 1);
+    EXPECT_EQ(title().getChildByTag(999), nullptr);
+}
+
+// Slow replies meant for a title that the player left (for level selection, and back to a new title) act
+// on neither title; the new title's own requests find nothing.
+TEST(TitleReplies, ForATitleThatWasLeftAreDropped) {
+    promoserver::Server server(referenceConfig());
+    promoserver::Reply slowCount;
+    slowCount.body = "9";
+    slowCount.secondsPerChunk = 3.0;
+    server.script("/getNewRelease.php", slowCount);
+    promoserver::Reply slowBanner;
+    ASSERT_TRUE(server.start());
+    slowBanner.body = server.base() + "banner.png|https://velkora.example/more";
+    slowBanner.secondsPerChunk = 1.0;
+    server.script("/getBannerURL.php", slowBanner);
+    PlaySession play(launchOn(server, {{"APPCNT", 2}}));
+    ASSERT_TRUE(waitForTitle(play));
+    const auto titleShown = std::chrono::steady_clock::now();
+    TitleScene* first = &title();
+    // The slow replies are chosen when the requests reach the server: only then may the script change.
+    for (int i = 0; i < 2000 && (server.requests("/getNewRelease.php") < 1 || server.requests("/getBannerURL.php") < 1);
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    promoserver::Reply nothing;
+    nothing.body = "error";
+    server.script("/getNewRelease.php", nothing);
+    server.script("/getBannerURL.php", nothing);
+    play.tap(centreOf(first->startItem));
+    ASSERT_TRUE(waitForSelect(play));
+    play.session().back();
+    ASSERT_TRUE(waitForTitle(play));
+    ASSERT_LT(std::chrono::steady_clock::now() - titleShown, std::chrono::seconds(3))
+        << "the first title's replies must still be on their way";
+    runUntilQuiet(play);
+    TitleScene& again = title();  // a new object, possibly at the old one's address
+    EXPECT_EQ(server.requests("/getNewRelease.php"), 2) << "a second title was built";
+    EXPECT_FALSE(again.newReleaseBadge->isVisible());
+    EXPECT_EQ(again.getChildByTag(999), nullptr);
+    EXPECT_EQ(server.requests("/banner.png"), 0);
+    EXPECT_EQ(Progress::appCount(), 2);
+}
+
+std::vector<nlohmann::json> dialogs(PlaySession& play) {
+    std::vector<nlohmann::json> out;
+    for (const auto& call : play.recorded("host"))
+        if (call.value("method", "") == "onOpenTweetDialog") out.push_back(call);
+    return out;
+}
+
+TEST(TitleShare, SavesThePictureWithoutAlphaAndOpensOneDialogASecondLater) {
+    for (const char* language : {"en", "ja"}) {
+        SCOPED_TRACE(language);
+        PlayOptions options = fromLaunch();
+        options.language = language;
+        PlaySession play(options);
+        ASSERT_TRUE(waitForTitle(play));
+        CommonItem::sharedCommonItem()->tweetUrl = "\nAndroid:https://p.example/b";
+        play.forget();
+        TitleScene& t = title();
+        play.tap(centreOf(t.twitterItem));
+        EXPECT_TRUE(t.busy);
+        play.advance(0.5);
+        play.tap(centreOf(t.twitterItem));  // within the second: ignored
+        EXPECT_TRUE(dialogs(play).empty());
+        play.advance(0.55);
+        EXPECT_FALSE(t.busy);
+        const std::vector<nlohmann::json> asked = dialogs(play);
+        ASSERT_EQ(asked.size(), 1u);
+        const int index = CommonItem::sharedCommonItem()->imageLanguage;
+        EXPECT_EQ(asked[0]["args"][0], online::titleShareText(index, "\nAndroid:https://p.example/b"));
+        const std::string path = asked[0]["args"][1];
+        EXPECT_EQ(path, eng::files::writableDir() + "tamblin_1.png");
+
+        const std::string png = readBytes(path);
+        ASSERT_GT(png.size(), 26u);
+        EXPECT_EQ(png[25], 2) << "colour type RGB: no alpha channel";
+        eng::image::Pixels saved, source;
+        ASSERT_TRUE(eng::image::decodePixels({png.begin(), png.end()}, saved));
+        std::vector<unsigned char> original;
+        ASSERT_TRUE(eng::files::readFile("back/Twitter" + std::to_string(index) + ".png", original));
+        ASSERT_TRUE(eng::image::decodePixels(original, source));
+        ASSERT_EQ(saved.width, source.width);
+        ASSERT_EQ(saved.height, source.height);
+        size_t differing = 0;
+        for (size_t i = 0; i < saved.rgba.size(); ++i)
+            if (i % 4 != 3) differing += saved.rgba[i] != source.rgba[i];
+        EXPECT_EQ(differing, 0u) << "the saved picture is the share picture";
+        EXPECT_EQ(play.effectTimes("sound/button1.ogg").size(), 1u);
+    }
+}
+
+}  // namespace
+}  // namespace porcamo::test
