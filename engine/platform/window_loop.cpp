@@ -277,6 +277,7 @@ int runWindow(const RunOptions& options, InitHook initHook) {
             SDL_GetRendererOutputSize(w.sdl, &fw, &fh);  // fixed for the run, like a phone's screen
             w.renderer = std::make_unique<SdlRenderer>(w.sdl, fw, fh, true);
             w.renderer->setKeepDecodedPixels(false);
+            w.renderer->setShrinkToFrame(true);
             Director* d = Director::getInstance();
             d->setClock(&clock);
             d->setFrameSize({static_cast<float>(fw), static_cast<float>(fh)});

@@ -15,7 +15,30 @@ struct SdlRenderer::Upload {
     SDL_Texture* sdlTexture;
     SdlRenderer* owner;
     Texture* texture;
+    float scaleX = 1.0f, scaleY = 1.0f;  // uploaded texels per picture pixel
 };
+
+namespace {
+
+// The picture at `scale` of its pixels: smooth for opaque pictures, nearest pixels where there is alpha
+// (smoothing straight alpha would darken the edges). Null when it needs no shrinking or that fails.
+SDL_Surface* shrunk(SDL_Surface* native, float scale, bool opaque) {
+    if (!(scale < 0.95f)) return nullptr;
+    const int w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(native->w) * scale)));
+    const int h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(native->h) * scale)));
+    SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, native->format->format);
+    if (!small) return nullptr;
+    SDL_SetSurfaceBlendMode(native, SDL_BLENDMODE_NONE);
+    const int done = opaque ? SDL_SoftStretchLinear(native, nullptr, small, nullptr)
+                            : SDL_BlitScaled(native, nullptr, small, nullptr);
+    if (done != 0) {
+        SDL_FreeSurface(small);
+        return nullptr;
+    }
+    return small;
+}
+
+}  // namespace
 
 Letterbox fitLetterbox(int outputW, int outputH, int frameW, int frameH) {
     Letterbox box;
@@ -72,17 +95,25 @@ void SdlRenderer::releaseUpload(void* handle) {
 }
 
 // Uploads on first draw, so that pictures and labels exist (and measure) without any renderer.
-SDL_Texture* SdlRenderer::handleFor(Texture& texture) {
+SdlRenderer::Upload* SdlRenderer::handleFor(Texture& texture) {
     if (texture.backendHandle) {
         auto* u = static_cast<Upload*>(texture.backendHandle);
-        if (u->owner == this) return u->sdlTexture;
+        if (u->owner == this) return u;
         texture.releaseBackendHandle(texture.backendHandle);  // left by another renderer
         texture.backendHandle = nullptr;
     }
     if (!texture.surface() && !texture.reloadPixels()) return nullptr;
     // In the target's own format, so the software blitters need no conversion per pixel.
     SDL_Surface* native = SDL_ConvertSurfaceFormat(texture.surface(), SDL_PIXELFORMAT_ARGB8888, 0);
+    if (native && shrinkToFrame_ && texture.pixelWidth() > 0) {
+        const float framePerPixel = ppu_ * texture.contentSize().width / static_cast<float>(texture.pixelWidth());
+        if (SDL_Surface* small = shrunk(native, framePerPixel, texture.isOpaque())) {
+            SDL_FreeSurface(native);
+            native = small;
+        }
+    }
     SDL_Texture* t = native ? SDL_CreateTextureFromSurface(sdl_, native) : nullptr;
+    const int uploadedW = native ? native->w : 0, uploadedH = native ? native->h : 0;
     if (native) SDL_FreeSurface(native);
     if (!t) {
         log::error("Renderer", "cannot upload \"" + texture.path() + "\": " + SDL_GetError());
@@ -91,11 +122,13 @@ SDL_Texture* SdlRenderer::handleFor(Texture& texture) {
     // Smooth scaling where the GPU does it for free; the software renderer samples the nearest pixel.
     SDL_SetTextureScaleMode(t, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     auto* u = new Upload{t, this, &texture};
+    u->scaleX = static_cast<float>(uploadedW) / static_cast<float>(texture.pixelWidth());
+    u->scaleY = static_cast<float>(uploadedH) / static_cast<float>(texture.pixelHeight());
     uploads_.insert(u);
     texture.backendHandle = u;
     texture.releaseBackendHandle = &SdlRenderer::releaseUpload;
     if (!keepDecoded_) texture.releasePixels();
-    return t;
+    return u;
 }
 
 void SdlRenderer::beginFrame(float pixelsPerUnit, Rect picture) {
@@ -151,8 +184,9 @@ void SdlRenderer::drawTexture(Texture& texture, const Affine& toWorld, Size size
     if (alpha == 0 || size.width <= 0.0f || size.height <= 0.0f) return;
     Quad q;
     if (!placeQuad(q, toWorld, Rect(0, 0, size.width, size.height), ppu_, picture_)) return;
-    SDL_Texture* t = handleFor(texture);
-    if (!t) return;
+    Upload* upload = handleFor(texture);
+    if (!upload) return;
+    SDL_Texture* t = upload->sdlTexture;
     const float pw = static_cast<float>(texture.pixelWidth());
     const float ph = static_cast<float>(texture.pixelHeight());
     const float u0 = uv.minX() / pw, u1 = uv.maxX() / pw;
@@ -171,8 +205,10 @@ void SdlRenderer::drawTexture(Texture& texture, const Affine& toWorld, Size size
         // Unturned and unflipped: a plain copy, several times faster in software than the triangle path.
         SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(t, alpha);
-        const SDL_Rect src{static_cast<int>(std::lround(uv.minX())), static_cast<int>(std::lround(uv.minY())),
-                           static_cast<int>(std::lround(uv.size.width)), static_cast<int>(std::lround(uv.size.height))};
+        const float sx = upload->scaleX, sy = upload->scaleY;
+        const SDL_Rect src{static_cast<int>(std::lround(uv.minX() * sx)), static_cast<int>(std::lround(uv.minY() * sy)),
+                           static_cast<int>(std::lround(uv.size.width * sx)),
+                           static_cast<int>(std::lround(uv.size.height * sy))};
         const SDL_FRect dst{q.v[0].position.x, q.v[2].position.y, q.v[2].position.x - q.v[0].position.x,
                             q.v[0].position.y - q.v[2].position.y};
         SDL_RenderCopyF(sdl_, t, &src, &dst);

@@ -33,6 +33,10 @@ public:
     // Off: a picture of the asset tree drops its decoded pixels once uploaded (the renderer keeps its own
     // copy) and decodes them again only if it has to be uploaded again. On by default.
     void setKeepDecodedPixels(bool keep) { keepDecoded_ = keep; }
+    // On: a picture with more pixels than the frame shows of it is uploaded at the frame's density (pictures
+    // made for a phone's screen hold three times the pixels of a 540 × 960 window). Off by default, so
+    // captures keep every pixel of the picture.
+    void setShrinkToFrame(bool shrink) { shrinkToFrame_ = shrink; }
     int width() const { return width_; }
     int height() const { return height_; }
     SDL_Renderer* sdl() const { return sdl_; }
@@ -57,7 +61,7 @@ public:
 private:
     struct Upload;
     static void releaseUpload(void* handle);
-    SDL_Texture* handleFor(Texture& texture);
+    Upload* handleFor(Texture& texture);
 
     SDL_Renderer* sdl_;
     SDL_Texture* target_ = nullptr;
@@ -67,6 +71,7 @@ private:
     bool ok_ = true;
     bool smooth_ = false;
     bool keepDecoded_ = true;
+    bool shrinkToFrame_ = false;
     size_t drawCalls_ = 0;
     std::unordered_set<Upload*> uploads_;
 };

@@ -47,13 +47,15 @@ struct Target {
         SDL_DestroyRenderer(sdl);
         SDL_FreeSurface(surface);
     }
-    int redAtCentre(eng::Texture& t) {
+    // Draws `uv` of the picture over the whole frame; returns the pixels.
+    eng::image::Pixels draw(eng::Texture& t, eng::Rect uv) {
         renderer->beginFrame(1.0f);
-        renderer->drawTexture(t, eng::Affine::identity(), {16, 16}, {0, 0, 8, 8}, eng::colors::kWhite, 1.0f);
+        renderer->drawTexture(t, eng::Affine::identity(), {16, 16}, uv, eng::colors::kWhite, 1.0f);
         eng::image::Pixels px;
         EXPECT_TRUE(renderer->readPixels(px));
-        return px.rgba[(8 * 16 + 8) * 4];
+        return px;
     }
+    int redAtCentre(eng::Texture& t) { return draw(t, {0, 0, 8, 8}).rgba[(8 * 16 + 8) * 4]; }
     SDL_Surface* surface;
     SDL_Renderer* sdl;
     std::unique_ptr<eng::SdlRenderer> renderer;
@@ -131,6 +133,31 @@ TEST_F(TextureMemory, ARendererThatKeepsNoDecodedPixelsDropsThemAndTheyLoadAgain
     Target window(false);
     EXPECT_EQ(window.redAtCentre(made), 255);
     EXPECT_NE(made.surface(), nullptr);
+}
+
+TEST_F(TextureMemory, APictureDenserThanTheFrameIsUploadedAtTheFramesDensityAndDrawsTheSame) {
+    eng::headless::Session session(rtest::config(assets, 270, 480));
+    // 32 × 32 pixels at content scale 2 drawn 16 units wide at one pixel a unit: half its pixels are shown.
+    eng::Director::getInstance()->setContentScaleFactor(2.0f);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Rect left{0, 0, 16, 32}, right{16, 0, 16, 32};
+    SDL_FillRect(s, &left, SDL_MapRGBA(s->format, 255, 0, 0, 255));
+    SDL_FillRect(s, &right, SDL_MapRGBA(s->format, 0, 0, 255, 255));
+    eng::Texture halves(s, "halves", false);
+    Target window(false);
+    window.renderer->setShrinkToFrame(true);
+    const eng::image::Pixels whole = window.draw(halves, {0, 0, 32, 32});
+    auto at = [](const eng::image::Pixels& px, int x, int y) {
+        const uint8_t* p = &px.rgba[static_cast<size_t>((y * 16 + x) * 4)];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(whole, 2, 8), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(at(whole, 13, 8), (std::vector<int>{0, 0, 255}));
+    // A part of the picture, given in the picture's own pixels, is still that part.
+    const eng::image::Pixels part = window.draw(halves, {16, 0, 16, 32});
+    EXPECT_EQ(at(part, 2, 8), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(at(part, 13, 8), (std::vector<int>{0, 0, 255}));
+    eng::Director::getInstance()->setContentScaleFactor(1.0f);
 }
 
 }  // namespace
