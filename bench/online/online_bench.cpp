@@ -1,0 +1,128 @@
+// The play scene's frames, paced at 60 a second in wall time, while promotion replies are in flight: two
+// 20 MiB text bodies, a 20 MiB picture and two slow replies (16 bytes every 250 ms), each handed to the
+// scene's own completions. Reports the longest and the median frame, beside the same frames with nothing
+// in flight, so the cost of the replies reads as a ratio of one run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/common_item.h"
+#include "app/driver_view.h"
+#include "app/init_hook.h"
+#include "engine/platform/headless.h"
+#include "engine/services/http.h"
+#include "game/game_scene.h"
+#include "online/promotion_protocol.h"
+#include "promo_server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::unique_ptr<eng::headless::Session> startLevel1(const std::string& serverBase) {
+    eng::headless::Config config;
+    config.serverBase = serverBase;
+    auto session = std::make_unique<eng::headless::Session>(config);
+    session->setStored("UDHOWTOPLAY", 1);
+    CommonItem::resetForTesting();
+    porcamo::app::startInLevel(1);
+    session->launch(porcamoInitHook);
+    session->advanceFrames(1);
+    return session;
+}
+
+struct Frames {
+    double longestMs = 0, medianMs = 0;
+    int count = 0;
+};
+
+// Frames at 60 a second of wall time for `seconds`, or until nothing is in flight any more (when `untilQuiet`).
+Frames runFrames(eng::headless::Session& session, double seconds, bool untilQuiet) {
+    std::vector<double> ms;
+    const auto start = Clock::now();
+    auto next = start;
+    while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
+        const auto t0 = Clock::now();
+        session.advanceFrames(1);
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        if (untilQuiet && eng::HttpClient::getInstance()->pendingRequests() == 0) break;
+        next += std::chrono::microseconds(16667);
+        std::this_thread::sleep_until(next);
+    }
+    Frames f;
+    f.count = static_cast<int>(ms.size());
+    if (ms.empty()) return f;
+    f.longestMs = *std::max_element(ms.begin(), ms.end());
+    std::nth_element(ms.begin(), ms.begin() + static_cast<long>(ms.size() / 2), ms.end());
+    f.medianMs = ms[ms.size() / 2];
+    return f;
+}
+
+void report(benchmark::State& state, const Frames& f) {
+    state.counters["longest_frame_ms"] = f.longestMs;
+    state.counters["median_frame_ms"] = f.medianMs;
+    state.counters["frames"] = f.count;
+}
+
+void BM_FramesWithNothingInFlight(benchmark::State& state) {
+    auto session = startLevel1("");
+    Frames f;
+    for (auto _ : state) f = runFrames(*session, 3.0, false);
+    report(state, f);
+    state.SetLabel("no server");
+    session.reset();
+    CommonItem::resetForTesting();
+}
+BENCHMARK(BM_FramesWithNothingInFlight)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_FramesWithHugeAndSlowRepliesInFlight(benchmark::State& state) {
+    promoserver::Config config;
+    promoserver::Server server(config);
+    promoserver::Reply huge;
+    huge.body.assign(20u << 20, '7');
+    server.script("/getBannerURL.php", huge);
+    promoserver::Reply hugePicture = huge;
+    hugePicture.body[0] = '\x89';
+    server.script("/banner.png", hugePicture);
+    promoserver::Reply slow;
+    slow.body = "https://i.example/app|https://p.example/app?id=net.velkora.tamblin";
+    slow.secondsPerChunk = 0.25;
+    server.script("/getTweetURL.php", slow);
+    server.script("/getNewRelease.php", slow);
+    if (!server.start()) {
+        state.SkipWithError("cannot start the loopback server");
+        return;
+    }
+    auto session = startLevel1(server.base());
+    GameScene* game = GameScene::running();
+    if (!game) {
+        state.SkipWithError("no play scene");
+        return;
+    }
+    Frames f;
+    for (auto _ : state) {
+        auto owner = game->weak_from_this();
+        auto onBanner = [game](const eng::HttpResponse& r) { game->onHttpRequestCompletedGetBannerURL(r); };
+        auto onPicture = [game](const eng::HttpResponse& r) { game->onHttpRequestCompletedGetBannerIMG(r); };
+        for (int i = 0; i < 2; ++i)
+            porcamo::online::sendRequest(server.base() + "getBannerURL.php?aid=25", owner, true, onBanner);
+        porcamo::online::sendRequest(server.base() + "banner.png", owner, true, onPicture, 8u << 20);
+        porcamo::online::sendRequest(server.base() + "getTweetURL.php?aid=25", owner, true, onBanner);
+        porcamo::online::sendRequest(server.base() + "getNewRelease.php?aid=25", owner, true, onBanner);
+        f = runFrames(*session, 10.0, true);
+    }
+    report(state, f);
+    state.SetLabel("2 x 20 MiB text, 20 MiB picture, 2 slow replies");
+    session.reset();
+    CommonItem::resetForTesting();
+}
+BENCHMARK(BM_FramesWithHugeAndSlowRepliesInFlight)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
