@@ -181,8 +181,9 @@ void TitleScene::tapStart(eng::Node*) {
     if (busy || helpShown) return;
     busy = true;
     soundPlay(kButtonSound);
-    Navigation::toSelectLevel(SceneTransition::TiledFade);
-    busy = false;
+    // Kept set once the title is on its way out, so a second finger on another
+    // button in the same event does nothing.
+    if (!Navigation::toSelectLevel(SceneTransition::TiledFade)) busy = false;
 }
 
 void TitleScene::tapOsusume(eng::Node*) {

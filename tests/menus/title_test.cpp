@@ -214,5 +214,28 @@ TEST(TitleStart, LeadsToLevelSelectionThroughATiledFadeAndALaterTitleShowsTheInt
     EXPECT_EQ(hostCalls(play), std::vector<std::string>{"onLaunchInterstitial"});
 }
 
+// Start and another button under two fingers in one event: the title is on its way out, so only the start
+// acts. A how-to-play opened on the leaving title would mark the rules as read, and the first level would
+// then start without them.
+TEST(TitleStart, AnotherButtonTappedWithStartInOneEventDoesNothing) {
+    struct Case {
+        const char* second;
+        eng::MenuItem* TitleScene::*item;
+    };
+    for (const Case& c : {Case{"how to play", &TitleScene::helpItem}, Case{"other apps", &TitleScene::osusumeItem},
+                          Case{"share", &TitleScene::twitterItem}}) {
+        SCOPED_TRACE(c.second);
+        PlaySession play(fromLaunch());
+        ASSERT_TRUE(waitForTitle(play));
+        play.forget();
+        play.session().multitap(centreOf(title().startItem), centreOf(title().*c.item));
+        EXPECT_EQ(effects(play), std::vector<std::string>{"sound/button1.ogg"});
+        ASSERT_TRUE(waitForSelect(play, 0.8));
+        play.advance(1.5);
+        EXPECT_TRUE(hostCalls(play).empty());
+        EXPECT_EQ(eng::Store::getInstance()->getIntegerForKey("UDHOWTOPLAY", 0), 0);
+    }
+}
+
 }  // namespace
 }  // namespace porcamo::test
