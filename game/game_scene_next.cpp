@@ -100,7 +100,9 @@ void GameScene::restartLevel() {
 }
 
 void GameScene::tapEnd(eng::Node*) {
-    if (reviewShown || resultAnimating || buttonLocked || leaving) return;
+    // Also waits while next is laying out the next level here (clearButtonLocked):
+    // a second finger on this button must not take that level away.
+    if (reviewShown || resultAnimating || buttonLocked || clearButtonLocked || leaving) return;
     buttonLocked = true;
     soundPlay("sound/button1.ogg");
     NativeLauncher::visibleBanner();

@@ -296,6 +296,26 @@ TEST(ClearPanel, BackToTheTitleWaitsForThePresentationAndLeavesOnce) {
     EXPECT_EQ(hostTimes(play, "onDisableRect").size(), 1u);
 }
 
+// The other order: next first lays out the next level here, and the back-to-title under the second finger
+// must not then carry the player off to the title with the new level's music just started.
+TEST(ClearPanel, NextThenBackToTheTitleInOneEventPlaysTheNextLevel) {
+    PlaySession play;
+    GameScene& game = play.game();
+    const double t0 = clearNow(play, 0);
+    play.advance(t0 + 5.3 - play.time());
+    const eng::Vec2 end = itemPoint(game.clearEndMenu, game.clearEndItem);
+    const eng::Vec2 next = itemPoint(game.clearNextMenu, game.clearNextItem);
+    play.forget();
+    play.session().multitap(next, end);
+    play.advance(1.0);
+    EXPECT_EQ(play.dump()["scene"], "GameScene");
+    EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 2);
+    EXPECT_EQ(play.game().level, 2);
+    EXPECT_FALSE(play.game().inputLocked);
+    EXPECT_EQ(play.effectTimes("sound/button1.ogg").size(), 1u);
+    EXPECT_EQ(hostTimes(play, "onVisibleBanner").size(), 1u);
+}
+
 TEST(FinalClear, ConfettiOfAllColoursFallsAfterTheFirstSecondAndIsGoneBy12AndAHalf) {
     PlayOptions options;
     options.level = 100;
