@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "app/common_item.h"
@@ -13,6 +14,7 @@
 #include "engine/platform/headless.h"
 #include "engine/services/http.h"
 #include "game/game_scene.h"
+#include "menus/title_scene.h"
 #include "online/promotion_protocol.h"
 
 namespace {
@@ -45,6 +47,24 @@ GameScene* playScene() {
     GameScene* game = GameScene::running();
     check(game != nullptr);
     return game;
+}
+
+// A title layer built beside the running play scene; its completions act while the scene id says title.
+TitleScene* titleScene() {
+    static std::shared_ptr<TitleScene>* title = nullptr;  // kept past exit(), like the session
+    playScene();
+    if (!title) title = new std::shared_ptr<TitleScene>(TitleScene::create());
+    check(*title != nullptr);
+    return title->get();
+}
+
+// Runs fn on the title with the scene id of the title, then gives the play scene its id back.
+template <class Fn>
+void asTitle(Fn fn) {
+    TitleScene* title = titleScene();
+    CommonItem::sharedCommonItem()->sceneId = 0;
+    fn(title);
+    CommonItem::sharedCommonItem()->sceneId = 2;
 }
 
 void fuzzSplit(const std::string& text) {
@@ -97,6 +117,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         case 4:
             playScene()->onHttpRequestCompletedGetBannerIMG(response);
+            break;
+        case 5:
+            asTitle([&](TitleScene* t) { t->onHttpRequestCompletedGetNewRelease(response); });
+            break;
+        case 6:
+            asTitle([&](TitleScene* t) {
+                t->onHttpRequestCompletedGetBannerURL(response);
+                check(t->bannerImageUrl.empty() == t->bannerLinkUrl.empty());
+            });
+            break;
+        case 7:
+            asTitle([&](TitleScene* t) { t->onHttpRequestCompletedGetBannerIMG(response); });
             break;
         default:
             fuzzSplit(body);

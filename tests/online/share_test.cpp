@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/common_item.h"
+#include "engine/render/menu.h"
 #include "engine/services/image.h"
 #include "online/share_text.h"
 #include "support/play_session.h"
@@ -66,6 +67,8 @@ std::vector<unsigned char> pixelsOf(const std::string& path) {
 
 class ClearShare : public ::testing::Test {
 protected:
+    // Clears the level with one tap and lets the clear presentation run to its end (at most 15 s); a tap on
+    // the share button halfway through the presentation must do nothing.
     void clearLevel(const char* language, int level) {
         PlayOptions options;
         options.language = language;
@@ -73,10 +76,19 @@ protected:
         play_ = std::make_unique<PlaySession>(options);
         play_->loadBoard(kOneTapClear, 5);
         play_->tapCell(0, 0);
-        ASSERT_TRUE(play_->settle());
-        // The panel's buttons answer once the clear presentation is over (5.2 s for three stars).
-        play_->advance(5.3);
+        GameScene& game = play_->game();
+        for (int frame = 0; frame < 900 && !game.resultAnimating; ++frame) play_->advanceFrames(1);
+        ASSERT_TRUE(game.resultAnimating) << "the clear presentation never began";
+        play_->advance(3.2);  // the panel is in place, its stars still coming
+        play_->tap(shareButton());
+        for (int frame = 0; frame < 900 && game.resultAnimating; ++frame) play_->advanceFrames(1);
+        ASSERT_FALSE(game.resultAnimating);
+        EXPECT_TRUE(dialogs(*play_).empty()) << "the share button works only once the presentation is over";
         play_->forget();
+    }
+    eng::Vec2 shareButton() {
+        GameScene& game = play_->game();
+        return game.clearShareMenu->convertToWorldSpace(game.clearShareItem->getPosition());
     }
     std::unique_ptr<PlaySession> play_;
 };
@@ -85,9 +97,9 @@ TEST_F(ClearShare, CapturesTheDrawnScreenThenOpensTheDialogWithTheClearText) {
     clearLevel("en", 12);
     CommonItem::sharedCommonItem()->tweetUrl = "\nAndroid:https://p.example/b";
     GameScene& game = play_->game();
-    game.tapTwetter(nullptr);
+    game.tapTwetter(nullptr);  // within one frame, as two quick taps would be
     EXPECT_TRUE(game.clearButtonLocked) << "locked until the capture completes";
-    game.tapTwetter(nullptr);  // a second tap while the capture is pending
+    game.tapTwetter(nullptr);
     // The same frame, drawn for the test: the shared file must hold what the player saw.
     const std::string drawnPath = std::string(::testing::TempDir()) + "porcamo_drawn_clear.png";
     ASSERT_TRUE(play_->session().capture(drawnPath));
@@ -117,7 +129,7 @@ TEST_F(ClearShare, CapturesTheDrawnScreenThenOpensTheDialogWithTheClearText) {
 
 TEST_F(ClearShare, JapaneseClearNamesTheHomePage) {
     clearLevel("ja", 7);
-    play_->game().tapTwetter(nullptr);
+    play_->tap(shareButton());
     play_->advanceFrames(2);
     const std::vector<nlohmann::json> asked = dialogs(*play_);
     ASSERT_EQ(asked.size(), 1u);
