@@ -187,6 +187,9 @@ public:
     std::mt19937 confettiRandom;
 
 private:
+    // Counts the layouts of this scene: a kitten due after a retry or a next stage belongs to an old one.
+    int layoutsMade = 0;
+
     float fieldTop() const;
     porcamo::rules::Board board() const;
     void setBoard(const porcamo::rules::Board& b);

@@ -184,6 +184,7 @@ void GameScene::createItem() { layOutBoard(CommonItem::sharedCommonItem()->panel
 
 void GameScene::layOutBoard(const int* codes) {
     setBoard(porcamo::rules::boardFromLayout(codes));
+    ++layoutsMade;
     catCount = 0;
     piecesLeft = 0;
     for (int x = 0; x < 9; ++x) {

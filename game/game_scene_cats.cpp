@@ -50,7 +50,10 @@ void GameScene::getCatAnimation() {
         }
         // Kitten i sits in the row of freed cats: those freed before this batch, then k.
         const int index = catsFreed + k;
-        after(1.5, [this, index] { putUpKitten(index); });
+        // The move may end before the kitten is due; a retry in between starts a layout without it.
+        after(1.5, [this, index, layout = layoutsMade] {
+            if (layout == layoutsMade) putUpKitten(index);
+        });
         cell[x][0] = rules::kEmpty;
         cellTag[x][0] = -1;
     }

@@ -87,7 +87,9 @@ TEST(Pause, OpenMenuFreezesTheSceneAndTakesOnlyItsOwnButtons) {
     ASSERT_TRUE(game.paused);
     eng::Node* window = game.getChildByTag(6);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(dynamic_cast<eng::Sprite*>(window)->getImagePath(), "back/Window.png");
+    auto* windowSprite = dynamic_cast<eng::Sprite*>(window);
+    ASSERT_NE(windowSprite, nullptr);
+    EXPECT_EQ(windowSprite->getImagePath(), "back/Window.png");
     EXPECT_EQ(window->getLocalZOrder(), 12);
     const float w = game.visibleSize.width;
     const float h = game.visibleSize.height;
@@ -176,6 +178,31 @@ TEST(Pause, RetryLaysOutTheWholeLevelAgainAndCloses) {
     expectBoardAtRest(game);
     for (const auto& child : game.getChildren()) EXPECT_FALSE(child->isPaused());
     EXPECT_EQ(count(play.audioOps(), "resumeBackgroundMusic"), 1);
+}
+
+// The kitten of a freed cat comes up 1.5 s after the escape, later than the move may end: a retry in between
+// lays out the level afresh, and no kitten of the old play may come up over it.
+TEST(Pause, RetryRightAfterAnEscapeBringsUpNoKittenOfTheOldPlay) {
+    // kTwoCats with a third cat at (0, 1) on the 1s of the bottom row: eating them frees it at once, and the
+    // other two cats keep their groups, so the level plays on.
+    std::vector<std::string> rows = kTwoCats;
+    rows[7][0] = 'C';
+    PlaySession play;
+    GameScene& game = play.game();
+    play.loadBoard(rows, 5);
+    play.tapCell(1, 0);
+    ASSERT_TRUE(play.settle());
+    ASSERT_EQ(game.catsFreed, 1);
+    ASSERT_EQ(game.getChildByTag(750), nullptr) << "the move now ends before the kitten comes up";
+
+    play.tap(pauseButton(game));
+    ASSERT_TRUE(game.paused);
+    play.tap(pauseMenu(game).retry);
+    ASSERT_FALSE(game.paused);
+    play.advance(2.0);
+    EXPECT_EQ(game.catsFreed, 0);
+    EXPECT_EQ(game.catsFreedLabel->getString(), "0");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(game.getChildByTag(750 + i), nullptr) << "kitten " << i;
 }
 
 TEST(Pause, GiveUpLeavesForTheTitleOnce) {
