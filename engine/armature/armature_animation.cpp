@@ -146,6 +146,7 @@ void ArmatureAnimation::advance(double dt) {
 }
 
 void ArmatureAnimation::sample(const MovementData& m, double frame, std::vector<BonePose>& out) const {
+    if (m.poseStep > 1) frame = std::floor(snapFrame(frame / m.poseStep)) * m.poseStep;
     const float f = static_cast<float>(frame);
     for (size_t i = 0; i < out.size(); ++i) {
         const BoneKeyframe* first = m.keys.data() + m.keyStart[i];

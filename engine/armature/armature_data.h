@@ -39,6 +39,9 @@ struct MovementData {
     int duration = 1;  // frames
     bool loop = false;
     int blend = 0;  // frames
+    // The pose is shown on every poseStep-th frame and held between: an idle loop authored that way changes
+    // the picture, and so costs a frame, only that often. Time and events still run frame by frame.
+    int poseStep = 1;
     // Keyframes of every bone in one array, bone after bone: bone i owns [keyStart[i], keyStart[i + 1]).
     // A bone with an empty range stays in its bind pose.
     std::vector<BoneKeyframe> keys;

@@ -233,6 +233,7 @@ bool readMovement(Reader& r, const json& m, const std::string& path, ArmatureDat
     if (!r.integer(m, "duration", path, mov.duration, 1, kMaxFrames, true)) return false;
     ok = r.boolean(m, "loop", path, mov.loop) && ok;
     ok = r.integer(m, "blend", path, mov.blend, 0, kMaxFrames) && ok;
+    ok = r.integer(m, "poseStep", path, mov.poseStep, 1, kMaxFrames) && ok;
 
     const json* bones = nullptr;
     if (!r.member(m, "bones", path, json::value_t::object, bones)) ok = false;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/core/director.h"
 #include "support/stage.h"
 
 using arm_test::LogCapture;
@@ -83,6 +84,29 @@ TEST(ArmaturePlayback, PosesFollowTheKeyframesAtTheFileFrameRate) {
         EXPECT_NEAR(p.pose("arm").rotation, r.armRotation, 1e-3);
         EXPECT_EQ(p.pose("hat").display, r.hatDisplay);
     }
+}
+
+TEST(ArmaturePlayback, APoseStepHoldsThePoseBetweenStepsAndOnlyThoseFramesAskToBeDrawn) {
+    Stage stage;
+    Player p(stage);
+    p.anim().play("Stepped");  // body y 0 → 10 over 10 frames, shown every second frame
+    arm_test::RecordingRenderer renderer;
+    const struct {
+        int steps;
+        float bodyY;
+        bool drawn;
+    } rows[] = {{1, 0, false}, {3, 0, false}, {4, 2, true}, {5, 2, false}, {7, 2, false}, {8, 4, true}};
+    eng::Director::getInstance()->drawFrame(renderer);
+    for (const auto& r : rows) {
+        SCOPED_TRACE("step " + std::to_string(r.steps));
+        p.step(r.steps - p.steps);
+        EXPECT_NEAR(p.pose("body").y, r.bodyY, 1e-4);
+        EXPECT_EQ(eng::Director::getInstance()->needsDraw(), r.drawn);
+        eng::Director::getInstance()->drawFrame(renderer);
+    }
+    // Time and events still run frame by frame: the event at frame 5 comes at step 10.
+    p.step(10 - p.steps);
+    EXPECT_EQ(describe(p.events), "0:start Stepped 10:frame half ");
 }
 
 TEST(ArmaturePlayback, BoneTransformsComposeParentFirstAndRotateClockwise) {

@@ -14,7 +14,8 @@ A description is a compact form of the armature format:
 - A bone: "name", "parent", "displays", optional "z", "rotation", "scaleX", "scaleY", and "at" [x, y] (its
   origin in armature units, y up); without "at" a bone sits at the centre of its first picture. "hidden": true
   hides the bone (display -1) in every movement that does not key its display itself.
-- A movement: "name", "duration", "loop", "blend", "events", and "tracks": {"bone.property": [[frame, value,
+- A movement: "name", "duration", "loop", "blend", "poseStep" (the pose shows on every Nth frame: idle loops
+  that need not redraw at the full rate), "events", and "tracks": {"bone.property": [[frame, value,
   ease], ...]} where property is x, y, rotation, scaleX, scaleY, opacity or display, x and y are offsets from
   the bind position, and ease ("in", "out", "inout"; default linear) shapes the segment that ends at that key.
   The baker merges the tracks of a bone into keyframes that carry every keyed property, sampling eased
@@ -273,6 +274,8 @@ def build_movement(desc, mov, bones_by_name, hidden):
            'blend': mov.get('blend', 0), 'bones': out_bones}
     if mov.get('events'):
         out['events'] = mov['events']
+    if mov.get('poseStep', 1) != 1:
+        out['poseStep'] = mov['poseStep']
     return out
 
 
