@@ -90,7 +90,14 @@ bool TitleScene::init() {
     twitterItem->setPosition(ts.width / 2 + 15, helpItem->getPositionY() + hs.height / 2 + 15 + ts.height / 2);
 
     auto name = eng::Sprite::create("back/Title/Tname" + index + ".png");
-    name->setPosition(w / 2, h - topMargin - 15 - name->getContentSize().height / 2);
+    // Screens just taller than 3 : 4 get the margins but little more room: there
+    // the name shrinks to fit between the banner's room and the share row, which
+    // it would otherwise cover.
+    const float nameTop = h - topMargin - 15;
+    const float room = nameTop - (twitterItem->getPositionY() + ts.height / 2 + 15);
+    const float nameHeight = name->getContentSize().height;
+    if (room > 0 && room < nameHeight) name->setScale(room / nameHeight);
+    name->setPosition(w / 2, nameTop - nameHeight * name->getScale() / 2);
     titleName = name.get();
     addChild(name, 3);
 

@@ -72,6 +72,27 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleLayout{kScreens[2], 75, 110, true, 135, 235, 322, 1066.667f - 110 - 15 - 130}),
     [](const auto& testCase) { return std::string(testCase.param.screen.name); });
 
+// Just taller than 3 : 4 the margins come in but the screen has little more room: the name must still leave
+// the share button and the sound toggle in sight (it is drawn over them) and keep out of the banner's room.
+TEST(TitleName, LeavesShareAndToggleInSightOnScreensJustTallerThanThreeByFour) {
+    for (int pixels : {1450, 1500, 1560, 1620, 1700}) {
+        SCOPED_TRACE(pixels);
+        PlayOptions options = fromLaunch();
+        options.screenWidth = 1080;
+        options.screenHeight = pixels;
+        PlaySession play(options);
+        ASSERT_TRUE(waitForTitle(play));
+        TitleScene& t = title();
+        const float h = t.visibleSize.height;
+        ASSERT_GT(h, 640.0f);
+        const eng::Rect name = t.titleName->getBoundingBox();
+        EXPECT_GE(name.minY(), t.twitterItem->getBoundingBox().maxY());
+        EXPECT_GE(name.minY(), t.musicToggle->getBoundingBox().maxY());
+        EXPECT_LE(name.maxY(), h - t.topMargin - 15 + 0.01f);
+        EXPECT_NEAR(t.titleName->getPositionX(), 240, 0.01);
+    }
+}
+
 TEST(TitleSound, OffSilencesEverythingAndOnBringsTheTitleMusicBackAtSevenTenths) {
     PlaySession play(fromLaunch());
     ASSERT_TRUE(waitForTitle(play));
