@@ -152,7 +152,9 @@ void GameScene::buildHud() {
     pauseItem->setScale(1.3f);
     auto pauseMenu = eng::Menu::create({pauseItem});
     pauseMenu->setPosition(0, 0);
-    addChild(pauseMenu, 4);
+    // Over the parent cat (5): on screens just taller than 3 : 4 the cat stands
+    // where the button is and would hide it.
+    addChild(pauseMenu, 6);
 
     auto freed = makeLabel("0", 18, kCounterBrown);
     freed->setPosition(142, curtainLine - 9);

@@ -6,7 +6,8 @@ import sys
 
 import game_driver
 
-SCREENS = [(1920, 1080), (1000, 1000), (480, 640), (1080, 2400), (1440, 3440)]
+# 1080 x 1500 is just taller than 3 : 4: the margins come in with little more room.
+SCREENS = [(1920, 1080), (1000, 1000), (480, 640), (1080, 1500), (1080, 2400), (1440, 3440)]
 # Level 1 won within its moves (see the solver's winning sequences): cells as (column, row).
 WIN = [(0, 5), (5, 6), (3, 5), (1, 0)]
 HUD = ("back/Itijiteisi.png", "back/Noren0.png", "back/Noren1.png")
@@ -67,6 +68,16 @@ def check_screen(game, width, height):
     for n in pieces + hud:
         if not inside(n["box"], visible):
             say("%s %s at %s is off screen" % (n["type"], n.get("image") or n.get("text") or n["tag"], n["box"]))
+    # The pause button stays in sight: no armature drawn over it (a higher z than its menu, the node the
+    # dump lists just before the item) may cover it.
+    nodes = board["nodes"]
+    for i, n in enumerate(nodes):
+        if n.get("image") != "back/Itijiteisi.png" or i == 0:
+            continue
+        for other in nodes:
+            if (other["visible"] and other["type"] == "armature" and other["z"] > nodes[i - 1]["z"]
+                    and overlap(other["box"], n["box"])):
+                say("%s covers the pause button" % other.get("armature"))
     for h in hud:
         for p in pieces:
             if overlap(h["box"], p["box"]):
