@@ -43,18 +43,18 @@ void GameScene::onHttpRequestCompletedGetBannerURL(const eng::HttpResponse& resp
 }
 
 void GameScene::execGetHttpRequestGetBannerIMG() {
-    porcamo::online::sendRequest(
-        bannerImageUrl, weak_from_this(), true,
-        [this](const eng::HttpResponse& response) { onHttpRequestCompletedGetBannerIMG(response); },
-        eng::image::kMaxEncodedBytes);
+    porcamo::online::sendPictureRequest(bannerImageUrl, weak_from_this(), [this](const eng::HttpResponse& response) {
+        onHttpRequestCompletedGetBannerIMG(response);
+    });
 }
 
 void GameScene::onHttpRequestCompletedGetBannerIMG(const eng::HttpResponse& response) {
     if (!promotionReplyWanted()) return;
-    if (!response.succeeded) return;
-    const std::vector<unsigned char> bytes(response.body.begin(), response.body.end());
-    auto texture = eng::TextureCache::getInstance()->addImageBytes(kBannerTextureKey, bytes);
-    if (!texture) return;  // not a picture the decoder takes: no banner
+    // Decoded on the transfer thread: a large picture costs no frame here.
+    const auto decoded = porcamo::online::decodedPicture(response);
+    if (!decoded) return;  // a failed reply, or not a picture the decoder takes: no banner
+    auto texture = eng::TextureCache::getInstance()->addDecodedImage(kBannerTextureKey, *decoded);
+    if (!texture) return;
     removeChildByTag(9999);
     auto banner = eng::Sprite::createWithTexture(texture);
     banner->setPosition(visibleSize.width / 2, visibleSize.height - banner->getContentSize().height / 2);

@@ -5,6 +5,7 @@
 
 #include "app/game_settings.h"
 #include "engine/services/http.h"
+#include "engine/services/image.h"
 
 namespace porcamo::online {
 namespace {
@@ -46,6 +47,30 @@ void sendRequest(const std::string& url, std::weak_ptr<void> owner, bool hasOwne
     request.onComplete = std::move(done);
     request.maxBodyBytes = maxBytes;
     eng::HttpClient::getInstance()->send(std::move(request));
+}
+
+void sendPictureRequest(const std::string& url, std::weak_ptr<void> owner,
+                        std::function<void(const eng::HttpResponse&)> done) {
+    eng::HttpRequest request;
+    request.url = url;
+    request.owner = std::move(owner);
+    request.hasOwner = true;
+    request.onComplete = std::move(done);
+    request.prepare = decodePictureReply;
+    request.maxBodyBytes = eng::image::kMaxEncodedBytes;
+    eng::HttpClient::getInstance()->send(std::move(request));
+}
+
+void decodePictureReply(eng::HttpResponse& response) {
+    const std::vector<unsigned char> bytes(response.body.begin(), response.body.end());
+    response.prepared = eng::image::DecodedImage::decodeBytes(bytes);
+    response.body.clear();  // the pixels are all the completion needs
+    response.body.shrink_to_fit();
+}
+
+std::shared_ptr<eng::image::DecodedImage> decodedPicture(const eng::HttpResponse& response) {
+    if (!response.succeeded) return nullptr;
+    return std::static_pointer_cast<eng::image::DecodedImage>(response.prepared);
 }
 
 std::vector<std::string> split(const std::string& text, char separator) {

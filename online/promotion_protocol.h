@@ -10,7 +10,10 @@
 
 namespace eng {
 struct HttpResponse;
+namespace image {
+class DecodedImage;
 }
+}  // namespace eng
 
 namespace porcamo::online {
 
@@ -26,6 +29,16 @@ std::string bannerUrlAddress();
 // Bodies over maxBytes fail like any other transfer.
 void sendRequest(const std::string& url, std::weak_ptr<void> owner, bool hasOwner,
                  std::function<void(const eng::HttpResponse&)> done, size_t maxBytes = kMaxTextReplyBytes);
+
+// The banner picture's GET: its body is decoded on the transfer thread (pictures up to 8 MiB), so that the
+// completion on the main thread only makes the texture.
+void sendPictureRequest(const std::string& url, std::weak_ptr<void> owner,
+                        std::function<void(const eng::HttpResponse&)> done);
+// The transfer-thread step of a picture reply: the decoded picture into response.prepared (none when the
+// body is not a picture the decoder takes).
+void decodePictureReply(eng::HttpResponse& response);
+// The picture a picture reply carries, decoded; null for a failed reply or one that is not a picture.
+std::shared_ptr<eng::image::DecodedImage> decodedPicture(const eng::HttpResponse& response);
 
 // The fields of text up to each separator, as a stream's get-line reads them: "a|b" → a, b; "|b" → "", b;
 // "a||b" → a, "", b; "a|" → a; "" → nothing.

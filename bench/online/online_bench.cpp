@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,7 +17,9 @@
 #include "app/driver_view.h"
 #include "app/init_hook.h"
 #include "engine/platform/headless.h"
+#include "engine/services/files.h"
 #include "engine/services/http.h"
+#include "engine/services/image.h"
 #include "game/game_scene.h"
 #include "online/promotion_protocol.h"
 #include "promo_server.h"
@@ -122,6 +126,48 @@ void BM_FramesWithHugeAndSlowRepliesInFlight(benchmark::State& state) {
     CommonItem::resetForTesting();
 }
 BENCHMARK(BM_FramesWithHugeAndSlowRepliesInFlight)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// A 4096 px wide banner picture (4.6 MB) arriving whole: it is decoded on the transfer thread, so the frame
+// that makes it a texture and shows it stays short.
+void BM_FramesWhileTheLargestBannerArrives(benchmark::State& state) {
+    eng::image::Pixels picture;
+    picture.width = 4096;
+    picture.height = 1024;
+    picture.rgba.resize(size_t{4096} * 1024 * 4);
+    unsigned seed = 1;
+    for (size_t i = 0; i < picture.rgba.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        picture.rgba[i] = static_cast<unsigned char>((i / 4 % 4096) / 16 + ((seed >> 16) & 15));
+    }
+    const std::string path = (std::filesystem::temp_directory_path() / "porcamo-bench-banner.png").string();
+    std::vector<unsigned char> bytes;
+    if (!eng::image::savePngWithoutAlpha(picture, path) || !eng::files::readFile(path, bytes)) {
+        state.SkipWithError("cannot make the picture");
+        return;
+    }
+    std::remove(path.c_str());
+    promoserver::Config config;
+    config.bannerPicture.assign(bytes.begin(), bytes.end());
+    config.bannerLink = "https://velkora.example/";
+    promoserver::Server server(config);
+    if (!server.start()) {
+        state.SkipWithError("cannot start the loopback server");
+        return;
+    }
+    auto session = startLevel1(server.base());
+    GameScene* game = GameScene::running();
+    Frames f;
+    for (auto _ : state) {
+        f = runFrames(*session, 10.0, true);
+    }
+    report(state, f);
+    state.counters["picture_bytes"] = static_cast<double>(bytes.size());
+    state.counters["banner_shown"] = game && game->getChildByTag(9999) ? 1 : 0;
+    state.SetLabel("4096 x 1024 banner picture");
+    session.reset();
+    CommonItem::resetForTesting();
+}
+BENCHMARK(BM_FramesWhileTheLargestBannerArrives)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

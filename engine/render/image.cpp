@@ -176,6 +176,21 @@ SDL_Surface* decode(const std::vector<unsigned char>& bytes) {
     return s;
 }
 
+std::shared_ptr<DecodedImage> DecodedImage::decodeBytes(const std::vector<unsigned char>& bytes) {
+    SDL_Surface* s = decode(bytes);
+    return s ? std::make_shared<DecodedImage>(s) : nullptr;
+}
+
+DecodedImage::~DecodedImage() {
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+SDL_Surface* DecodedImage::release() {
+    SDL_Surface* s = surface_;
+    surface_ = nullptr;
+    return s;
+}
+
 bool decodePixels(const std::vector<unsigned char>& bytes, Pixels& out) {
     out = {};
     SDL_Surface* s = decode(bytes);

@@ -186,6 +186,14 @@ std::shared_ptr<Texture> TextureCache::addImageBytes(const std::string& key, con
     return texture;
 }
 
+std::shared_ptr<Texture> TextureCache::addDecodedImage(const std::string& key, image::DecodedImage& decoded) {
+    SDL_Surface* surface = decoded.release();
+    if (!surface) return nullptr;
+    auto texture = std::make_shared<Texture>(surface, key, false);
+    textures_[key] = texture;
+    return texture;
+}
+
 void TextureCache::removeAll() { textures_.clear(); }
 
 void TextureCache::removeUnused() {

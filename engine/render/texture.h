@@ -11,6 +11,9 @@
 struct SDL_Surface;
 
 namespace eng {
+namespace image {
+class DecodedImage;
+}
 
 class Texture {
 public:
@@ -60,6 +63,8 @@ public:
     void preload(const std::string& path) { get(path); }
     // Makes a texture from an encoded image in memory (PNG/JPEG); null when refused or undecodable.
     std::shared_ptr<Texture> addImageBytes(const std::string& key, const std::vector<unsigned char>& bytes);
+    // Makes a texture of a picture decoded elsewhere (taking its pixels); null when it holds none.
+    std::shared_ptr<Texture> addDecodedImage(const std::string& key, image::DecodedImage& decoded);
     void removeAll();
     // Lets go of every picture of the asset tree that nothing else holds (a scene change left it behind).
     // Placeholders stay, so a missing picture is still reported once, and so do pictures made from bytes,

@@ -199,6 +199,7 @@ private:
             r.body = std::move(t->body);
         }
         curl_easy_cleanup(easy);
+        if (r.succeeded && t->request.prepare) t->request.prepare(r);
         handOver(std::move(*t), std::move(r));
     }
 

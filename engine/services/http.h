@@ -15,6 +15,7 @@ struct HttpResponse {
     std::vector<char> body;
     std::string tag;  // the request's tag
     std::string url;
+    std::shared_ptr<void> prepared;  // what the request's prepare step made of the body, if anything
 };
 
 struct HttpRequest {
@@ -22,6 +23,9 @@ struct HttpRequest {
     std::string tag;
     // Called on the main thread between frames, unless the owner has been destroyed by then.
     std::function<void(const HttpResponse&)> onComplete;
+    // Run on the transfer thread on a successful body, before the completion is handed to the main thread:
+    // slow work on the body (decoding a picture) that must not hold a frame. It may touch only the response.
+    std::function<void(HttpResponse&)> prepare;
     // Lifetime guard: when set and expired at delivery time, the completion is dropped.
     std::weak_ptr<void> owner;
     bool hasOwner = false;

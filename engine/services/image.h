@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,23 @@ inline constexpr int kMaxSide = 4096;
 // Decodes PNG/JPEG bytes into an RGBA32 surface; null (and a log line) for bodies over 8 MiB, pictures over
 // 4096 px on a side, or undecodable data.
 SDL_Surface* decode(const std::vector<unsigned char>& bytes);
+
+// A picture decoded away from the main thread (any thread may decode), waiting to become a texture; it owns
+// its pixels until TextureCache::addDecodedImage takes them.
+class DecodedImage {
+public:
+    // Decodes as decode() does; null when that gives null.
+    static std::shared_ptr<DecodedImage> decodeBytes(const std::vector<unsigned char>& bytes);
+    explicit DecodedImage(SDL_Surface* surface) : surface_(surface) {}
+    ~DecodedImage();
+    DecodedImage(const DecodedImage&) = delete;
+    DecodedImage& operator=(const DecodedImage&) = delete;
+    // Hands the pixels over (once); null afterwards.
+    SDL_Surface* release();
+
+private:
+    SDL_Surface* surface_ = nullptr;
+};
 
 // RGBA pixels, row-major, top row first.
 struct Pixels {

@@ -116,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 4:
+            online::decodePictureReply(response);  // the transfer thread's step
             playScene()->onHttpRequestCompletedGetBannerIMG(response);
             break;
         case 5:
@@ -128,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             });
             break;
         case 7:
+            online::decodePictureReply(response);
             asTitle([&](TitleScene* t) { t->onHttpRequestCompletedGetBannerIMG(response); });
             break;
         default:
