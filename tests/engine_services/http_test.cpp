@@ -87,6 +87,44 @@ TEST_F(Http, CompletionArrivesOnTheMainThreadBetweenFrames) {
     EXPECT_EQ(got->url, server.url("/ok"));
 }
 
+// The prepare step works on the transfer thread, only on a successful body, and its result reaches the
+// completion on the main thread; a gate keeps a request from the network.
+TEST_F(Http, PrepareRunsOffTheMainThreadAndTheGateRefuses) {
+    struct Seen {
+        std::optional<HttpResponse> got;
+        std::thread::id preparedOn;
+        int prepares = 0;
+    };
+    Seen ok, missing;
+    auto send = [](const std::string& url, Seen& seen) {
+        HttpRequest request;
+        request.url = url;
+        request.prepare = [&seen](HttpResponse& r) {
+            seen.preparedOn = std::this_thread::get_id();
+            ++seen.prepares;
+            r.prepared = std::make_shared<std::string>(r.body.begin(), r.body.end());
+        };
+        request.onComplete = [&seen](const HttpResponse& r) { seen.got = r; };
+        HttpClient::getInstance()->send(std::move(request));
+    };
+    send(server.url("/ok"), ok);
+    send(server.url("/missing"), missing);
+    ASSERT_TRUE(pump.until([&] { return ok.got.has_value() && missing.got.has_value(); }));
+    EXPECT_EQ(ok.prepares, 1);
+    EXPECT_NE(ok.preparedOn, std::this_thread::get_id());
+    ASSERT_NE(ok.got->prepared, nullptr);
+    EXPECT_EQ(*std::static_pointer_cast<std::string>(ok.got->prepared), "hello");
+    EXPECT_EQ(missing.prepares, 0) << "a failed reply is not prepared";
+
+    const int before = server.connections();
+    HttpClient::getInstance()->setGate([](const std::string&) { return false; });
+    const std::optional<HttpResponse> gated = fetch(server.url("/ok"));
+    HttpClient::getInstance()->setGate(nullptr);
+    ASSERT_TRUE(gated.has_value());
+    EXPECT_FALSE(gated->succeeded);
+    EXPECT_EQ(server.connections(), before);
+}
+
 TEST_F(Http, RepliesAreJudgedByStatusSizeAndRedirects) {
     struct Case {
         const char* path;
