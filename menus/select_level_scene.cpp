@@ -2,6 +2,8 @@
 // level buttons with their stars, paging, and the way into a level.
 #include "menus/select_level_scene.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "app/common_item.h"
@@ -17,6 +19,8 @@ namespace {
 constexpr const char* kFont = "Font/nikumaru.otf";
 constexpr const char* kButtonSound = "sound/button1.ogg";
 constexpr eng::Color3B kBrown{90, 61, 27};
+// Top edge of the star total's box drawn in "back/Stage/Level_Back.png", over the picture's foot.
+constexpr float kStarBoxTop = 185;
 }  // namespace
 
 std::shared_ptr<eng::Scene> SelectLevelScene::createScene() { return eng::sceneWith(create()); }
@@ -110,6 +114,12 @@ bool SelectLevelScene::init() {
     const float top = h - topMargin - 30;
     const float m = (top - bottomMargin - 15 - bs.height - 15 - 365) / 2;
     gridTopY = top - m;
+    // The star total's box is part of the room's picture, kStarBoxTop over its
+    // foot. Where the centred rows would come down over it (3 : 4 and screens a
+    // little taller), they are centred between it and the top instead, or stand
+    // at the top where even that leaves too little room.
+    const float clearOfStars = bottomMargin + kStarBoxTop + 10 + 365;
+    if (gridTopY < clearOfStars) gridTopY = std::min(top, clearOfStars + (top - clearOfStars) / 2);
     rowPitch = 95;
     const float cw = (w - 40) / 5;
     for (int k = 0; k < 5; ++k) columnX[k] = 20 + cw / 2 + k * cw;

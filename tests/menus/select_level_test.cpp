@@ -226,8 +226,31 @@ TEST_P(GridOn, CentresTheFourRowsBetweenTheTopAndThePagingButtons) {
     EXPECT_LT(c.gridTopY, c.screen.visibleHeight - 29);
 }
 
+// The star total sits on the room's picture a fixed height over its foot; on 3 : 4 and on screens a little
+// taller the rows centred above the paging buttons came down over it and hid the player's star count.
+TEST(Grid, LeavesTheStarTotalInSightOnShortScreens) {
+    for (int pixels : {1440, 1450, 1500, 1560, 1620, 1700, 1920}) {
+        SCOPED_TRACE(pixels);
+        PlayOptions options = fromLaunch();
+        options.screenWidth = 1080;
+        options.screenHeight = pixels;
+        PlaySession play(options);
+        toSelect(play);
+        SelectLevelScene& s = select();
+        const float h = s.visibleSize.height;
+        const float lowest = s.gridTopY - 3 * s.rowPitch - 80;
+        // Just over 640 units the margins take the room there would be for both (the rows stay at the top).
+        if (s.bottomMargin == 0 || h >= 665) {
+            EXPECT_GE(lowest, s.totalLabel->getBoundingBox().maxY()) << "the lowest row over the total";
+        }
+        EXPECT_GT(lowest, s.bottomMargin + 15 + 60) << "the lowest row over the paging buttons";
+        EXPECT_LE(s.gridTopY, h - 30 + 0.01f) << "the top row inside the screen";
+    }
+}
+
+// On 3 : 4 the rows are centred between the star total's box (185 over the foot) and the top instead.
 INSTANTIATE_TEST_SUITE_P(Screens, GridOn,
-                         ::testing::Values(GridCase{kScreens[0], 0, 532.5f}, GridCase{kScreens[1], 75, 676.667f},
+                         ::testing::Values(GridCase{kScreens[0], 0, 585.0f}, GridCase{kScreens[1], 75, 676.667f},
                                            GridCase{kScreens[2], 75, 783.333f}),
                          [](const auto& testCase) { return std::string(testCase.param.screen.name); });
 
