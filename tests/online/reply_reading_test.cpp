@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/game_settings.h"
+#include "engine/platform/runner.h"
 #include "engine/services/http.h"
 #include "online/promotion_protocol.h"
 
@@ -111,4 +112,15 @@ TEST(ReplyReading, RequestAddressesFollowTheOneServerSetting) {
     EXPECT_EQ(online::bannerUrlAddress(), "") << "no server: no request";
     EXPECT_TRUE(porcamo::settings::setPromotionServerBase(""));
     EXPECT_EQ(online::newReleaseAddress(), "");
+
+    // The window's command line: an http or https address, or nothing.
+    eng::RunOptions options;
+    EXPECT_TRUE(eng::parseRunOptions({"--server", "http://127.0.0.1:8125/"}, options));
+    EXPECT_EQ(options.serverBase, "http://127.0.0.1:8125/");
+    for (const char* bad : {"file:///tmp/", "javascript:alert(1)", "127.0.0.1:8125"}) {
+        eng::RunOptions refused;
+        EXPECT_FALSE(eng::parseRunOptions({"--server", bad}, refused)) << bad;
+    }
+    eng::RunOptions missing;
+    EXPECT_FALSE(eng::parseRunOptions({"--server"}, missing));
 }
