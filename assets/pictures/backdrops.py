@@ -227,11 +227,12 @@ def noren(d, lang):
     shaded(d, rect(94, cy - 3, 100, 24, 12), CREAM, CREAM_SHADE, 3, 2.6)
     cat_head(d, 113, cy + 9, 0.48, "happy")
     line(d, 155, cy + 16, 161, cy + 2, 2.6, LABEL_BROWN)
-    # White labels before the level number (right-aligned at 310) and the moves (at 455).
+    # White labels before the level number (right-aligned at 310) and the moves (at 455). The level's slot
+    # takes three digits (level 100 is 54 units wide), so its word stands a little further left.
     lv, mv = ("レベル", "のこり") if lang == 0 else ("LEVEL", "MOVES")
-    text(d, 230, cy + 17, lv, 17, "#ffffff", sw=3.5, max_w=56)
+    text(d, 226, cy + 17, lv, 17, "#ffffff", sw=3.5, max_w=48)
     text(d, 370, cy + 17, mv, 17, "#ffffff", sw=3.5, max_w=62)
-    fill(d, rect(262, cy + 4, 52, 27, 8), INDIGO_SHADE)
+    fill(d, rect(254, cy + 4, 60, 27, 8), INDIGO_SHADE)
     fill(d, rect(404, cy + 4, 56, 27, 8), INDIGO_SHADE)
     # Small crest marks at the top of the panels.
     for x in (141, 261, 403):

@@ -1,10 +1,12 @@
 // Level 1 as the player first sees it on each screen class: counters, board, margins, strip and banner.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/render/label.h"
 #include "engine/render/menu.h"
+#include "engine/services/image.h"
 #include "engine/services/store.h"
 #include "levels/level_data.h"
 #include "support/play_session.h"
@@ -88,6 +90,37 @@ INSTANTIATE_TEST_SUITE_P(Screens, Level1OnScreen,
                          [](const auto& testCase) {
                              return std::to_string(testCase.param.width) + "x" + std::to_string(testCase.param.height);
                          });
+
+// The curtain's dark slot holds the level number, three digits of level 100 included, clear of the word
+// before it: across the number's row every pixel is the slot's colour or a blend of it with the white digits.
+TEST(LevelNumber, ThreeDigitsSitInTheCurtainSlotInEveryLanguage) {
+    for (const char* language : {"en", "ja"}) {
+        SCOPED_TRACE(language);
+        PlayOptions options;
+        options.level = 100;
+        options.language = language;
+        PlaySession play(options);
+        GameScene& game = play.game();
+        ASSERT_EQ(game.levelLabel->getString(), "100");
+        eng::image::Pixels frame;
+        ASSERT_TRUE(play.session().readFrame(frame));
+        const float scale = static_cast<float>(frame.width) / game.visibleSize.width;
+        const eng::Rect box = game.levelLabel->getBoundingBox();
+        const int row = static_cast<int>((game.visibleSize.height - (box.minY() + box.maxY()) / 2) * scale);
+        const int slot[3] = {0x26, 0x36, 0x6f};
+        int strays = 0;
+        for (int px = static_cast<int>(box.minX() * scale); px <= static_cast<int>(box.maxX() * scale); ++px) {
+            const uint8_t* c = &frame.rgba[(static_cast<size_t>(row) * frame.width + px) * 4];
+            // How far towards white this pixel is, read on its red channel; the others must agree.
+            const float t = (c[0] - slot[0]) / static_cast<float>(255 - slot[0]);
+            bool onLine = t >= -0.05f && t <= 1.05f;
+            for (int k = 1; k < 3; ++k) onLine &= std::abs(c[k] - (slot[k] + t * (255 - slot[k]))) <= 10;
+            if (!onLine && strays++ < 3)
+                ADD_FAILURE() << "x " << px / scale << ": rgb(" << int(c[0]) << ", " << int(c[1]) << ", " << int(c[2])
+                              << ") is neither the slot nor the number";
+        }
+    }
+}
 
 TEST(FirstPlay, OpensTheRulesOverTheBoardUntilTheyAreClosed) {
     PlayOptions options;
