@@ -240,11 +240,11 @@ void Node::update(float) {}
 void Node::scheduleOnce(std::function<void()> fn, float delay, const std::string& key) {
     assert(fn && "scheduleOnce: null function");
     scheduler().scheduleTimer(
-        this, [f = std::move(fn)](float) { f(); }, 0.0, delay, true, key);
+        this, [f = std::move(fn)](float) { f(); }, 0.0, static_cast<double>(delay), true, key);
 }
 
 void Node::schedule(std::function<void(float)> fn, float interval, const std::string& key) {
-    scheduler().scheduleTimer(this, std::move(fn), interval, 0.0, false, key);
+    scheduler().scheduleTimer(this, std::move(fn), static_cast<double>(interval), 0.0, false, key);
 }
 
 void Node::unschedule(const std::string& key) { scheduler().unscheduleTimer(this, key); }

@@ -47,6 +47,7 @@ double r3(double v) {
     const double r = std::round(v * 1000.0) / 1000.0;
     return r == 0.0 ? 0.0 : r;
 }
+double r3(float v) { return r3(static_cast<double>(v)); }
 
 std::string className(const Node& node) {
     const char* mangled = typeid(node).name();
