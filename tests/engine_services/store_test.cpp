@@ -1,9 +1,7 @@
 // The persistent store on a real SQLite file: round trips, durability across kill -9, damaged files.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,9 +11,11 @@
 #include "engine/services/files.h"
 #include "engine/services/store.h"
 #include "support/disk_conditions.h"
+#include "support/killed_writer.h"
 #include "support/scratch.h"
 
 using eng::Store;
+using svc_test::KilledWriter;
 using svc_test::LogCapture;
 using svc_test::ScratchDir;
 
@@ -100,30 +100,19 @@ TEST(Store, EveryAcknowledgedWriteSurvivesKill9) {
         SCOPED_TRACE(killAfter);
         ScratchDir dir;
         const std::string file = dir / "store.sqlite";
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
+        KilledWriter writer([&](const KilledWriter::Ack& ack) {
             Store store;
             if (!store.open(file)) _exit(2);
             for (int32_t i = 1;; ++i) {
                 store.setIntegerForKey("k" + std::to_string(i), i);
                 store.setIntegerForKey("last", i);
-                if (write(fds[1], &i, sizeof i) != sizeof i) _exit(3);
+                ack(i);
             }
-        }
-        close(fds[1]);
-        int32_t acked = 0, value = 0;
-        while (acked < killAfter && read(fds[0], &value, sizeof value) == sizeof value) acked = value;
-        ASSERT_EQ(acked, killAfter) << "the writer died early";
-        kill(child, SIGKILL);
-        while (read(fds[0], &value, sizeof value) == sizeof value) acked = value;  // acks sent before death
-        close(fds[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        });
+        ASSERT_TRUE(writer.started());
+        ASSERT_TRUE(writer.waitFor(killAfter)) << "the writer died early";
+        const int32_t acked = writer.kill();  // with the acks sent before death
+        ASSERT_TRUE(writer.killedBySignal());
 
         Store store;
         ASSERT_TRUE(store.open(file));
@@ -176,12 +165,7 @@ TEST(Store, TransactionIsAllOrNoneUnderKill9) {
         SCOPED_TRACE(killAfter);
         ScratchDir dir;
         const std::string file = dir / "store.sqlite";
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
+        KilledWriter writer([&](const KilledWriter::Ack& ack) {
             Store store;
             if (!store.open(file)) _exit(2);
             for (int32_t i = 1;; ++i) {
@@ -189,19 +173,13 @@ TEST(Store, TransactionIsAllOrNoneUnderKill9) {
                 store.setIntegerForKey("first" + std::to_string(i), i);
                 store.setIntegerForKey("second" + std::to_string(i), i);
                 if (!t.commit()) _exit(4);
-                if (write(fds[1], &i, sizeof i) != sizeof i) _exit(3);
+                ack(i);
             }
-        }
-        close(fds[1]);
-        int32_t acked = 0, value = 0;
-        while (acked < killAfter && read(fds[0], &value, sizeof value) == sizeof value) acked = value;
-        ASSERT_EQ(acked, killAfter) << "the writer died early";
-        kill(child, SIGKILL);
-        while (read(fds[0], &value, sizeof value) == sizeof value) acked = value;
-        close(fds[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        });
+        ASSERT_TRUE(writer.started());
+        ASSERT_TRUE(writer.waitFor(killAfter)) << "the writer died early";
+        const int32_t acked = writer.kill();
+        ASSERT_TRUE(writer.killedBySignal());
 
         Store store;
         ASSERT_TRUE(store.open(file));

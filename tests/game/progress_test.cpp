@@ -2,14 +2,13 @@
 // process is killed in the middle of saving it.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 
 #include "app/progress.h"
 #include "engine/services/store.h"
+#include "support/killed_writer.h"
 #include "support/scratch.h"
 
 namespace {
@@ -69,30 +68,18 @@ TEST_F(ProgressOnFile, KillDuringAClearLeavesAllItsKeysOrNone) {
         SCOPED_TRACE(killAfterMicros);
         svc_test::ScratchDir run;
         const std::string file = run / "store.sqlite";
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
+        svc_test::KilledWriter writer([&](const svc_test::KilledWriter::Ack& ack) {
             if (!store().open(file)) _exit(2);
-            int32_t ready = 0;
-            if (write(fds[1], &ready, sizeof ready) != sizeof ready) _exit(3);
+            ack(0);  // ready
             for (int32_t level = 1; level <= 99; ++level) {
                 if (!Progress::recordClear(level, 1 + level % 3)) _exit(4);
-                if (write(fds[1], &level, sizeof level) != sizeof level) _exit(3);
+                ack(level);
             }
-            _exit(0);
-        }
-        close(fds[1]);
-        int32_t acked = -1, value = 0;
-        ASSERT_EQ(read(fds[0], &value, sizeof value), static_cast<ssize_t>(sizeof value)) << "the writer died early";
+        });
+        ASSERT_TRUE(writer.started());
+        ASSERT_TRUE(writer.waitFor(0)) << "the writer died early";
         usleep(static_cast<useconds_t>(killAfterMicros));
-        kill(child, SIGKILL);
-        while (read(fds[0], &value, sizeof value) == sizeof value) acked = value;
-        close(fds[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
+        const int32_t acked = writer.kill();
 
         ASSERT_TRUE(store().open(file));
         int partial = 0;
