@@ -6,31 +6,15 @@
 
 #include "engine/services/jni.h"
 #include "support/scratch.h"
+#include "support/test_vm.h"
 
 namespace {
-
-JavaVM* theVm() {
-    static JavaVM* vm = [] {
-        JavaVMOption options[1];
-        options[0].optionString = const_cast<char*>("-Xrs");  // leave the process's signals alone
-        JavaVMInitArgs args{};
-        args.version = JNI_VERSION_1_6;
-        args.nOptions = 1;
-        args.options = options;
-        JavaVM* created = nullptr;
-        JNIEnv* env = nullptr;
-        if (JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &args) != JNI_OK)
-            return static_cast<JavaVM*>(nullptr);
-        return created;
-    }();
-    return vm;
-}
 
 class JniWithVm : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(theVm(), nullptr) << "cannot create a Java VM";
-        eng::jni::setJavaVM(theVm());
+        ASSERT_NE(svc_test::processJavaVm(), nullptr) << "cannot create a Java VM";
+        eng::jni::setJavaVM(svc_test::processJavaVm());
     }
 };
 
@@ -116,10 +100,7 @@ TEST_F(JniWithVm, StringsArriveIntactOutsideTheBmp) {
         SCOPED_TRACE(utf8);
         jstring s = eng::jni::newStringUTF8(env, utf8);
         ASSERT_NE(s, nullptr) << "an empty text is an empty string, not null";
-        const jsize length = env->GetStringLength(s);
-        std::u16string got(static_cast<size_t>(length), u'\0');
-        env->GetStringRegion(s, 0, length, reinterpret_cast<jchar*>(got.data()));
-        EXPECT_EQ(got, expected);
+        EXPECT_EQ(svc_test::javaText(env, s), expected);
         env->DeleteLocalRef(s);
     }
 }

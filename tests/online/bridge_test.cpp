@@ -12,6 +12,7 @@
 #include "engine/services/jni.h"
 #include "online/native_launcher.h"
 #include "support/scratch.h"
+#include "support/test_vm.h"
 
 using HostBridge::NativeLauncher;
 
@@ -24,30 +25,7 @@ constexpr bool kHostHasOpenUrl = true;
 #endif
 
 JavaVM* theVm() {
-    static JavaVM* vm = [] {
-        std::string classPath = std::string("-Djava.class.path=") + HOST_CLASS_DIR;
-        JavaVMOption options[3];
-        options[0].optionString = const_cast<char*>("-Xrs");  // leave the process's signals alone
-        options[1].optionString = classPath.data();
-        options[2].optionString = const_cast<char*>("-Dporcamo.headless=true");
-        JavaVMInitArgs args{};
-        args.version = JNI_VERSION_1_6;
-        args.nOptions = 3;
-        args.options = options;
-        JavaVM* created = nullptr;
-        JNIEnv* env = nullptr;
-        if (JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &args) != JNI_OK)
-            return static_cast<JavaVM*>(nullptr);
-        return created;
-    }();
-    return vm;
-}
-
-std::u16string javaText(JNIEnv* env, jstring s) {
-    const jsize n = env->GetStringLength(s);
-    std::u16string out(static_cast<size_t>(n), u'\0');
-    env->GetStringRegion(s, 0, n, reinterpret_cast<jchar*>(out.data()));
-    return out;
+    return svc_test::processJavaVm({std::string("-Djava.class.path=") + HOST_CLASS_DIR, "-Dporcamo.headless=true"});
 }
 
 // One request as the host received it: the method name, then each argument; a
@@ -65,7 +43,7 @@ std::vector<Call> hostCalls() {
         Call c;
         for (jsize k = 0; k < env->GetArrayLength(call); ++k) {
             auto s = static_cast<jstring>(env->GetObjectArrayElement(call, k));
-            c.push_back(s ? javaText(env, s) : u"<null>");
+            c.push_back(s ? svc_test::javaText(env, s) : u"<null>");
             if (s) env->DeleteLocalRef(s);
         }
         out.push_back(std::move(c));
