@@ -7,18 +7,9 @@
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "game/game_scene.h"
+#include "game/game_scene_button.h"
 
-namespace {
-
-// One menu item alone in its own menu at (0, 0), so the item's position is a scene position.
-eng::Menu* addButton(eng::Node* scene, const std::shared_ptr<eng::MenuItem>& item, int z) {
-    auto menu = eng::Menu::create({item});
-    menu->setPosition(0, 0);
-    scene->addChild(menu, z);
-    return menu.get();
-}
-
-}  // namespace
+using porcamo::play::addButton;
 
 float GameScene::clearPlateY() const {
     const float h = visibleSize.height;

@@ -8,6 +8,7 @@
 #include "engine/render/sprite.h"
 #include "engine/services/audio.h"
 #include "game/game_scene.h"
+#include "game/game_scene_button.h"
 #include "online/native_launcher.h"
 
 namespace {
@@ -15,14 +16,9 @@ namespace {
 constexpr int kWindowTag = 6;
 constexpr int kBannerTag = 9999;
 
-eng::Menu* addButton(eng::Node* scene, const std::shared_ptr<eng::MenuItem>& item, int z) {
-    auto menu = eng::Menu::create({item});
-    menu->setPosition(0, 0);
-    scene->addChild(menu, z);
-    return menu.get();
-}
-
 }  // namespace
+
+using porcamo::play::addButton;
 
 void GameScene::tapStop(eng::Node*) {
     // After a clear the banner sits where the player looks: the button leads to its link.
