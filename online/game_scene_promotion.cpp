@@ -4,11 +4,9 @@
 #include <string>
 
 #include "app/common_item.h"
-#include "engine/render/sprite.h"
-#include "engine/render/texture.h"
 #include "engine/services/http.h"
-#include "engine/services/image.h"
 #include "game/game_scene.h"
+#include "online/banner_reply.h"
 #include "online/native_launcher.h"
 #include "online/promotion_protocol.h"
 
@@ -37,9 +35,7 @@ void GameScene::execGetHttpRequestGetBannerURL() {
 
 void GameScene::onHttpRequestCompletedGetBannerURL(const eng::HttpResponse& response) {
     if (!promotionReplyWanted()) return;
-    std::string body;
-    if (!porcamo::online::replyText(&response, body)) return;
-    if (porcamo::online::bannerAddresses(body, bannerImageUrl, bannerLinkUrl)) execGetHttpRequestGetBannerIMG();
+    if (porcamo::online::readBannerReply(response, bannerImageUrl, bannerLinkUrl)) execGetHttpRequestGetBannerIMG();
 }
 
 void GameScene::execGetHttpRequestGetBannerIMG() {
@@ -50,16 +46,8 @@ void GameScene::execGetHttpRequestGetBannerIMG() {
 
 void GameScene::onHttpRequestCompletedGetBannerIMG(const eng::HttpResponse& response) {
     if (!promotionReplyWanted()) return;
-    // Decoded on the transfer thread: a large picture costs no frame here.
-    const auto decoded = porcamo::online::decodedPicture(response);
-    if (!decoded) return;  // a failed reply, or not a picture the decoder takes: no banner
-    auto texture = eng::TextureCache::getInstance()->addDecodedImage(kBannerTextureKey, *decoded);
-    if (!texture) return;
-    removeChildByTag(9999);
-    auto banner = eng::Sprite::createWithTexture(texture);
-    banner->setPosition(visibleSize.width / 2, visibleSize.height - banner->getContentSize().height / 2);
-    banner->setVisible(false);
-    addChild(banner, 2000, 9999);
+    // Hidden until a clear shows it; a failed reply, or one that is not a picture, leaves no banner.
+    porcamo::online::placeBanner(*this, visibleSize, response, {kBannerTextureKey, 2000, 9999, false});
 }
 
 void GameScene::openBannerLink() { HostBridge::NativeLauncher::openURL(bannerLinkUrl.c_str()); }

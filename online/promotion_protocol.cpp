@@ -26,6 +26,17 @@ bool startsWithNoCase(const std::string& text, const char* prefix) {
     return true;
 }
 
+eng::HttpRequest requestOf(const std::string& url, std::weak_ptr<void> owner, bool hasOwner,
+                           std::function<void(const eng::HttpResponse&)> done, size_t maxBytes) {
+    eng::HttpRequest request;
+    request.url = url;
+    request.owner = std::move(owner);
+    request.hasOwner = hasOwner;
+    request.onComplete = std::move(done);
+    request.maxBodyBytes = maxBytes;
+    return request;
+}
+
 }  // namespace
 
 std::string newReleaseAddress() {
@@ -40,24 +51,13 @@ std::string bannerUrlAddress() {
 
 void sendRequest(const std::string& url, std::weak_ptr<void> owner, bool hasOwner,
                  std::function<void(const eng::HttpResponse&)> done, size_t maxBytes) {
-    eng::HttpRequest request;
-    request.url = url;
-    request.owner = std::move(owner);
-    request.hasOwner = hasOwner;
-    request.onComplete = std::move(done);
-    request.maxBodyBytes = maxBytes;
-    eng::HttpClient::getInstance()->send(std::move(request));
+    eng::HttpClient::getInstance()->send(requestOf(url, std::move(owner), hasOwner, std::move(done), maxBytes));
 }
 
 void sendPictureRequest(const std::string& url, std::weak_ptr<void> owner,
                         std::function<void(const eng::HttpResponse&)> done) {
-    eng::HttpRequest request;
-    request.url = url;
-    request.owner = std::move(owner);
-    request.hasOwner = true;
-    request.onComplete = std::move(done);
+    eng::HttpRequest request = requestOf(url, std::move(owner), true, std::move(done), eng::image::kMaxEncodedBytes);
     request.prepare = decodePictureReply;
-    request.maxBodyBytes = eng::image::kMaxEncodedBytes;
     eng::HttpClient::getInstance()->send(std::move(request));
 }
 

@@ -6,10 +6,9 @@
 #include "app/common_item.h"
 #include "app/progress.h"
 #include "engine/render/sprite.h"
-#include "engine/render/texture.h"
 #include "engine/services/http.h"
-#include "engine/services/image.h"
 #include "menus/title_scene.h"
+#include "online/banner_reply.h"
 #include "online/promotion_protocol.h"
 
 namespace {
@@ -75,9 +74,7 @@ void TitleScene::execGetHttpRequestGetBannerURL() {
 
 void TitleScene::onHttpRequestCompletedGetBannerURL(const eng::HttpResponse& response) {
     if (!promotionReplyWanted()) return;
-    std::string body;
-    if (!porcamo::online::replyText(&response, body)) return;
-    if (porcamo::online::bannerAddresses(body, bannerImageUrl, bannerLinkUrl)) execGetHttpRequestGetBannerIMG();
+    if (porcamo::online::readBannerReply(response, bannerImageUrl, bannerLinkUrl)) execGetHttpRequestGetBannerIMG();
 }
 
 void TitleScene::execGetHttpRequestGetBannerIMG() {
@@ -88,13 +85,6 @@ void TitleScene::execGetHttpRequestGetBannerIMG() {
 
 void TitleScene::onHttpRequestCompletedGetBannerIMG(const eng::HttpResponse& response) {
     if (!promotionReplyWanted()) return;
-    // Decoded on the transfer thread: a large picture costs no frame here.
-    const auto decoded = porcamo::online::decodedPicture(response);
-    if (!decoded) return;  // a failed reply, or not a picture the decoder takes: no banner
-    auto texture = eng::TextureCache::getInstance()->addDecodedImage(kBannerTextureKey, *decoded);
-    if (!texture) return;
-    removeChildByTag(kBannerTag);
-    auto banner = eng::Sprite::createWithTexture(texture);
-    banner->setPosition(visibleSize.width / 2, visibleSize.height - banner->getContentSize().height / 2);
-    addChild(banner, 100, kBannerTag);
+    // A failed reply, or one that is not a picture, leaves no banner.
+    porcamo::online::placeBanner(*this, visibleSize, response, {kBannerTextureKey, 100, kBannerTag, true});
 }
