@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -19,6 +21,7 @@
 #include "engine/platform/headless.h"
 #include "engine/platform/internal.h"
 #include "engine/services/files.h"
+#include "engine/services/http.h"
 
 namespace eng::driver {
 namespace {
@@ -46,6 +49,7 @@ struct Line {
 };
 
 constexpr double kMaxAdvance = 24 * 3600.0;  // a typo like "advance 1e12" must not hang the run
+constexpr double kMaxWait = 60.0;            // real seconds a script may wait for its HTTP replies
 constexpr double kMaxCoordinate = 1e6;       // design units; far off screen, yet a float holds it exactly
 
 bool toInt(const std::string& s, long long lo, long long hi, long long& v) {
@@ -98,9 +102,26 @@ const std::map<std::string, CommandShape>& builtins() {
         {"launch", {Phase::Before, 0}},    {"advance", {Phase::After, 1}},    {"tap", {Phase::After, 2}},
         {"multitap", {Phase::After, 4}},   {"background", {Phase::After, 0}}, {"back", {Phase::After, 0}},
         {"foreground", {Phase::After, 0}}, {"capture", {Phase::After, 1}},    {"dump", {Phase::After, 0}},
-        {"quit", {Phase::Any, 0}},
+        {"wait", {Phase::After, 1}},       {"quit", {Phase::Any, 0}},
     };
     return m;
+}
+
+// Replies come in real time while game time is virtual: hold game time until the transfers are done, then run a
+// frame so their completions are delivered; again while those completions sent new requests. False when
+// requests are still out at the deadline.
+bool waitForReplies(headless::Session& session, double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    HttpClient* http = HttpClient::getInstance();
+    do {
+        while (http->pendingRequests() > 0) {
+            if (Clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        session.advanceFrames(1);
+    } while (http->pendingRequests() > 0);
+    return true;
 }
 
 // The arguments' own rules; empty when they are fine.
@@ -113,7 +134,8 @@ std::string checkArgs(const Line& l) {
         if (!toInt(a[0], 16, 8192, i) || !toInt(a[1], 16, 8192, i))
             return "screen wants two whole numbers of pixels, 16 to 8192";
     } else if (l.command == "datadir") {
-        if (std::string why = files::unusableDirReason(a[0]); !why.empty()) return "datadir " + quoted(a[0]) + " " + why;
+        if (std::string why = files::unusableDirReason(a[0]); !why.empty())
+            return "datadir " + quoted(a[0]) + " " + why;
     } else if (l.command == "language") {
         if (!isLanguageCode(a[0])) return "language wants a code such as ja, en or zh";
     } else if (l.command == "set") {
@@ -124,6 +146,8 @@ std::string checkArgs(const Line& l) {
         if (!toUnsigned(a[0], u)) return "seed wants a non-negative whole number";
     } else if (l.command == "advance") {
         if (!toFloat(a[0], f) || f < 0.0 || f > kMaxAdvance) return "advance wants seconds, 0 to 86400";
+    } else if (l.command == "wait") {
+        if (!toFloat(a[0], f) || f <= 0.0 || f > kMaxWait) return "wait wants seconds of real time, up to 60";
     } else if (l.command == "tap" || l.command == "multitap") {
         for (const auto& v : a) {
             if (!toFloat(v, f) || std::abs(f) > kMaxCoordinate)
@@ -227,6 +251,9 @@ std::string Runner::run(const Line& l, bool& quit) {
     } else if (c == "multitap") {
         session->multitap({static_cast<float>(number(a[0])), static_cast<float>(number(a[1]))},
                           {static_cast<float>(number(a[2])), static_cast<float>(number(a[3]))});
+    } else if (c == "wait") {
+        if (!waitForReplies(*session, number(a[0])))
+            return "requests still unanswered after " + a[0] + " s of real time";
     } else if (c == "back") {
         session->back();
     } else if (c == "background") {
