@@ -4,15 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <memory>
 
-#include "app/common_item.h"
-#include "app/driver_view.h"
-#include "app/init_hook.h"
 #include "engine/armature/armature.h"
 #include "engine/core/actions.h"
 #include "engine/platform/headless.h"
 #include "game/game_scene.h"
+#include "level_session.h"
 
 namespace {
 
@@ -42,12 +39,7 @@ void BM_FinalClearFrame(benchmark::State& state) {
     config.screenWidth = static_cast<int>(state.range(0));
     config.screenHeight = static_cast<int>(state.range(1));
     config.seed = 1;
-    auto session = std::make_unique<eng::headless::Session>(config);
-    session->setStored("UDHOWTOPLAY", 1);
-    CommonItem::resetForTesting();
-    porcamo::app::startInLevel(100);
-    session->launch(porcamoInitHook);
-    session->advanceFrames(1);
+    porcamo::bench::LevelSession session(100, config);
     GameScene* game = GameScene::running();
     if (!game) {
         state.SkipWithError("no play scene");
@@ -80,8 +72,6 @@ void BM_FinalClearFrame(benchmark::State& state) {
     }
     state.counters["pieces_on_screen"] = static_cast<double>(pieces) / static_cast<double>(frames);
     state.SetLabel("update + software draw, level 100 clear with its confetti falling");
-    session.reset();
-    CommonItem::resetForTesting();
 }
 BENCHMARK(BM_FinalClearFrame)
     ->ArgNames({"w", "h", "all150"})

@@ -13,14 +13,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/common_item.h"
-#include "app/driver_view.h"
-#include "app/init_hook.h"
 #include "engine/platform/headless.h"
 #include "engine/services/files.h"
 #include "engine/services/http.h"
 #include "engine/services/image.h"
 #include "game/game_scene.h"
+#include "level_session.h"
 #include "online/promotion_protocol.h"
 #include "promo_server.h"
 
@@ -28,16 +26,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::unique_ptr<eng::headless::Session> startLevel1(const std::string& serverBase) {
+using porcamo::bench::LevelSession;
+
+// Level 1 asking the promotion server at `serverBase` (none when empty).
+eng::headless::Config onServer(const std::string& serverBase) {
     eng::headless::Config config;
     config.serverBase = serverBase;
-    auto session = std::make_unique<eng::headless::Session>(config);
-    session->setStored("UDHOWTOPLAY", 1);
-    CommonItem::resetForTesting();
-    porcamo::app::startInLevel(1);
-    session->launch(porcamoInitHook);
-    session->advanceFrames(1);
-    return session;
+    return config;
 }
 
 struct Frames {
@@ -74,13 +69,11 @@ void report(benchmark::State& state, const Frames& f) {
 }
 
 void BM_FramesWithNothingInFlight(benchmark::State& state) {
-    auto session = startLevel1("");
+    LevelSession session(1, onServer(""));
     Frames f;
     for (auto _ : state) f = runFrames(*session, 3.0, false);
     report(state, f);
     state.SetLabel("no server");
-    session.reset();
-    CommonItem::resetForTesting();
 }
 BENCHMARK(BM_FramesWithNothingInFlight)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -102,7 +95,7 @@ void BM_FramesWithHugeAndSlowRepliesInFlight(benchmark::State& state) {
         state.SkipWithError("cannot start the loopback server");
         return;
     }
-    auto session = startLevel1(server.base());
+    LevelSession session(1, onServer(server.base()));
     GameScene* game = GameScene::running();
     if (!game) {
         state.SkipWithError("no play scene");
@@ -122,8 +115,6 @@ void BM_FramesWithHugeAndSlowRepliesInFlight(benchmark::State& state) {
     }
     report(state, f);
     state.SetLabel("2 x 20 MiB text, 20 MiB picture, 2 slow replies");
-    session.reset();
-    CommonItem::resetForTesting();
 }
 BENCHMARK(BM_FramesWithHugeAndSlowRepliesInFlight)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -154,7 +145,7 @@ void BM_FramesWhileTheLargestBannerArrives(benchmark::State& state) {
         state.SkipWithError("cannot start the loopback server");
         return;
     }
-    auto session = startLevel1(server.base());
+    LevelSession session(1, onServer(server.base()));
     GameScene* game = GameScene::running();
     Frames f;
     for (auto _ : state) {
@@ -164,8 +155,6 @@ void BM_FramesWhileTheLargestBannerArrives(benchmark::State& state) {
     state.counters["picture_bytes"] = static_cast<double>(bytes.size());
     state.counters["banner_shown"] = game && game->getChildByTag(9999) ? 1 : 0;
     state.SetLabel("4096 x 1024 banner picture");
-    session.reset();
-    CommonItem::resetForTesting();
 }
 BENCHMARK(BM_FramesWhileTheLargestBannerArrives)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
