@@ -28,8 +28,8 @@ play play "level 12
 launch
 advance 1.0
 capture $tmp/play.png"
-# Level 1's last winning tap: the cat lands in the bottom row and walks off to the left.
-play cat-escape "level 1
+# Level 1 from launch to its last winning tap.
+level1_won="level 1
 launch
 advance 0.5
 tap 56 361
@@ -38,7 +38,9 @@ tap 286 407
 advance 3.5
 tap 194 361
 advance 3.5
-tap 102 131
+tap 102 131"
+# Level 1's last winning tap: the cat lands in the bottom row and walks off to the left.
+play cat-escape "$level1_won
 advance 1.9
 capture $tmp/cat-escape.png"
 # Level 2 with its seven moves used up.
@@ -62,16 +64,7 @@ advance 7
 capture $tmp/not-cleared.png"
 
 # Level 1 played out: the clear panel with its stars, once the presentation is over.
-play clear "level 1
-launch
-advance 0.5
-tap 56 361
-advance 3.5
-tap 286 407
-advance 3.5
-tap 194 361
-advance 3.5
-tap 102 131
+play clear "$level1_won
 advance 9
 capture $tmp/clear.png"
 # The pause button (42, H - 56 on a screen 853 units tall) over level 12.
