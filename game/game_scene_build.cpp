@@ -5,6 +5,7 @@
 
 #include "app/common_item.h"
 #include "app/progress.h"
+#include "app/sound_effect.h"
 #include "engine/armature/armature.h"
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
@@ -243,10 +244,7 @@ void GameScene::update(float) {
     }
 }
 
-void GameScene::soundPlay(std::string path) {
-    if (CommonItem::sharedCommonItem()->soundOff != 0) return;
-    eng::AudioEngine::getInstance()->playEffect(path, false, 1.0f, 0.0f, 1.0f);
-}
+void GameScene::soundPlay(std::string path) { porcamo::playSoundEffect(path); }
 
 void GameScene::after(double delay, std::function<void()> fn) {
     runAction(eng::sequence({eng::DelayTime::create(delay), eng::CallFunc::create(std::move(fn))}));

@@ -1,17 +1,12 @@
 // What the headless driver sees of a running play scene, and the test hook that lays out any board.
 #include <nlohmann/json.hpp>
 
+#include "app/running_layer.h"
 #include "engine/core/director.h"
 #include "engine/render/label.h"
 #include "game/game_scene.h"
 
-GameScene* GameScene::running() {
-    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    if (!scene) return nullptr;
-    for (const auto& child : scene->getChildren())
-        if (auto* game = dynamic_cast<GameScene*>(child.get())) return game;
-    return nullptr;
-}
+GameScene* GameScene::running() { return porcamo::runningLayer<GameScene>(); }
 
 nlohmann::json GameScene::dumpState() const {
     nlohmann::json cells = nlohmann::json::array();

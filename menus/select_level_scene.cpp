@@ -9,6 +9,8 @@
 #include "app/common_item.h"
 #include "app/navigation.h"
 #include "app/progress.h"
+#include "app/running_layer.h"
+#include "app/sound_effect.h"
 #include "engine/core/director.h"
 #include "engine/render/label.h"
 #include "engine/render/menu.h"
@@ -258,18 +260,9 @@ void SelectLevelScene::backKey() {
     if (!Navigation::toTitle()) busy = false;
 }
 
-void SelectLevelScene::soundPlay(std::string path) {
-    if (CommonItem::sharedCommonItem()->soundOff != 0) return;
-    eng::AudioEngine::getInstance()->playEffect(path, false, 1.0f, 0.0f, 1.0f);
-}
+void SelectLevelScene::soundPlay(std::string path) { porcamo::playSoundEffect(path); }
 
-SelectLevelScene* SelectLevelScene::running() {
-    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    if (!scene) return nullptr;
-    for (const auto& child : scene->getChildren())
-        if (auto* select = dynamic_cast<SelectLevelScene*>(child.get())) return select;
-    return nullptr;
-}
+SelectLevelScene* SelectLevelScene::running() { return porcamo::runningLayer<SelectLevelScene>(); }
 
 nlohmann::json SelectLevelScene::dumpState() const {
     nlohmann::json levels = nlohmann::json::array();

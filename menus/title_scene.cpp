@@ -8,6 +8,8 @@
 #include "app/common_item.h"
 #include "app/navigation.h"
 #include "app/progress.h"
+#include "app/running_layer.h"
+#include "app/sound_effect.h"
 #include "engine/core/director.h"
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
@@ -239,18 +241,9 @@ void TitleScene::tapClose(eng::Node*) {
     busy = false;
 }
 
-void TitleScene::soundPlay(std::string path) {
-    if (CommonItem::sharedCommonItem()->soundOff != 0) return;
-    eng::AudioEngine::getInstance()->playEffect(path, false, 1.0f, 0.0f, 1.0f);
-}
+void TitleScene::soundPlay(std::string path) { porcamo::playSoundEffect(path); }
 
-TitleScene* TitleScene::running() {
-    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    if (!scene) return nullptr;
-    for (const auto& child : scene->getChildren())
-        if (auto* title = dynamic_cast<TitleScene*>(child.get())) return title;
-    return nullptr;
-}
+TitleScene* TitleScene::running() { return porcamo::runningLayer<TitleScene>(); }
 
 nlohmann::json TitleScene::dumpState() const {
     auto at = [](const eng::Node* n) { return nlohmann::json::array({n->getPositionX(), n->getPositionY()}); };
