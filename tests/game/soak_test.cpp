@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
+#include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "engine/render/sprite.h"
 #include "levels/level_data.h"
 #include "support/play_session.h"
+#include "tests/rules/winning_sequences.h"
 
 #ifndef PORCAMO_SOAK_TAPS
 #define PORCAMO_SOAK_TAPS 10000
@@ -27,25 +27,6 @@ namespace {
 struct Cell {
     int x, y;
 };
-
-// The winning lines the rules tests check, one a level.
-std::vector<std::vector<Cell>> winningLines() {
-    std::vector<std::vector<Cell>> lines(101);
-    std::ifstream in(PORCAMO_WINNING_SEQUENCES);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        int level = 0;
-        fields >> level;
-        std::string tap;
-        while (fields >> tap) {
-            const size_t comma = tap.find(',');
-            lines.at(level).push_back({std::stoi(tap.substr(0, comma)), std::stoi(tap.substr(comma + 1))});
-        }
-    }
-    return lines;
-}
 
 class Soak {
 public:
@@ -240,7 +221,8 @@ private:
 };
 
 TEST(Soak, SeededRandomPlayOverAllLevelsKeepsTheBoardSound) {
-    const std::vector<std::vector<Cell>> lines = winningLines();
+    // The winning lines the rules tests check, one a level.
+    std::map<int, std::vector<Cell>> lines = readWinningSequences<Cell>(PORCAMO_WINNING_SEQUENCES);
     PlayOptions options;
     // Every level already has its best: the page gates let the player on (they are tested on their own).
     for (int n = 1; n <= 100; ++n) options.stored["UDSTAR" + CommonItem::digitString(n, 3)] = 3;

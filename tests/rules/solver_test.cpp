@@ -1,13 +1,12 @@
 // Tests of the solver, and the proof that every level can be won within its move limit.
 #include "levels/level_data.h"
 #include "tests/rules/board_text.h"
+#include "tests/rules/winning_sequences.h"
 #include "tools/solver/solver_lib.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 namespace porcamo::solver {
@@ -16,26 +15,9 @@ namespace {
 using rules::MoveEnd;
 using rules::test::boardOf;
 
-// The committed wins (written by porcamo_solver --sequences), one line per level: "level x,y x,y ...".
-// Replaying them keeps the published wins in step with the rules and the layouts.
-std::map<int, std::vector<Tap>> committedWins() {
-    std::map<int, std::vector<Tap>> wins;
-    std::ifstream in(PORCAMO_WINNING_SEQUENCES);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        int level = 0;
-        fields >> level;
-        std::vector<Tap>& taps = wins[level];
-        for (std::string tap; fields >> tap;)
-            taps.push_back({std::stoi(tap), std::stoi(tap.substr(tap.find(',') + 1))});
-    }
-    return wins;
-}
-
 TEST(LevelProof, CommittedWinsClearEveryLevelWithinItsLimit) {
-    const auto wins = committedWins();
+    // Replaying the committed wins keeps the published wins in step with the rules and the layouts.
+    const auto wins = porcamo::test::readWinningSequences<Tap>(PORCAMO_WINNING_SEQUENCES);
     ASSERT_EQ(wins.size(), static_cast<std::size_t>(levels::kLevelCount)) << "read " << PORCAMO_WINNING_SEQUENCES;
     for (int level = 1; level <= levels::kLevelCount; ++level) {
         const auto it = wins.find(level);
