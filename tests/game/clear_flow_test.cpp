@@ -278,14 +278,24 @@ TEST(NextStage, AsksForANewBannerOnTallScreensOnly) {
     }
 }
 
-TEST(ClearPanel, BackToTheTitleWaitsForThePresentationAndLeavesOnce) {
-    PlaySession play;
+// Level 1 cleared and its presentation over, with the record so far forgotten: where the panel's back to the
+// title and next buttons stand.
+struct PanelButtons {
+    eng::Vec2 end, next;
+};
+PanelButtons presentedClearPanel(PlaySession& play) {
     GameScene& game = play.game();
     const double t0 = clearNow(play, 0);
     play.advance(t0 + 5.3 - play.time());
-    const eng::Vec2 end = itemPoint(game.clearEndMenu, game.clearEndItem);
-    const eng::Vec2 next = itemPoint(game.clearNextMenu, game.clearNextItem);
+    const PanelButtons buttons{itemPoint(game.clearEndMenu, game.clearEndItem),
+                               itemPoint(game.clearNextMenu, game.clearNextItem)};
     play.forget();
+    return buttons;
+}
+
+TEST(ClearPanel, BackToTheTitleWaitsForThePresentationAndLeavesOnce) {
+    PlaySession play;
+    const auto [end, next] = presentedClearPanel(play);
     play.session().multitap(end, next);
     EXPECT_EQ(CommonItem::sharedCommonItem()->level, 1) << "next ignored once the scene is leaving";
     play.advance(1.0);
@@ -300,12 +310,7 @@ TEST(ClearPanel, BackToTheTitleWaitsForThePresentationAndLeavesOnce) {
 // must not then carry the player off to the title with the new level's music just started.
 TEST(ClearPanel, NextThenBackToTheTitleInOneEventPlaysTheNextLevel) {
     PlaySession play;
-    GameScene& game = play.game();
-    const double t0 = clearNow(play, 0);
-    play.advance(t0 + 5.3 - play.time());
-    const eng::Vec2 end = itemPoint(game.clearEndMenu, game.clearEndItem);
-    const eng::Vec2 next = itemPoint(game.clearNextMenu, game.clearNextItem);
-    play.forget();
+    const auto [end, next] = presentedClearPanel(play);
     play.session().multitap(next, end);
     play.advance(1.0);
     EXPECT_EQ(play.dump()["scene"], "GameScene");

@@ -86,11 +86,16 @@ TEST(DrawOnChange, TheTitleAtRestDrawsNothingForASecondAndNothingIsDue) {
     CommonItem::resetForTesting();
 }
 
-TEST(DrawOnChange, AStillBoardDrawsNothingForASecondThoughItsUpdateRuns) {
-    PlaySession play(smallScreen());
+// The two-cat board on the small screen, half a second in, with every armature held.
+void showStillBoard(PlaySession& play) {
     play.loadBoard(kTwoCats, 5);
     play.advance(0.5);
     holdArmatures(play.game());
+}
+
+TEST(DrawOnChange, AStillBoardDrawsNothingForASecondThoughItsUpdateRuns) {
+    PlaySession play(smallScreen());
+    showStillBoard(play);
     Screen screen(play.session());
     EXPECT_EQ(screen.frames(60), 0);
     // The pieces' idle loops do show: once they play again, frames are drawn.
@@ -100,9 +105,7 @@ TEST(DrawOnChange, AStillBoardDrawsNothingForASecondThoughItsUpdateRuns) {
 
 TEST(DrawOnChange, ATapShowsItsFirstChangeInTheFrameOfTheTouch) {
     PlaySession play(smallScreen());
-    play.loadBoard(kTwoCats, 5);
-    play.advance(0.5);
-    holdArmatures(play.game());
+    showStillBoard(play);
     Screen screen(play.session());
     ASSERT_EQ(screen.frames(2), 0);
     const std::vector<uint8_t> before = screen.shown().rgba;

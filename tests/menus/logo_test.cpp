@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/common_item.h"
+#include "app/running_layer.h"
 #include "engine/armature/armature.h"
 #include "engine/core/director.h"
 #include "engine/services/files.h"
@@ -17,13 +18,7 @@
 namespace porcamo::test {
 namespace {
 
-LogoScene* runningLogo() {
-    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    if (!scene) return nullptr;
-    for (const auto& child : scene->getChildren())
-        if (auto* logo = dynamic_cast<LogoScene*>(child.get())) return logo;
-    return nullptr;
-}
+LogoScene* runningLogo() { return porcamo::runningLayer<LogoScene>(); }
 
 TEST(Logo, CentredOnEveryScreenAndTouchesDoNotSkipIt) {
     for (const Screen& screen : kScreens) {
