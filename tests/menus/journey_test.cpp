@@ -2,14 +2,12 @@
 // the title and into level selection again, where level 1's stars show and level 2 is open.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-#include <filesystem>
-
 #include "app/common_item.h"
 #include "app/progress.h"
 #include "engine/render/label.h"
 #include "engine/render/menu.h"
 #include "menu_session.h"
+#include "support/scratch.h"
 
 namespace porcamo::test {
 namespace {
@@ -22,12 +20,9 @@ void tapCells(PlaySession& play, const std::vector<std::pair<int, int>>& cells) 
 }
 
 TEST(Journey, FromLaunchThroughLevelOneWonAndLevelTwoLostBackToLevelSelection) {
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("porcamo-journey-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data);
-    std::filesystem::create_directories(data);
+    const svc_test::ScratchDir data;  // one data directory for every launch of the test, removed after it
     PlayOptions options = fromLaunch();
-    options.dataDir = data.string();
+    options.dataDir = data.path();
     {
         PlaySession play(options);
         toSelect(play);
@@ -68,7 +63,6 @@ TEST(Journey, FromLaunchThroughLevelOneWonAndLevelTwoLostBackToLevelSelection) {
     EXPECT_EQ(filled, starsOfLevel1);
     EXPECT_EQ(s.levelOpen[1], 1);
     EXPECT_EQ(s.levelOpen[2], 0);
-    std::filesystem::remove_all(data);
 }
 
 }  // namespace

@@ -26,28 +26,24 @@ bool waitFor(PlaySession& play, double seconds) {
     }
     return Scene::running() && !eng::Director::getInstance()->isInTransition();
 }
+
+// The running scene of a class; a test that needs it and finds none cannot go on.
+template <class Scene>
+Scene& runningOrAbort(const char* what) {
+    Scene* scene = Scene::running();
+    if (!scene) {
+        ADD_FAILURE() << what << " is not running";
+        std::abort();
+    }
+    return *scene;
+}
 }  // namespace
 
 bool waitForTitle(PlaySession& play, double seconds) { return waitFor<TitleScene>(play, seconds); }
 bool waitForSelect(PlaySession& play, double seconds) { return waitFor<SelectLevelScene>(play, seconds); }
 
-TitleScene& title() {
-    TitleScene* scene = TitleScene::running();
-    if (!scene) {
-        ADD_FAILURE() << "the title is not running";
-        std::abort();
-    }
-    return *scene;
-}
-
-SelectLevelScene& select() {
-    SelectLevelScene* scene = SelectLevelScene::running();
-    if (!scene) {
-        ADD_FAILURE() << "level selection is not running";
-        std::abort();
-    }
-    return *scene;
-}
+TitleScene& title() { return runningOrAbort<TitleScene>("the title"); }
+SelectLevelScene& select() { return runningOrAbort<SelectLevelScene>("level selection"); }
 
 void toSelect(PlaySession& play) {
     ASSERT_TRUE(waitForTitle(play));

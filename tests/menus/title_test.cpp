@@ -2,9 +2,6 @@
 // buttons and their guards, the interstitial on a later title, and start into level selection.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-#include <filesystem>
-
 #include "app/common_item.h"
 #include "engine/core/director.h"
 #include "engine/core/transitions.h"
@@ -13,6 +10,7 @@
 #include "engine/services/audio.h"
 #include "engine/services/store.h"
 #include "menu_session.h"
+#include "support/scratch.h"
 
 namespace porcamo::test {
 namespace {
@@ -129,20 +127,17 @@ TEST(TitleSound, TwoTouchesOnTheToggleInOneEventToggleOnce) {
 }
 
 TEST(TitleSound, OffSurvivesARestartAndNothingSoundsUntilItIsTurnedOn) {
-    const std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("porcamo-sound-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(data);
-    std::filesystem::create_directories(data);
+    const svc_test::ScratchDir data;  // one data directory for every launch of the test, removed after it
     {
         PlayOptions options = fromLaunch();
-        options.dataDir = data.string();
+        options.dataDir = data.path();
         PlaySession play(options);
         ASSERT_TRUE(waitForTitle(play));
         play.tap(centreOf(title().musicToggle));
     }
     {
         PlayOptions options = fromLaunch();
-        options.dataDir = data.string();
+        options.dataDir = data.path();
         PlaySession play(options);
         ASSERT_TRUE(waitForTitle(play));
         EXPECT_EQ(title().musicToggle->getImagePath(), "back/Title/music_no.png");
@@ -160,7 +155,7 @@ TEST(TitleSound, OffSurvivesARestartAndNothingSoundsUntilItIsTurnedOn) {
     }
     {
         PlayOptions options = fromLaunch();
-        options.dataDir = data.string();
+        options.dataDir = data.path();
         PlaySession play(options);
         ASSERT_TRUE(waitForTitle(play));
         play.forget();
@@ -169,7 +164,6 @@ TEST(TitleSound, OffSurvivesARestartAndNothingSoundsUntilItIsTurnedOn) {
         play.tap(centreOf(title().startItem));
         EXPECT_EQ(effects(play), (std::vector<std::string>{"sound/button1.ogg", "sound/button1.ogg"}));
     }
-    std::filesystem::remove_all(data);
 }
 
 TEST(TitleButtons, OtherAppsAlwaysOpensTheDeveloperPageAndAcknowledgesOnlyAShowingBadge) {
