@@ -42,7 +42,8 @@ void runUntilQuiet(
         if (done()) return;
         if (eng::HttpClient::getInstance()->pendingRequests() == 0 && i > 3) {
             play.advanceFrames(2);  // the last completions run between these frames
-            return;
+            // A completion may have sent the next request (the address reply asks for the picture).
+            if (eng::HttpClient::getInstance()->pendingRequests() == 0) return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
