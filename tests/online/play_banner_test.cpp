@@ -3,14 +3,11 @@
 // for two web addresses and a picture that decodes.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 
 #include "app/common_item.h"
 #include "engine/services/http.h"
+#include "online_support.h"
 #include "promo_server.h"
 #include "support/boards.h"
 #include "support/play_session.h"
@@ -18,35 +15,12 @@
 namespace porcamo::test {
 namespace {
 
-std::string bannerPicture() {
-    std::ifstream in(PROMO_BANNER_PNG, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 promoserver::Config referenceConfig() {
     promoserver::Config config;
     config.appCount = 3;
     config.bannerLink = "https://velkora.example/more";
-    config.bannerPicture = bannerPicture();
+    config.bannerPicture = readBytes(PROMO_BANNER_PNG);
     return config;
-}
-
-// Runs frames (with a short real pause, so that the transfers progress) until done holds or the HTTP
-// client has nothing in flight any more; bounded at about ten seconds.
-void runUntilQuiet(
-    PlaySession& play, const std::function<bool()>& done = [] { return false; }) {
-    for (int i = 0; i < 5000; ++i) {
-        play.advanceFrames(1);
-        if (done()) return;
-        if (eng::HttpClient::getInstance()->pendingRequests() == 0 && i > 3) {
-            play.advanceFrames(2);  // the last completions run between these frames
-            // A completion may have sent the next request (the address reply asks for the picture).
-            if (eng::HttpClient::getInstance()->pendingRequests() == 0) return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
 }
 
 PlayOptions onServer(const promoserver::Server& server) {
@@ -165,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Hostile{"huge_body", kBannerUrl, text(std::string(20u << 20, 'x')), false},
                       Hostile{"dropped", kBannerUrl, dropped("@banner.png|https://velkora.example/", 12), false},
                       Hostile{"not_a_picture", "/banner.png", text("<html>surprise</html>"), false},
-                      Hostile{"picture_cut_short", "/banner.png", dropped(bannerPicture(), 2000), false},
+                      Hostile{"picture_cut_short", "/banner.png", dropped(readBytes(PROMO_BANNER_PNG), 2000), false},
                       Hostile{"huge_picture", "/banner.png", text(std::string(20u << 20, '\x89')), false}),
     [](const ::testing::TestParamInfo<Hostile>& param) { return std::string(param.param.name); });
 

@@ -5,8 +5,6 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "engine/render/menu.h"
 #include "engine/services/image.h"
 #include "online/share_text.h"
+#include "online_support.h"
 #include "support/play_session.h"
 
 namespace porcamo::test {
@@ -43,13 +42,6 @@ std::vector<nlohmann::json> dialogs(PlaySession& play) {
     for (const auto& call : play.recorded("host"))
         if (call.value("method", "") == "onOpenTweetDialog") out.push_back(call);
     return out;
-}
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 std::vector<unsigned char> pixelsOf(const std::string& path) {

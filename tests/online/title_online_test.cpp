@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -18,17 +16,11 @@
 #include "engine/services/image.h"
 #include "menu_session.h"
 #include "online/share_text.h"
+#include "online_support.h"
 #include "promo_server.h"
 
 namespace porcamo::test {
 namespace {
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 promoserver::Config referenceConfig(int appCount = 3) {
     promoserver::Config config;
@@ -38,19 +30,6 @@ promoserver::Config referenceConfig(int appCount = 3) {
     config.androidLink = "https://p.example/tamblin";
     config.bannerPicture = readBytes(PROMO_BANNER_PNG);
     return config;
-}
-
-// Runs frames with a short real pause (the transfers need wall time) until the HTTP client has nothing in
-// flight; bounded at about ten seconds.
-void runUntilQuiet(PlaySession& play) {
-    for (int i = 0; i < 5000; ++i) {
-        play.advanceFrames(1);
-        if (eng::HttpClient::getInstance()->pendingRequests() == 0 && i > 3) {
-            play.advanceFrames(2);
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
 }
 
 PlayOptions launchOn(const promoserver::Server& server, std::map<std::string, int> stored = {}) {
