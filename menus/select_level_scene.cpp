@@ -215,26 +215,16 @@ void SelectLevelScene::showPage(int page) {
     }
 }
 
-void SelectLevelScene::tapNext(eng::Node*) {
-    if (busy) return;
-    busy = true;
-    if (currentPage == 5) {
-        busy = false;
-        return;
-    }
-    showPage(currentPage + 1);
-    busy = false;
-    soundPlay(kButtonSound);
-}
+void SelectLevelScene::tapNext(eng::Node*) { turnPage(+1); }
 
-void SelectLevelScene::tapBack(eng::Node*) {
+void SelectLevelScene::tapBack(eng::Node*) { turnPage(-1); }
+
+void SelectLevelScene::turnPage(int step) {
     if (busy) return;
+    const int page = currentPage + step;
+    if (page < 1 || page > 5) return;
     busy = true;
-    if (currentPage == 1) {
-        busy = false;
-        return;
-    }
-    showPage(currentPage - 1);
+    showPage(page);
     busy = false;
     soundPlay(kButtonSound);
 }

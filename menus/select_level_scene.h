@@ -70,4 +70,6 @@ public:
 private:
     // Replaces the page's buttons, stars and lock by those of `page`.
     void showPage(int page);
+    // The paging buttons: one page on (+1) or back (−1) with the button's sound; nothing at the last or first page.
+    void turnPage(int step);
 };
