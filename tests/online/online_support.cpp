@@ -23,6 +23,13 @@ void runUntilQuiet(PlaySession& play, const std::function<bool()>& done) {
     }
 }
 
+std::vector<nlohmann::json> dialogs(PlaySession& play) {
+    std::vector<nlohmann::json> out;
+    for (const auto& call : play.recorded("host"))
+        if (call.value("method", "") == "onOpenTweetDialog") out.push_back(call);
+    return out;
+}
+
 std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;

@@ -37,13 +37,6 @@ TEST(ShareText, FourTextsByteForByte) {
 const std::vector<std::string> kOneTapClear = {".........", ".........", ".........", ".........", ".........",
                                                ".........", ".........", "C........", "11......."};
 
-std::vector<nlohmann::json> dialogs(PlaySession& play) {
-    std::vector<nlohmann::json> out;
-    for (const auto& call : play.recorded("host"))
-        if (call.value("method", "") == "onOpenTweetDialog") out.push_back(call);
-    return out;
-}
-
 std::vector<unsigned char> pixelsOf(const std::string& path) {
     const std::string bytes = readBytes(path);
     SDL_Surface* s = eng::image::decode(std::vector<unsigned char>(bytes.begin(), bytes.end()));

@@ -184,13 +184,6 @@ TEST(TitleReplies, ForATitleThatWasLeftAreDropped) {
     EXPECT_EQ(Progress::appCount(), 2);
 }
 
-std::vector<nlohmann::json> dialogs(PlaySession& play) {
-    std::vector<nlohmann::json> out;
-    for (const auto& call : play.recorded("host"))
-        if (call.value("method", "") == "onOpenTweetDialog") out.push_back(call);
-    return out;
-}
-
 TEST(TitleShare, SavesThePictureWithoutAlphaAndOpensOneDialogASecondLater) {
     for (const char* language : {"en", "ja"}) {
         SCOPED_TRACE(language);
