@@ -244,8 +244,8 @@ bool Store::openLocked(const std::string& filePath) {
             keepInMemory("is damaged (" + why + ") and cannot be moved aside", {});
             return false;
         }
-        log::error(kTag, "store " + path_ + " is damaged (" + why + "); moved aside to " + aside +
-                             ", starting a fresh store");
+        log::error(
+            kTag, "store " + path_ + " is damaged (" + why + "); moved aside to " + aside + ", starting a fresh store");
         rc = tryOpen(why);
         if (rc == SQLITE_OK) return true;
     }

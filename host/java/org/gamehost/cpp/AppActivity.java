@@ -43,23 +43,15 @@ public class AppActivity {
 
     // The window's lifecycle (minimised or focus lost, and back) comes up from the native loop and goes
     // back down through the same path an Android activity's onPause/onResume would take.
-    public static void onLifecycle(boolean toBackground) {
-        nativeLifecycle(toBackground);
-    }
+    public static void onLifecycle(boolean toBackground) { nativeLifecycle(toBackground); }
 
     // Every request received so far, as {method, arguments...}; what a headless run can check.
-    public static synchronized String[][] recordedCalls() {
-        return calls.toArray(new String[0][]);
-    }
+    public static synchronized String[][] recordedCalls() { return calls.toArray(new String[0][]); }
 
-    private static synchronized void record(String... call) {
-        calls.add(call);
-    }
+    private static synchronized void record(String... call) { calls.add(call); }
 
     // Standard output carries the driver's dumps, so the host speaks on standard error.
-    private static void say(String text) {
-        System.err.println("porcamo host: " + text);
-    }
+    private static void say(String text) { System.err.println("porcamo host: " + text); }
 
     public static void onOpenURL(String url) {
         record("onOpenURL", url);
