@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <limits>
 
 #include "engine/core/redraw.h"
 #include "engine/core/scene.h"
@@ -81,7 +80,7 @@ void Director::updateVisibleSize() {
     // layout holds (a wide screen would hide the top of every scene, a very tall one stretch it).
     const float shape = frameSize_.height / frameSize_.width;
     const float kept = std::clamp(shape, kMinShape, kMaxShape);
-    visibleSize_ = {design_.width, design_.width * (kept == shape ? shape : kept)};
+    visibleSize_ = {design_.width, design_.width * kept};
     if (kept == shape) {
         viewport_ = {0, 0, frameSize_.width, frameSize_.height, frameSize_.width / design_.width};
         return;
