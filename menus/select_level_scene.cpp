@@ -186,16 +186,16 @@ void SelectLevelScene::removeLevelBtn(int row, int col) {
     removeChildByTag(n + kMenuTag);
     removeChildByTag(n + kNumberTag);
     for (int k = 0; k < 3; ++k) {
-        if (getChildByTag(n + kEmptyStarTag[k])) removeChildByTag(n + kEmptyStarTag[k]);
-        if (getChildByTag(n + kFilledStarTag[k])) removeChildByTag(n + kFilledStarTag[k]);
+        removeChildByTag(n + kEmptyStarTag[k]);
+        removeChildByTag(n + kFilledStarTag[k]);
     }
 }
 
 void SelectLevelScene::showPage(int page) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 5; ++c) removeLevelBtn(r, c);
-    if (getChildByTag(kLockTag)) removeChildByTag(kLockTag);
-    if (getChildByTag(kLockLabelTag)) removeChildByTag(kLockLabelTag);
+    removeChildByTag(kLockTag);
+    removeChildByTag(kLockLabelTag);
     currentPage = page;
     pageLabel->setString(std::to_string(currentPage));
     for (int r = 0; r < 4; ++r)
