@@ -123,8 +123,10 @@ void Server::route() {
                                      return !stopping_.load();
                                  });
     };
-    auto handle = [this, send](const std::string& path, auto usual) {
-        return [this, send, path, usual](const httplib::Request& req, httplib::Response& res) {
+    // Counts the request and sends its scripted reply when there is one, else the usual one. `forApp`: the
+    // request names the app it asks for (the picture's address does not).
+    auto handle = [this, send](const std::string& path, auto usual, bool forApp = true) {
+        return [this, send, path, usual, forApp](const httplib::Request& req, httplib::Response& res) {
             {
                 std::lock_guard lock(mutex_);
                 ++counts_[path];
@@ -135,7 +137,7 @@ void Server::route() {
                 return;
             }
             // The server answers only this app; anything else gets the protocol's "nothing to report".
-            if (req.get_param_value("aid") != config_.appId) {
+            if (forApp && req.get_param_value("aid") != config_.appId) {
                 res.set_content("error", "text/plain");
                 return;
             }
@@ -157,22 +159,16 @@ void Server::route() {
                    }
                    res.set_content(base() + "banner.png|" + config_.bannerLink, "text/plain");
                }));
-    http_->Get("/banner.png", [this, send](const httplib::Request&, httplib::Response& res) {
-        {
-            std::lock_guard lock(mutex_);
-            ++counts_["/banner.png"];
-        }
-        Reply reply;
-        if (scripted("/banner.png", reply)) {
-            send(reply, res);
-            return;
-        }
-        if (config_.bannerPicture.empty()) {
-            res.status = 404;
-            return;
-        }
-        res.set_content(config_.bannerPicture, "image/png");
-    });
+    http_->Get("/banner.png", handle(
+                                  "/banner.png",
+                                  [this](const httplib::Request&, httplib::Response& res) {
+                                      if (config_.bannerPicture.empty()) {
+                                          res.status = 404;
+                                          return;
+                                      }
+                                      res.set_content(config_.bannerPicture, "image/png");
+                                  },
+                                  false));
 }
 
 }  // namespace promoserver
