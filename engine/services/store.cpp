@@ -278,6 +278,15 @@ void Store::keepInMemory(const std::string& why, std::map<std::string, int32_t> 
                          "; changes are kept in memory until it can be written");
 }
 
+void Store::keepChangesInMemory(const std::string& why, const std::vector<std::pair<std::string, int32_t>>& changes) {
+    std::map<std::string, int32_t> values = readAll(db_, all_);
+    for (const auto& [k, v] : changes) {
+        memory_[k] = v;
+        unsaved_.insert(k);
+    }
+    keepInMemory(why, std::move(values));
+}
+
 // Opens the file again and stores every change kept in memory in one transaction. Quiet on failure: the
 // error was said when saving stopped.
 bool Store::writeKeptValues() {
@@ -366,14 +375,8 @@ void Store::setIntegerForKey(const std::string& key, int32_t value) {
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             transactionFailed_ = true;
         }
-        std::map<std::string, int32_t> values = readAll(db_, all_);
-        std::vector<std::pair<std::string, int32_t>> kept = {{key, value}};
-        if (inTransaction_) kept = std::exchange(transactionWrites_, {});
-        for (const auto& [k, v] : kept) {
-            memory_[k] = v;
-            unsaved_.insert(k);
-        }
-        keepInMemory(why, std::move(values));
+        keepChangesInMemory(why, inTransaction_ ? std::exchange(transactionWrites_, {})
+                                                : std::vector<std::pair<std::string, int32_t>>{{key, value}});
         return;
     }
 }
@@ -440,13 +443,7 @@ bool Store::Transaction::commit() {
         store_.transactionWrites_.clear();
         return false;
     }
-    std::map<std::string, int32_t> values = readAll(store_.db_, store_.all_);
-    for (const auto& [k, v] : store_.transactionWrites_) {
-        store_.memory_[k] = v;
-        store_.unsaved_.insert(k);
-    }
-    store_.transactionWrites_.clear();
-    store_.keepInMemory(why, std::move(values));
+    store_.keepChangesInMemory(why, std::exchange(store_.transactionWrites_, {}));
     return false;
 }
 

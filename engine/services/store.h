@@ -69,6 +69,8 @@ private:
     void recoverFromCorruption(const char* during);
     bool execLocked(const char* sql);
     void keepInMemory(const std::string& why, std::map<std::string, int32_t> values);
+    // The file is fine but took no more writes: its values and these changes go on in memory.
+    void keepChangesInMemory(const std::string& why, const std::vector<std::pair<std::string, int32_t>>& changes);
     bool writeKeptValues();
 
     // While the file cannot be written: every value (as read from the file, plus changes) and the keys
