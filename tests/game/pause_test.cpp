@@ -291,6 +291,7 @@ TEST(Pause, AfterAClearTheButtonOpensTheBannerLinkUnlessTheReviewWindowIsUp) {
         for (const auto& entry : play.recorded("host"))
             if (entry.value("method", "") == "onOpenURL") urls.push_back(entry["args"][0]);
         const bool review = std::string(language) == "ja";
+        ASSERT_EQ(game.reviewShown, review) << "the window that decides the case";
         EXPECT_EQ(urls, review ? std::vector<std::string>{} : std::vector<std::string>{game.bannerLinkUrl});
         EXPECT_FALSE(game.paused);
     }
