@@ -71,6 +71,8 @@ def check_screen(game, width, height):
     # The pause button stays in sight: no armature drawn over it (a higher z than its menu, the node the
     # dump lists just before the item) may cover it.
     nodes = board["nodes"]
+    if not any(n["visible"] and n.get("image") == "back/Itijiteisi.png" for n in nodes[1:]):
+        say("no pause button shown")
     for i, n in enumerate(nodes):
         if n.get("image") != "back/Itijiteisi.png" or i == 0:
             continue
