@@ -38,6 +38,9 @@ public:
     bool init() override;
     void onTouchesEnded(const std::vector<eng::Touch>& touches);
 
+    // The tag of the promotion banner sprite (hidden until a clear shows it).
+    static constexpr int kBannerTag = 9999;
+
     // --- board and coordinates ---
     using eng::Node::getPosition;
     using eng::Node::getTag;

@@ -25,7 +25,6 @@ constexpr double kSlideTime = 0.3;
 // The panel starts sliding when the picture has landed and waited a little, and is in place 0.3 s later.
 constexpr double kSlideStart = kDropTime + kPanelDelay;
 constexpr double kPanelInPlace = kSlideStart + kSlideTime;
-constexpr int kBannerTag = 9999;
 constexpr int kConfettiPieces = 150;
 
 enum class ClearVariant { Normal, Review, Final };

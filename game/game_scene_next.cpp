@@ -18,7 +18,6 @@ namespace {
 using HostBridge::NativeLauncher;
 
 constexpr double kPanelOutTime = 0.8;
-constexpr int kBannerTag = 9999;
 
 void stopMusic() {
     if (CommonItem::sharedCommonItem()->soundOff == 0) eng::AudioEngine::getInstance()->stopBackgroundMusic();

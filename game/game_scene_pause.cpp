@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kWindowTag = 6;
-constexpr int kBannerTag = 9999;
 
 }  // namespace
 

@@ -17,7 +17,7 @@ void GameScene::onTouchesEnded(const std::vector<eng::Touch>& touches) {
     for (const eng::Touch& touch : touches) {
         const eng::Vec2 point = convertToNodeSpace(touch.getLocation());
         if (bannerShown) {
-            eng::Node* banner = getChildByTag(9999);
+            eng::Node* banner = getChildByTag(kBannerTag);
             if (!reviewShown && banner && banner->getBoundingBox().containsPoint(point)) {
                 soundPlay("sound/button1.ogg");
                 openBannerLink();

@@ -47,7 +47,7 @@ void GameScene::execGetHttpRequestGetBannerIMG() {
 void GameScene::onHttpRequestCompletedGetBannerIMG(const eng::HttpResponse& response) {
     if (!promotionReplyWanted()) return;
     // Hidden until a clear shows it; a failed reply, or one that is not a picture, leaves no banner.
-    porcamo::online::placeBanner(*this, visibleSize, response, {kBannerTextureKey, 2000, 9999, false});
+    porcamo::online::placeBanner(*this, visibleSize, response, {kBannerTextureKey, 2000, kBannerTag, false});
 }
 
 void GameScene::openBannerLink() { HostBridge::NativeLauncher::openURL(bannerLinkUrl.c_str()); }
