@@ -218,6 +218,8 @@ private:
     void slideIn(eng::Node* node);
     void revealStars(int stars);
     void revealStarsQuietly(int stars);
+    // Brings up the promotion banner, when one has arrived.
+    void showBanner();
     void spinStar(int index);
     // Lays out the current level afresh: board, counters and labels.
     void restartLevel();

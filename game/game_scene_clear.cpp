@@ -122,20 +122,21 @@ void GameScene::revealStars(int stars) {
         if (stars == 3) after(0.4, [this] { spinStar(2); });
     });
     NativeLauncher::visibleRect();
-    if (eng::Node* banner = getChildByTag(kBannerTag)) {
-        banner->setVisible(true);
-        bannerShown = true;
-    }
+    showBanner();
 }
 
 // With the review window beside the panel: the stars simply appear, and the rectangle waits until the
 // window has gone.
 void GameScene::revealStarsQuietly(int stars) {
+    showBanner();
+    for (int k = 0; k < stars && k < 3; ++k) starMark[k]->setVisible(true);
+}
+
+void GameScene::showBanner() {
     if (eng::Node* banner = getChildByTag(kBannerTag)) {
         banner->setVisible(true);
         bannerShown = true;
     }
-    for (int k = 0; k < stars && k < 3; ++k) starMark[k]->setVisible(true);
 }
 
 void GameScene::spinStar(int index) {
