@@ -1,7 +1,7 @@
 // The built-in level table: 100 layouts and their move limits, compiled in.
 #pragma once
 
-#include "game/rules/board.h"
+#include "rules/board.h"
 
 namespace porcamo::levels {
 

@@ -3,9 +3,9 @@
 
 #include <limits>
 
-#include "app/game_settings.h"
 #include "engine/services/http.h"
 #include "engine/services/image.h"
+#include "state/game_settings.h"
 
 namespace porcamo::online {
 namespace {

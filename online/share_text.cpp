@@ -1,7 +1,7 @@
 // The share texts, joined piece by piece with nothing between the pieces.
 #include "online/share_text.h"
 
-#include "app/game_settings.h"
+#include "state/game_settings.h"
 
 namespace porcamo::online {
 

@@ -8,8 +8,8 @@
 #include "engine/armature/armature.h"
 #include "engine/core/actions.h"
 #include "engine/platform/headless.h"
-#include "game/game_scene.h"
 #include "level_session.h"
+#include "scenes/play/game_scene.h"
 
 namespace {
 

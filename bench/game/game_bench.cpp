@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/platform/headless.h"
-#include "game/game_scene.h"
 #include "level_session.h"
+#include "scenes/play/game_scene.h"
 
 namespace {
 

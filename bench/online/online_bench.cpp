@@ -17,10 +17,10 @@
 #include "engine/services/files.h"
 #include "engine/services/http.h"
 #include "engine/services/image.h"
-#include "game/game_scene.h"
 #include "level_session.h"
 #include "online/promotion_protocol.h"
 #include "promo_server.h"
+#include "scenes/play/game_scene.h"
 
 namespace {
 

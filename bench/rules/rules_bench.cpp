@@ -1,6 +1,6 @@
 // Benchmarks: one whole move, the edible groups of a board, and solving all 100 levels.
-#include "game/rules/move.h"
 #include "levels/level_data.h"
+#include "rules/move.h"
 #include "tools/solver/solver_lib.h"
 
 #include <benchmark/benchmark.h>

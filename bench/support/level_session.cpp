@@ -1,9 +1,9 @@
 // Launching the game into a level for a benchmark, and ending it.
 #include "level_session.h"
 
-#include "app/common_item.h"
-#include "app/driver_view.h"
-#include "app/init_hook.h"
+#include "shell/driver_view.h"
+#include "shell/init_hook.h"
+#include "state/common_item.h"
 
 namespace porcamo::bench {
 

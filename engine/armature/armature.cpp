@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/log.h"
-#include "engine/render/renderer.h"
+#include "engine/core/renderer.h"
 #include "engine/render/texture.h"
 
 namespace eng {

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "engine/base/types.h"
-#include "engine/render/renderer.h"
+#include "engine/core/renderer.h"
 
 namespace eng::stats {
 namespace {

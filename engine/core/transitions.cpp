@@ -7,7 +7,7 @@
 
 #include "engine/core/director.h"
 #include "engine/core/redraw.h"
-#include "engine/render/renderer.h"
+#include "engine/core/renderer.h"
 
 namespace eng {
 namespace {

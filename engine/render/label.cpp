@@ -11,8 +11,8 @@
 
 #include "engine/base/log.h"
 #include "engine/core/director.h"
+#include "engine/core/renderer.h"
 #include "engine/render/font_cache.h"
-#include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
 namespace eng {

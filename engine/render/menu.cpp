@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/director.h"
-#include "engine/render/renderer.h"
+#include "engine/core/renderer.h"
 #include "engine/render/texture.h"
 
 namespace eng {

@@ -2,7 +2,7 @@
 #pragma once
 #include <unordered_set>
 
-#include "engine/render/renderer.h"
+#include "engine/core/renderer.h"
 #include "engine/services/image.h"
 
 struct SDL_Renderer;

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/render/renderer.h"
+#include "engine/core/renderer.h"
 #include "engine/render/texture.h"
 
 namespace eng {

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "app/init_hook.h"
 #include "engine/platform/runner.h"
+#include "shell/init_hook.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

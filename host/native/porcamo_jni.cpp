@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/init_hook.h"
 #include "engine/base/log.h"
 #include "engine/platform/runner.h"
 #include "engine/services/jni.h"
+#include "shell/init_hook.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/director.h"
+#include "engine/core/renderer.h"
 #include "engine/core/scene.h"
-#include "engine/render/renderer.h"
 
 namespace coretest {
 

@@ -7,15 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "app/common_item.h"
-#include "app/driver_view.h"
-#include "app/init_hook.h"
 #include "engine/base/log.h"
 #include "engine/platform/headless.h"
 #include "engine/services/http.h"
-#include "game/game_scene.h"
-#include "menus/title_scene.h"
 #include "online/promotion_protocol.h"
+#include "scenes/play/game_scene.h"
+#include "scenes/title/title_scene.h"
+#include "shell/driver_view.h"
+#include "shell/init_hook.h"
+#include "state/common_item.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/common_item.h"
 #include "engine/armature/armature.h"
 #include "engine/core/director.h"
 #include "engine/render/label.h"
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "levels/level_data.h"
+#include "state/common_item.h"
 #include "support/boards.h"
 #include "support/play_session.h"
 

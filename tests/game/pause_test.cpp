@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/common_item.h"
 #include "engine/render/label.h"
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "levels/level_data.h"
+#include "state/common_item.h"
 #include "support/boards.h"
 #include "support/play_session.h"
 #include "tools/solver/solver_lib.h"

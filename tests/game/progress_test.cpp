@@ -6,8 +6,8 @@
 
 #include <climits>
 
-#include "app/progress.h"
 #include "engine/services/store.h"
+#include "state/progress.h"
 #include "support/killed_writer.h"
 #include "support/scratch.h"
 

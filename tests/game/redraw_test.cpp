@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/common_item.h"
-#include "app/init_hook.h"
 #include "engine/armature/armature.h"
 #include "engine/core/director.h"
 #include "engine/platform/headless.h"
 #include "engine/render/menu.h"
+#include "shell/init_hook.h"
+#include "state/common_item.h"
 #include "support/boards.h"
 #include "support/play_session.h"
 

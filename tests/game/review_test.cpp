@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/common_item.h"
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
+#include "state/common_item.h"
 #include "support/boards.h"
 #include "support/play_session.h"
 

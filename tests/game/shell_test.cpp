@@ -5,14 +5,14 @@
 #include <sstream>
 #include <string>
 
-#include "app/common_item.h"
-#include "app/driver_view.h"
-#include "app/init_hook.h"
-#include "app/navigation.h"
 #include "engine/core/director.h"
 #include "engine/platform/driver.h"
 #include "engine/services/device.h"
 #include "levels/level_data.h"
+#include "shell/driver_view.h"
+#include "shell/init_hook.h"
+#include "state/common_item.h"
+#include "state/navigation.h"
 #include "support/play_session.h"
 
 namespace porcamo::test {

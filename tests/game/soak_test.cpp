@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/common_item.h"
 #include "engine/render/label.h"
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "levels/level_data.h"
+#include "state/common_item.h"
 #include "support/play_session.h"
 #include "tests/rules/winning_sequences.h"
 

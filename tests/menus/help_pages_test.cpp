@@ -2,12 +2,12 @@
 // pictures of the player's help language, and the title's buttons locked until the pages are closed.
 #include <gtest/gtest.h>
 
-#include "app/common_item.h"
 #include "engine/render/label.h"
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "engine/services/store.h"
 #include "menu_session.h"
+#include "state/common_item.h"
 
 namespace porcamo::test {
 namespace {

@@ -2,11 +2,11 @@
 // the title and into level selection again, where level 1's stars show and level 2 is open.
 #include <gtest/gtest.h>
 
-#include "app/common_item.h"
-#include "app/progress.h"
 #include "engine/render/label.h"
 #include "engine/render/menu.h"
 #include "menu_session.h"
+#include "state/common_item.h"
+#include "state/progress.h"
 #include "support/scratch.h"
 
 namespace porcamo::test {

@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/common_item.h"
-#include "app/running_layer.h"
 #include "engine/armature/armature.h"
 #include "engine/core/director.h"
 #include "engine/services/files.h"
 #include "menu_session.h"
-#include "menus/logo_scene.h"
+#include "scenes/logo/logo_scene.h"
+#include "state/common_item.h"
+#include "state/running_layer.h"
 
 namespace porcamo::test {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "menus/select_level_scene.h"
-#include "menus/title_scene.h"
+#include "scenes/select_level/select_level_scene.h"
+#include "scenes/title/title_scene.h"
 #include "support/play_session.h"
 
 namespace porcamo::test {

@@ -2,14 +2,14 @@
 // 0 … 3, paging, the way into a level, the back key to the title, and the grid on short and tall screens.
 #include <gtest/gtest.h>
 
-#include "app/common_item.h"
-#include "app/progress.h"
 #include "engine/core/director.h"
 #include "engine/core/transitions.h"
 #include "engine/render/label.h"
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "menu_session.h"
+#include "state/common_item.h"
+#include "state/progress.h"
 
 namespace porcamo::test {
 namespace {

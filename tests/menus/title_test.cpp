@@ -2,7 +2,6 @@
 // buttons and their guards, the interstitial on a later title, and start into level selection.
 #include <gtest/gtest.h>
 
-#include "app/common_item.h"
 #include "engine/core/director.h"
 #include "engine/core/transitions.h"
 #include "engine/render/menu.h"
@@ -10,6 +9,7 @@
 #include "engine/services/audio.h"
 #include "engine/services/store.h"
 #include "menu_session.h"
+#include "state/common_item.h"
 #include "support/scratch.h"
 
 namespace porcamo::test {

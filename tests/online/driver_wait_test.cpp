@@ -7,11 +7,11 @@
 #include <sstream>
 #include <string>
 
-#include "app/common_item.h"
-#include "app/driver_view.h"
-#include "app/init_hook.h"
 #include "engine/platform/driver.h"
 #include "promo_server.h"
+#include "shell/driver_view.h"
+#include "shell/init_hook.h"
+#include "state/common_item.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "app/common_item.h"
 #include "engine/services/http.h"
 #include "online_support.h"
 #include "promo_server.h"
+#include "state/common_item.h"
 #include "support/boards.h"
 #include "support/play_session.h"
 

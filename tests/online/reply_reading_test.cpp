@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/game_settings.h"
 #include "engine/platform/runner.h"
 #include "engine/services/http.h"
 #include "online/promotion_protocol.h"
+#include "state/game_settings.h"
 
 namespace online = porcamo::online;
 using Fields = std::vector<std::string>;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/common_item.h"
 #include "engine/render/menu.h"
 #include "engine/services/image.h"
 #include "online/share_text.h"
 #include "online_support.h"
+#include "state/common_item.h"
 #include "support/play_session.h"
 
 namespace porcamo::test {

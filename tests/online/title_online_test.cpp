@@ -6,8 +6,6 @@
 #include <string>
 #include <thread>
 
-#include "app/common_item.h"
-#include "app/progress.h"
 #include "engine/core/director.h"
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
@@ -18,6 +16,8 @@
 #include "online/share_text.h"
 #include "online_support.h"
 #include "promo_server.h"
+#include "state/common_item.h"
+#include "state/progress.h"
 
 namespace porcamo::test {
 namespace {

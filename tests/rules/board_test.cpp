@@ -1,5 +1,5 @@
 // Tests of the board rules: tags, group order, the eater, falls, the shift, the move check and the end of a move.
-#include "game/rules/board.h"
+#include "rules/board.h"
 #include "tests/rules/board_text.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Boards written as pictures for the rules tests: one string per row, top row first.
 #pragma once
 
-#include "game/rules/board.h"
+#include "rules/board.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
 // Tests of whole moves: the phases in order, cats that land without escaping, the counters of a level in play.
-#include "game/rules/move.h"
+#include "rules/move.h"
 #include "tests/rules/board_text.h"
 
 #include <gtest/gtest.h>

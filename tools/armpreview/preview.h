@@ -6,8 +6,8 @@
 
 #include "engine/armature/armature.h"
 #include "engine/core/clock.h"
+#include "engine/core/renderer.h"
 #include "engine/core/scene.h"
-#include "engine/render/renderer.h"
 
 namespace armpreview {
 

@@ -1,8 +1,8 @@
 // Per-level plans: kinds, cats and their rows, and the difficulty curve the generator aims for.
 #include "tools/levelgen/level_plan.h"
 
-#include "game/rules/board.h"
 #include "levels/level_data.h"
+#include "rules/board.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,7 +1,7 @@
 // Searches over tap sequences, played through the game's own move rules.
 #include "tools/solver/solver_lib.h"
 
-#include "game/rules/move.h"
+#include "rules/move.h"
 
 #include <algorithm>
 #include <bit>

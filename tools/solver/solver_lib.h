@@ -1,7 +1,7 @@
 // Search over tap sequences of a level: a win within the limit, the fewest moves, the best stars, random play.
 #pragma once
 
-#include "game/rules/board.h"
+#include "rules/board.h"
 
 #include <array>
 #include <cstdint>

@@ -7,8 +7,8 @@
 #include "engine/armature/armature.h"
 #include "engine/base/log.h"
 #include "engine/core/clock.h"
+#include "engine/core/renderer.h"
 #include "engine/core/scene.h"
-#include "engine/render/renderer.h"
 
 namespace arm_test {
 

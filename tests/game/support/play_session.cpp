@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/common_item.h"
-#include "app/driver_view.h"
-#include "app/init_hook.h"
 #include "engine/armature/armature.h"
 #include "engine/core/director.h"
+#include "shell/driver_view.h"
+#include "shell/init_hook.h"
+#include "state/common_item.h"
 
 namespace porcamo::test {
 

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/headless.h"
-#include "game/game_scene.h"
+#include "scenes/play/game_scene.h"
 
 namespace eng {
 // Found by GoogleTest through the argument's namespace: a failed position check prints the point.

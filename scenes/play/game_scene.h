@@ -1,0 +1,229 @@
+// The play scene: one level of the puzzle on screen, its taps and the phases of a move (eat, fall, escape,
+// close up, judge), with the result panels and overlays that the build puts off screen.
+#pragma once
+#include <array>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/scene.h"
+#include "engine/core/touch.h"
+#include "rules/board.h"
+#include "scenes/shared/help_overlay.h"
+
+namespace eng {
+class Label;
+class Menu;
+class MenuItem;
+class Sprite;
+struct HttpResponse;
+}  // namespace eng
+
+// The how-to-play overlay (helpPage, helpMask, …) is built only on a first play.
+class GameScene : public eng::Layer, public HelpOverlay {
+public:
+    // A new engine scene holding a new play scene layer of the current level; null when the build fails.
+    static std::shared_ptr<eng::Scene> createScene();
+    // A new play scene layer, built; null when the build fails.
+    static std::shared_ptr<GameScene> create();
+
+    ~GameScene() override;
+    void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
+    bool init() override;
+    void onTouchesEnded(const std::vector<eng::Touch>& touches);
+
+    // The tag of the promotion banner sprite (hidden until a clear shows it).
+    static constexpr int kBannerTag = 9999;
+
+    // --- board and coordinates ---
+    using eng::Node::getPosition;
+    using eng::Node::getTag;
+    int getTag(int x, int y) const { return porcamo::rules::getTag(x, y); }
+    int getTagX(int tag) const { return porcamo::rules::getTagX(tag); }
+    int getTagY(int tag) const { return porcamo::rules::getTagY(tag); }
+    // Centre of cell (x, y) in scene coordinates.
+    eng::Vec2 getPosition(int x, int y) const;
+
+    void createItem();
+    void soundPlay(std::string path);
+
+    // --- a move ---
+    static bool hasSameColorBlock(std::vector<int> tags, int tag);
+    void blockDownAnimation(std::vector<int> tags, int phase);
+    void blockMoveLeftAnimation();
+    void movedBlocks();
+    void getCatAnimation();
+    bool chkDelBlocks();
+
+    // --- end of a level ---
+    void gameClear();
+    // Saves a clear rated `stars`: the best rating, the star total, the next level opened.
+    void saveClear(int stars);
+    void gameNotClear(int reason);
+    void tapNGRetry(eng::Node* sender);
+    void tapNGTitle(eng::Node* sender);
+
+    // One paper piece of the final clear's confetti, waiting above the screen, then falling off it.
+    void createKamihubuki();
+
+    // --- clear panel, next stage and leaving ---
+    void tapEnd(eng::Node* sender);
+    void tapTwetter(eng::Node* sender);
+    // The share capture's completion: the dialog when the file was written; the share button works again.
+    void afterCaptured(bool succeeded, std::string outputFile);
+    void tapNextStage(eng::Node* sender);
+    void tapTitle(eng::Node* sender);
+    void tapRetry(eng::Node* sender);
+    void tapBackGame(eng::Node* sender);
+
+    // --- pause menu ---
+    void tapStop(eng::Node* sender);
+    // Opens the pause menu when closed, closes it when open; nothing while the board is busy or locked.
+    void stopTap();
+
+    // --- review prompt ---
+    void tapReview(eng::Node* sender);
+    void tapReviewAfter(eng::Node* sender);
+    void afterReviewWin();
+
+    // --- how-to-play overlay ---
+    void tapBack(eng::Node* sender);
+    void tapNext(eng::Node* sender);
+    void tapClose(eng::Node* sender);
+
+    // --- promotion banner ---
+    void execGetHttpRequestGetBannerURL();
+    void onHttpRequestCompletedGetBannerURL(const eng::HttpResponse& response);
+    void execGetHttpRequestGetBannerIMG();
+    void onHttpRequestCompletedGetBannerIMG(const eng::HttpResponse& response);
+    static std::vector<std::string> split(const std::string& text, char separator);
+
+    // --- the headless driver's view ---
+    // The play scene layer of the running scene, or null.
+    static GameScene* running();
+    nlohmann::json dumpState() const;
+    // Tests only: lays out an arbitrary board in place of the current one (81 codes in stored order, top row
+    // first; -1 for an empty cell) with a move count, as if the level had started so.
+    void loadLayoutForTesting(const std::array<int, 81>& codes, int moves);
+
+    // --- board (indexed [column][row], row 0 at the bottom) ---
+    int cell[9][9] = {};
+    eng::Node* pieceNode[9][9] = {};
+    int cellTag[9][9] = {};
+    int piecesLeft = 0;
+    int catCount = 0;
+    int catsFreed = 0;
+    int movesLeft = 0;
+
+    // --- scene ---
+    eng::Size visibleSize;
+    float bottomMargin = 0;
+    float topMargin = 0;
+    bool tallScreen = false;
+    bool bannerEnabled = false;
+    int level = 0;
+    int totalStars = 0;
+    int reviewDone = 0;
+    eng::Sprite* fieldSprite = nullptr;
+    eng::Label* levelLabel = nullptr;
+    eng::Label* movesLabel = nullptr;
+    eng::Label* catsFreedLabel = nullptr;
+    eng::Label* catCountLabel = nullptr;
+    bool moveInProgress = false;
+    bool catCheckPending = false;
+    bool shiftPending = false;
+    int movesStarted = 0;
+    int movesFinished = 0;
+    bool inputLocked = false;
+    bool buttonLocked = false;
+    bool paused = false;
+    bool skipNextTouch = false;
+    bool bannerShown = false;
+    bool leaving = false;
+    std::string bannerImageUrl;
+    std::string bannerLinkUrl;
+
+    // --- clear panel ---
+    eng::Sprite* clearBack = nullptr;
+    eng::Sprite* scoreBack = nullptr;
+    eng::Label* clearLevelLabel = nullptr;
+    eng::Sprite* starSlot[3] = {};
+    eng::Sprite* starMark[3] = {};
+    eng::MenuItem* clearEndItem = nullptr;
+    eng::MenuItem* clearShareItem = nullptr;
+    eng::MenuItem* clearNextItem = nullptr;
+    eng::Menu* clearEndMenu = nullptr;
+    eng::Menu* clearShareMenu = nullptr;
+    eng::Menu* clearNextMenu = nullptr;
+    bool resultAnimating = false;
+    bool clearButtonLocked = false;
+
+    // --- review prompt ---
+    eng::Sprite* reviewWindow = nullptr;
+    eng::MenuItem* reviewLaterItem = nullptr;
+    eng::MenuItem* reviewNowItem = nullptr;
+    eng::Menu* reviewLaterMenu = nullptr;
+    eng::Menu* reviewNowMenu = nullptr;
+    bool reviewShown = false;
+
+    // --- not cleared ---
+    eng::Sprite* failMask = nullptr;
+    eng::Sprite* failSprite = nullptr;
+    eng::MenuItem* failRetryItem = nullptr;
+    eng::MenuItem* failTitleItem = nullptr;
+    eng::Menu* failRetryMenu = nullptr;
+    eng::Menu* failTitleMenu = nullptr;
+    bool failAnimating = false;
+
+    // --- pause menu (exists only while paused) ---
+    eng::Menu* pauseBackMenu = nullptr;
+    eng::Menu* pauseGiveUpMenu = nullptr;
+    eng::Menu* pauseRetryMenu = nullptr;
+
+    // The confetti's uniform 32-bit source: the driver's seed in a headless run, the device's otherwise.
+    std::mt19937 confettiRandom;
+
+private:
+    // Counts the layouts of this scene: a kitten due after a retry or a next stage belongs to an old one.
+    int layoutsMade = 0;
+
+    float fieldTop() const;
+    porcamo::rules::Board board() const;
+    void setBoard(const porcamo::rules::Board& b);
+    // Runs fn on the scene after delay seconds (a timed action, stopped when the scene is left).
+    void after(double delay, std::function<void()> fn);
+    // Lays out the pieces of 81 codes in stored order; -1 leaves a cell empty.
+    void layOutBoard(const int* codes);
+    void removeBoardNodes();
+    // totalStars = the sum of the best ratings the store keeps for levels 1 … 100.
+    void recountStars();
+    bool tapBoard(eng::Vec2 point);
+    void eatGroup(const porcamo::rules::Eat& eat, int code);
+    void putUpKitten(int index);
+    void openBannerLink();
+    // A promotion reply may act on this scene: it is the play scene and is not being replaced.
+    bool promotionReplyWanted() const;
+    void buildHud();
+    void buildClearPanel();
+    // The score plate's height on screen; the rest of the clear panel is placed from it.
+    float clearPlateY() const;
+    // Puts every clear panel node back on its place one screen width to the right.
+    void resetClearPanel();
+    void slideIn(eng::Node* node);
+    void revealStars(int stars);
+    void revealStarsQuietly(int stars);
+    // Brings up the promotion banner, when one has arrived.
+    void showBanner();
+    void spinStar(int index);
+    // Lays out the current level afresh: board, counters and labels.
+    void restartLevel();
+    void onBackKey();
+    void buildReviewWindow();
+    void buildNotClearPanel();
+};

@@ -1,0 +1,251 @@
+// The play scene's factories, its build, the layout of a level, entering and leaving, and the per-frame
+// update that hands a move from one phase to the next.
+#include <cassert>
+#include <string>
+
+#include "engine/armature/armature.h"
+#include "engine/core/actions.h"
+#include "engine/core/director.h"
+#include "engine/platform/driver.h"
+#include "engine/render/label.h"
+#include "engine/render/menu.h"
+#include "engine/render/sprite.h"
+#include "engine/services/audio.h"
+#include "scenes/play/game_scene.h"
+#include "state/common_item.h"
+#include "state/progress.h"
+#include "state/sound_effect.h"
+
+namespace {
+
+constexpr const char* kFont = "Font/nikumaru.otf";
+constexpr eng::Color3B kCounterBrown{119, 92, 47};
+
+// Animation data of the confetti, the parent cat, the cats and the five sushi kinds, in load order.
+constexpr const char* kArmatureFiles[] = {
+    "Conplete/Blue/Blue.ExportJson",           "Conplete/Green/Green.ExportJson",
+    "Conplete/Orenge/Orenge.ExportJson",       "Conplete/Pink/Pink.ExportJson",
+    "Conplete/Purple/Purple.ExportJson",       "Conplete/Yellow/Yellow.ExportJson",
+    "back/Animation/Oya/Oya.ExportJson",       "back/Animation/Nekodassyutu/Nekodassyutu.ExportJson",
+    "back/Animation/sushi0/sushi0.ExportJson", "back/Animation/sushi1/sushi1.ExportJson",
+    "back/Animation/sushi2/sushi2.ExportJson", "back/Animation/sushi3/sushi3.ExportJson",
+    "back/Animation/sushi4/sushi4.ExportJson",
+};
+
+std::shared_ptr<eng::Label> makeLabel(const std::string& text, float size, eng::Color3B colour) {
+    auto label = eng::Label::createWithTTF(text, kFont, size);
+    label->setTextColor(colour);
+    return label;
+}
+
+}  // namespace
+
+std::shared_ptr<eng::Scene> GameScene::createScene() { return eng::sceneWith(create()); }
+
+std::shared_ptr<GameScene> GameScene::create() { return eng::createLayer<GameScene>(); }
+
+GameScene::~GameScene() { eng::Director::getInstance()->touchDispatcher().removeListenersFor(this); }
+
+bool GameScene::init() {
+    if (!eng::Layer::init()) return false;
+    CommonItem* ci = CommonItem::sharedCommonItem();
+
+    visibleSize = eng::Director::getInstance()->getVisibleSize();
+    const float w = visibleSize.width;
+    const float h = visibleSize.height;
+    bottomMargin = 0;
+    topMargin = 0;
+    bannerEnabled = false;
+    tallScreen = false;
+    if (h > 640) {
+        bottomMargin = 75;
+        tallScreen = true;
+    }
+    if (h >= 834) bannerEnabled = true;
+
+    recountStars();
+
+    for (const char* file : kArmatureFiles) eng::ArmatureDataCache::getInstance()->addFile(file);
+
+    auto listener = eng::TouchListener::create();
+    listener->onTouchesEnded = [this](const std::vector<eng::Touch>& touches) { onTouchesEnded(touches); };
+    eng::Director::getInstance()->touchDispatcher().addListener(listener, this);
+    eng::Director::getInstance()->touchDispatcher().addBackKeyHandler([this] { onBackKey(); }, this);
+    if (eng::driver::sessionRunning()) {
+        confettiRandom.seed(static_cast<std::mt19937::result_type>(eng::driver::seed()));
+    } else {
+        confettiRandom.seed(std::random_device{}());
+    }
+
+    level = ci->level;
+    movesLeft = ci->moveLimit[level - 1];
+    createItem();
+
+    auto back = eng::Sprite::create("back/gback.png");
+    back->setAnchorPoint({0.5f, 0.0f});
+    back->setPosition(w / 2, bottomMargin);
+    addChild(back, 1);
+    if (tallScreen) {
+        auto strip = eng::Sprite::create("back/back1.png");
+        strip->setAnchorPoint({0.5f, 0.0f});
+        strip->setPosition(w / 2, 0);
+        addChild(strip, 1);
+    }
+    auto field = eng::Sprite::create("back/field.png");
+    field->setAnchorPoint({0.5f, 0.0f});
+    field->setPosition(w / 2, bottomMargin);
+    fieldSprite = field.get();
+    addChild(field, 2);
+
+    buildHud();
+    buildClearPanel();
+    buildReviewWindow();
+    buildNotClearPanel();
+
+    inputLocked = false;
+    if (!Progress::howToPlaySeen()) {
+        buildHelpOverlay(*this, visibleSize, bottomMargin, topMargin, 19,
+                         {.back = [this](eng::Node* sender) { tapBack(sender); },
+                          .next = [this](eng::Node* sender) { tapNext(sender); },
+                          .close = [this](eng::Node* sender) { tapClose(sender); }});
+        inputLocked = true;
+        openHelpOverlay();
+    }
+
+    if (ci->soundOff == 0) {
+        eng::AudioEngine* audio = eng::AudioEngine::getInstance();
+        audio->setBackgroundMusicVolume(1.0f);
+        audio->preloadBackgroundMusic("sound/game.ogg");
+        audio->playBackgroundMusic("sound/game.ogg", true);
+        audio->setEffectsVolume(1.0f);
+    }
+
+    catsFreed = 0;
+    moveInProgress = false;
+    clearButtonLocked = false;
+    reviewShown = false;
+    bannerShown = false;
+    skipNextTouch = false;
+    failAnimating = false;
+    buttonLocked = false;
+    catCheckPending = false;
+    shiftPending = false;
+    leaving = false;
+    reviewDone = Progress::reviewDone();
+    if (bannerEnabled) execGetHttpRequestGetBannerURL();
+    return true;
+}
+
+// Curtain, pause button, the four counters and the parent cat on the field's counter.
+void GameScene::buildHud() {
+    const float w = visibleSize.width;
+    const float h = visibleSize.height;
+    CommonItem* ci = CommonItem::sharedCommonItem();
+
+    auto curtain = eng::Sprite::create("back/Noren" + std::to_string(ci->imageLanguage) + ".png");
+    const float curtainLine = h - curtain->getContentSize().height / 2 - 5;
+    curtain->setPosition(w / 2, curtainLine);
+    addChild(curtain, 3);
+
+    auto pauseItem = eng::MenuItem::create("back/Itijiteisi.png", "back/Itijiteisi_push.png",
+                                           [this](eng::Node* sender) { tapStop(sender); });
+    pauseItem->setPosition(42, h - 56);
+    pauseItem->setScale(1.3f);
+    auto pauseMenu = eng::Menu::create({pauseItem});
+    pauseMenu->setPosition(0, 0);
+    // Over the parent cat (5): on screens just taller than 3 : 4 the cat stands
+    // where the button is and would hide it.
+    addChild(pauseMenu, 6);
+
+    auto freed = makeLabel("0", 18, kCounterBrown);
+    freed->setPosition(142, curtainLine - 9);
+    catsFreedLabel = freed.get();
+    addChild(freed, 4);
+    auto cats = makeLabel(std::to_string(catCount), 18, kCounterBrown);
+    cats->setPosition(175, curtainLine - 9);
+    catCountLabel = cats.get();
+    addChild(cats, 4);
+    auto levelText = makeLabel(std::to_string(level), 28, eng::colors::kWhite);
+    levelText->setAnchorPoint({1.0f, 0.5f});
+    levelText->setPosition(310, curtainLine - 17);
+    levelLabel = levelText.get();
+    addChild(levelText, 4);
+    auto moves = makeLabel(std::to_string(movesLeft), 28, eng::colors::kWhite);
+    moves->setAnchorPoint({1.0f, 0.5f});
+    moves->setPosition(455, curtainLine - 17);
+    movesLabel = moves.get();
+    addChild(moves, 4);
+
+    auto parent = eng::Armature::create("Oya");
+    parent->getAnimation()->play("Oya");
+    parent->setAnchorPoint({0.5f, 0.0f});
+    parent->setPosition(75, fieldTop() - 26);
+    addChild(parent, 5);
+}
+
+void GameScene::createItem() { layOutBoard(CommonItem::sharedCommonItem()->panel[level - 1]); }
+
+void GameScene::layOutBoard(const int* codes) {
+    setBoard(porcamo::rules::boardFromLayout(codes));
+    ++layoutsMade;
+    catCount = 0;
+    piecesLeft = 0;
+    for (int x = 0; x < 9; ++x) {
+        for (int y = 0; y < 9; ++y) {
+            const int code = cell[x][y];
+            assert(code >= -1 && code <= 5 && "a layout holds codes -1 … 5");
+            pieceNode[x][y] = nullptr;
+            if (code == porcamo::rules::kEmpty) continue;
+            std::shared_ptr<eng::Armature> piece;
+            if (code == porcamo::rules::kCat) {
+                piece = eng::Armature::create("Nekodassyutu");
+                piece->getAnimation()->play("Normal");
+                ++catCount;
+            } else {
+                piece = eng::Armature::create("sushi" + std::to_string(code));
+                piece->getAnimation()->play("Normal" + std::to_string(code));
+            }
+            pieceNode[x][y] = piece.get();
+            piece->setPosition(getPosition(x, y));
+            addChild(piece, 6, cellTag[x][y]);
+            ++piecesLeft;
+        }
+    }
+}
+
+// Removes the pieces standing on the board and the freed kittens above the field.
+void GameScene::removeBoardNodes() {
+    for (int x = 0; x < 9; ++x)
+        for (int y = 0; y < 9; ++y)
+            if (cellTag[x][y] != -1) removeChildByTag(cellTag[x][y]);
+    for (int j = 0; j < catsFreed; ++j) removeChildByTag(750 + j);
+}
+
+void GameScene::onEnter() {
+    eng::Layer::onEnter();
+    scheduleUpdate();
+}
+
+void GameScene::onExit() {
+    eng::Layer::onExit();
+    unscheduleUpdate();
+    unscheduleAllCallbacks();
+    cleanup();
+}
+
+void GameScene::update(float) {
+    if (catCheckPending && movesStarted == movesFinished) {
+        catCheckPending = false;
+        getCatAnimation();
+    }
+    if (shiftPending && movesStarted == movesFinished) {
+        shiftPending = false;
+        blockMoveLeftAnimation();
+    }
+}
+
+void GameScene::soundPlay(std::string path) { porcamo::playSoundEffect(path); }
+
+void GameScene::after(double delay, std::function<void()> fn) {
+    runAction(eng::sequence({eng::DelayTime::create(delay), eng::CallFunc::create(std::move(fn))}));
+}

@@ -1,0 +1,138 @@
+// The ways on from a finished or paused level: the next level in this scene (or level selection when its
+// page asks for more stars), the same level again, and back to the title.
+#include <string>
+
+#include "engine/core/actions.h"
+#include "engine/render/label.h"
+#include "engine/render/menu.h"
+#include "engine/render/sprite.h"
+#include "engine/services/audio.h"
+#include "online/native_launcher.h"
+#include "scenes/play/game_scene.h"
+#include "state/common_item.h"
+#include "state/navigation.h"
+#include "state/progress.h"
+
+namespace {
+
+using HostBridge::NativeLauncher;
+
+constexpr double kPanelOutTime = 0.8;
+
+void stopMusic() {
+    if (CommonItem::sharedCommonItem()->soundOff == 0) eng::AudioEngine::getInstance()->stopBackgroundMusic();
+}
+
+// The star total that moving on to this level asks for: only the first level of a page has a gate.
+int starsToMoveOnTo(int level) {
+    const bool firstOfPage = (level - 1) % Progress::kLevelsPerPage == 0;
+    return firstOfPage ? Progress::starsForPage(Progress::pageOf(level)) : 0;
+}
+
+}  // namespace
+
+void GameScene::tapNextStage(eng::Node*) {
+    if (clearButtonLocked || reviewShown || resultAnimating || leaving) return;
+    if (level >= Progress::kLevels) return;  // the last level has no next button
+    clearButtonLocked = true;
+    soundPlay("sound/button1.ogg");
+    soundPlay("sound/open.ogg");
+    NativeLauncher::visibleBanner();
+    NativeLauncher::disableRect();
+    if (getChildByTag(kBannerTag)) {
+        removeChildByTag(kBannerTag);
+        bannerShown = false;
+    }
+
+    CommonItem* ci = CommonItem::sharedCommonItem();
+    ci->level += 1;
+    level = ci->level;
+    if (totalStars < starsToMoveOnTo(level)) {
+        stopMusic();
+        // Late banner replies must not reach a scene on its way out.
+        leaving = true;
+        // Level selection shows the player the page's lock; should it fail to build, the title.
+        if (Navigation::toSelectLevel() || Navigation::toTitle()) return;
+        // Neither could be built (logged): stay on the panel, as it was.
+        ci->level -= 1;
+        level = ci->level;
+        leaving = clearButtonLocked = false;
+        return;
+    }
+
+    levelLabel->setString(std::to_string(level));
+    restartLevel();
+
+    const float w = visibleSize.width;
+    clearBack->runAction(eng::sequence({
+        eng::EaseExponentialInOut::create(eng::MoveBy::create(kPanelOutTime, {w, 0})),
+        eng::CallFunc::create([this] {
+            NativeLauncher::disableRect();
+            clearLevelLabel->setString(std::to_string(level));
+            clearButtonLocked = false;
+            inputLocked = false;
+        }),
+    }));
+    eng::Node* const panel[] = {clearEndMenu,    clearNextMenu, clearShareMenu, scoreBack,
+                                clearLevelLabel, starSlot[0],   starSlot[1],    starSlot[2]};
+    for (eng::Node* node : panel)
+        node->runAction(eng::EaseExponentialInOut::create(eng::MoveBy::create(kPanelOutTime, {w, 0})));
+    for (eng::Sprite* mark : starMark) mark->setVisible(false);
+    after(kPanelOutTime, [this] { resetClearPanel(); });
+
+    if (ci->soundOff == 0) {
+        eng::AudioEngine* audio = eng::AudioEngine::getInstance();
+        audio->stopBackgroundMusic();
+        audio->playBackgroundMusic("sound/game.ogg", true);
+    }
+    if (bannerEnabled) execGetHttpRequestGetBannerURL();
+}
+
+void GameScene::restartLevel() {
+    removeBoardNodes();
+    catsFreed = 0;
+    catsFreedLabel->setString("0");
+    createItem();
+    catCountLabel->setString(std::to_string(catCount));
+    movesLeft = CommonItem::sharedCommonItem()->moveLimit[level - 1];
+    movesLabel->setString(std::to_string(movesLeft));
+}
+
+void GameScene::tapEnd(eng::Node*) {
+    // Also waits while next is laying out the next level here (clearButtonLocked):
+    // a second finger on this button must not take that level away.
+    if (reviewShown || resultAnimating || buttonLocked || clearButtonLocked || leaving) return;
+    buttonLocked = true;
+    soundPlay("sound/button1.ogg");
+    NativeLauncher::visibleBanner();
+    NativeLauncher::disableRect();
+    stopMusic();
+    leaving = true;
+    if (!Navigation::toTitle()) buttonLocked = leaving = false;
+}
+
+void GameScene::tapTitle(eng::Node*) {
+    if (buttonLocked || leaving) return;
+    buttonLocked = true;
+    soundPlay("sound/button1.ogg");
+    stopMusic();
+    NativeLauncher::disableRect();
+    leaving = true;
+    if (!Navigation::toTitle()) buttonLocked = leaving = false;
+}
+
+void GameScene::tapRetry(eng::Node*) {
+    if (buttonLocked || leaving || !paused) return;
+    buttonLocked = true;
+    soundPlay("sound/button1.ogg");
+    restartLevel();
+    stopTap();
+    buttonLocked = false;
+}
+
+// Also reached by the back key, which shares the button's guard: a second close must not open the menu.
+void GameScene::tapBackGame(eng::Node*) {
+    if (!paused) return;
+    soundPlay("sound/button1.ogg");
+    stopTap();
+}

@@ -1,0 +1,92 @@
+// The pause menu over a level in play: every node of the scene frozen under a window with back to game,
+// retry and give up. The phone's back key (Esc on the desktop) opens and closes it too.
+#include <string>
+
+#include "engine/core/director.h"
+#include "engine/render/menu.h"
+#include "engine/render/sprite.h"
+#include "engine/services/audio.h"
+#include "online/native_launcher.h"
+#include "scenes/play/game_scene.h"
+#include "scenes/play/game_scene_button.h"
+#include "state/common_item.h"
+
+namespace {
+
+constexpr int kWindowTag = 6;
+
+}  // namespace
+
+using porcamo::play::addButton;
+
+void GameScene::tapStop(eng::Node*) {
+    // After a clear the banner sits where the player looks: the button leads to its link.
+    if (bannerShown && !reviewShown && getChildByTag(kBannerTag)) {
+        soundPlay("sound/button1.ogg");
+        openBannerLink();
+        return;
+    }
+    if (inputLocked || moveInProgress) return;
+    soundPlay("sound/button1.ogg");
+    stopTap();
+}
+
+void GameScene::stopTap() {
+    if (inputLocked || moveInProgress) return;
+    const float w = visibleSize.width;
+    const float h = visibleSize.height;
+    const bool soundOn = CommonItem::sharedCommonItem()->soundOff == 0;
+    if (paused) {
+        resume();
+        for (const auto& child : getChildren()) child->resume();
+        removeChildByTag(kWindowTag);
+        for (eng::Menu* menu : {pauseBackMenu, pauseGiveUpMenu, pauseRetryMenu})
+            if (menu) removeChild(menu);
+        pauseBackMenu = pauseGiveUpMenu = pauseRetryMenu = nullptr;
+        if (soundOn) eng::AudioEngine::getInstance()->resumeBackgroundMusic();
+        // The touch that pressed the closing button also ends on the board: it must not eat a group there.
+        skipNextTouch = true;
+        paused = false;
+        return;
+    }
+
+    for (const auto& child : getChildren()) child->pause();
+    const std::string lang = std::to_string(CommonItem::sharedCommonItem()->imageLanguage);
+
+    auto window = eng::Sprite::create("back/Window.png");
+    window->setPosition(w / 2, h / 2);
+    addChild(window, 12, kWindowTag);
+    const eng::Size windowSize = window->getContentSize();
+
+    auto back = eng::MenuItem::create("back/b_gback.png", "back/b_gback_p.png",
+                                      [this](eng::Node* sender) { tapBackGame(sender); });
+    back->setPosition(window->getPositionX() + windowSize.width / 2 - 40,
+                      window->getPositionY() + windowSize.height / 2 - 40);
+    pauseBackMenu = addButton(this, back, 13);
+
+    auto retry = eng::MenuItem::create("back/Retry" + lang + ".png", "back/Retry_Push" + lang + ".png",
+                                       [this](eng::Node* sender) { tapRetry(sender); });
+    retry->setPosition(w / 2, h / 2 - retry->getContentSize().height / 2 - 15);
+    pauseRetryMenu = addButton(this, retry, 13);
+
+    auto giveUp = eng::MenuItem::create("back/Giveup" + lang + ".png", "back/Giveup_Push" + lang + ".png",
+                                        [this](eng::Node* sender) { tapTitle(sender); });
+    giveUp->setPosition(w / 2, h / 2 + giveUp->getContentSize().height / 2 + 15);
+    pauseGiveUpMenu = addButton(this, giveUp, 14);
+
+    if (soundOn) eng::AudioEngine::getInstance()->pauseBackgroundMusic();
+    paused = true;
+}
+
+// The back key stands for the pause button while playing and for back to game while paused. It presses no
+// button on the board, so the closing leaves the player's next touch alone.
+void GameScene::onBackKey() {
+    if (paused) {
+        tapBackGame(nullptr);
+        skipNextTouch = false;
+        return;
+    }
+    if (inputLocked || moveInProgress) return;
+    soundPlay("sound/button1.ogg");
+    stopTap();
+}

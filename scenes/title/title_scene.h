@@ -1,0 +1,86 @@
+// The title: start, the maker's other apps (with a new-release badge), how-to-play pages, share, the sound toggle
+// and, on tall screens, the promotion banner. Asks for a full-screen advertisement whenever it has come on screen,
+// except the first time after launch.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/scene.h"
+#include "engine/core/touch.h"
+#include "scenes/shared/help_overlay.h"
+
+namespace eng {
+class Sprite;
+class MenuItem;
+struct HttpResponse;
+}  // namespace eng
+
+class TitleScene : public eng::Layer, public HelpOverlay {
+public:
+    static std::shared_ptr<eng::Scene> createScene();
+    static std::shared_ptr<TitleScene> create();
+    ~TitleScene() override;
+    bool init() override;
+    void onEnterTransitionDidFinish() override;
+    void onTouchesEnded(const std::vector<eng::Touch>& touches);
+
+    void tapStart(eng::Node* sender);
+    void tapOsusume(eng::Node* sender);
+    void tapHelp(eng::Node* sender);
+    void tapTwitter(eng::Node* sender);
+    // The how-to-play overlay's arrows and close button.
+    void tapBack(eng::Node* sender);
+    void tapNext(eng::Node* sender);
+    void tapClose(eng::Node* sender);
+    void soundPlay(std::string path);
+
+    // The promotion server's requests, started at the end of the build; they live with the rest of the scene's
+    // online members.
+    void startServerRequests();
+    void execGetHttpRequestGetNewRelease();
+    void onHttpRequestCompletedGetNewRelease(const eng::HttpResponse& response);
+    void execGetHttpRequestGetTweetURL();
+    void execGetHttpRequestGetBannerURL();
+    void onHttpRequestCompletedGetBannerURL(const eng::HttpResponse& response);
+    void execGetHttpRequestGetBannerIMG();
+    void onHttpRequestCompletedGetBannerIMG(const eng::HttpResponse& response);
+    static std::vector<std::string> split(const std::string& text, char separator);
+
+    // The title layer of the running scene, or null; and what the headless driver's dump shows of it.
+    static TitleScene* running();
+    nlohmann::json dumpState() const;
+
+    // helpPage … helpTotalLabel: the how-to-play overlay (HelpOverlay).
+    bool helpShown = false;
+    std::string bannerImageUrl;
+    std::string bannerLinkUrl;
+    eng::Sprite* newReleaseBadge = nullptr;
+    bool newReleaseShown = false;
+    int newReleaseCount = 0;
+    bool busy = false;
+    eng::Size visibleSize;
+    float bottomMargin = 0;
+    float topMargin = 0;
+    bool bannerEnabled = false;
+    bool showBottomStrip = false;
+    eng::Sprite* musicToggle = nullptr;
+
+    // The buttons, for the driver's dump and the tests (scene positions: each sits alone in a menu at 0, 0).
+    eng::MenuItem* startItem = nullptr;
+    eng::MenuItem* osusumeItem = nullptr;
+    eng::MenuItem* helpItem = nullptr;
+    eng::MenuItem* twitterItem = nullptr;
+    eng::Sprite* titleName = nullptr;
+
+    // The tag of the promotion banner sprite.
+    static constexpr int kBannerTag = 999;
+
+private:
+    // A promotion reply may act on this scene: the title is the current scene.
+    bool promotionReplyWanted() const;
+    void toggleSound();
+    void startTitleMusic(float volume);
+};
