@@ -1,12 +1,14 @@
 // The host requests over JNI. Every call is first reported for the headless
 // driver's "host" list; when the process has a Java VM the host activity's
-// static method is then called on the calling thread.
+// static method is then called on the calling thread. An address the address
+// rule refuses never reaches any host.
 #include "online/native_launcher.h"
 
 #include <string>
 
 #include "engine/base/log.h"
 #include "engine/services/jni.h"
+#include "online/address_rule.h"
 
 namespace HostBridge {
 namespace {
@@ -86,6 +88,10 @@ void callAdvertisement(const char* method) {
 
 bool NativeLauncher::openURL(const char* url) {
     const std::string text = url ? url : "";
+    if (!porcamo::online::isOpenableAddress(text)) {
+        eng::log::warn(kTag, "refused to ask the host to open an address that is not a safe web or store link");
+        return true;  // the thread was fine; there was nothing to hand over
+    }
     eng::jni::reportHostCall("onOpenURL", {text});
     JavaVM* vm = eng::jni::getJavaVM();
     if (!vm)

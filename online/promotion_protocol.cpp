@@ -5,6 +5,7 @@
 
 #include "engine/services/http.h"
 #include "engine/services/image.h"
+#include "online/address_rule.h"
 #include "state/game_settings.h"
 
 namespace porcamo::online {
@@ -13,17 +14,6 @@ namespace {
 std::string onBase(const std::string& pathAndQuery) {
     const std::string& base = settings::promotionServerBase();
     return base.empty() ? std::string() : base + pathAndQuery;
-}
-
-bool startsWithNoCase(const std::string& text, const char* prefix) {
-    size_t i = 0;
-    for (; prefix[i]; ++i) {
-        if (i >= text.size()) return false;
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
 }
 
 eng::HttpRequest requestOf(const std::string& url, std::weak_ptr<void> owner, bool hasOwner,
@@ -110,31 +100,12 @@ int32_t readAppCount(const std::string& text) {
     return static_cast<int32_t>(value == kLimit ? kLimit - 1 : value);
 }
 
-bool isWebAddress(const std::string& text) {
-    size_t hostStart = 0;
-    if (startsWithNoCase(text, "http://")) {
-        hostStart = 7;
-    } else if (startsWithNoCase(text, "https://")) {
-        hostStart = 8;
-    } else {
-        return false;
-    }
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7F) return false;
-    }
-    const size_t hostEnd = text.find_first_of("/?#", hostStart);
-    const std::string authority = text.substr(hostStart, hostEnd == std::string::npos ? hostEnd : hostEnd - hostStart);
-    const std::string host = authority.substr(authority.rfind('@') == std::string::npos ? 0 : authority.rfind('@') + 1);
-    return !host.empty() && host[0] != ':';
-}
-
 std::string storeLinks(const std::string& body) {
     const std::vector<std::string> fields = split(body, '|');
     std::string links;
     if (fields.size() < 2) return links;
-    if (fields[0] != "NON" && isWebAddress(fields[0])) links += "\nios:" + fields[0];
-    if (fields[1] != "NON" && isWebAddress(fields[1])) links += "\nAndroid:" + fields[1];
+    if (fields[0] != "NON" && isOpenableAddress(fields[0])) links += "\nios:" + fields[0];
+    if (fields[1] != "NON" && isOpenableAddress(fields[1])) links += "\nAndroid:" + fields[1];
     return links;
 }
 
@@ -142,7 +113,7 @@ bool bannerAddresses(const std::string& body, std::string& imageUrl, std::string
     imageUrl.clear();
     linkUrl.clear();
     const std::vector<std::string> fields = split(body, '|');
-    if (fields.size() < 2 || !isWebAddress(fields[0]) || !isWebAddress(fields[1])) return false;
+    if (fields.size() < 2 || !isPictureAddress(fields[0]) || !isOpenableAddress(fields[1])) return false;
     imageUrl = fields[0];
     linkUrl = fields[1];
     return true;

@@ -53,14 +53,13 @@ bool replyText(const eng::HttpResponse* response, std::string& text);
 int32_t readAppCount(const std::string& text);
 
 // The store-link text appended to share texts: "\nios:" + the first field unless it is "NON", then
-// "\nAndroid:" + the second unless it is "NON". A field that is missing or not a web address adds nothing.
+// "\nAndroid:" + the second unless it is "NON". A field that is missing or not an address a host may open
+// (online/address_rule.h: a web address or the store's own link) adds nothing.
 std::string storeLinks(const std::string& body);
 
-// An absolute http or https address with a host, and no control characters or spaces in it.
-bool isWebAddress(const std::string& text);
-
-// The banner reply's picture and link addresses; false (both empty) unless there are two fields and both
-// are web addresses, so that nothing is fetched and no banner can open anything else.
+// The banner reply's picture and link addresses; false (both empty) unless there are two fields, the first
+// a picture address and the second one a host may open (online/address_rule.h), so that nothing else is
+// fetched and no banner can open anything else.
 bool bannerAddresses(const std::string& body, std::string& imageUrl, std::string& linkUrl);
 
 }  // namespace porcamo::online

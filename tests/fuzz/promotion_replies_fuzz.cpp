@@ -10,6 +10,7 @@
 #include "engine/base/log.h"
 #include "engine/platform/headless.h"
 #include "engine/services/http.h"
+#include "online/address_rule.h"
 #include "online/promotion_protocol.h"
 #include "scenes/play/game_scene.h"
 #include "scenes/title/title_scene.h"
@@ -81,9 +82,12 @@ void fuzzSplit(const std::string& text) {
 
 void fuzzReaders(const std::string& body) {
     std::string image, link;
-    if (online::bannerAddresses(body, image, link)) check(online::isWebAddress(image) && online::isWebAddress(link));
+    if (online::bannerAddresses(body, image, link))
+        check(online::isPictureAddress(image) && online::isOpenableAddress(link));
     const std::string links = online::storeLinks(body);
     check(links.empty() || links[0] == '\n');
+    // Nothing the rule lets out can carry a line break, a space or a stray byte into a share text or a host.
+    if (online::isOpenableAddress(body) || online::isPictureAddress(body)) check(online::isCleanField(body));
     const int32_t count = online::readAppCount(body);
     if (body.find_first_of("0123456789") == std::string::npos) check(count == 0);
 }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "address_table.h"
 #include "engine/services/jni.h"
 #include "online/native_launcher.h"
 #include "support/scratch.h"
@@ -177,39 +178,70 @@ TEST_F(Bridge, TextsArriveIntactOrSafelyReplaced) {
         {"cut \xF0\x9F\x90", u"cut \uFFFD"},
         {"\xED\xA0\xBD\xED\xB0\xB1", u"\uFFFD\uFFFD"},  // a surrogate pair encoded as two characters
     };
-    for (const auto& [utf8, expected] : cases) {
-        NativeLauncher::openTweetDialog(utf8.c_str(), "pic.png");
-        if (kHostHasOpenUrl) NativeLauncher::openURL(("https://example.org/?q=" + utf8).c_str());
-    }
+    for (const auto& [utf8, expected] : cases) NativeLauncher::openTweetDialog(utf8.c_str(), "pic.png");
     std::vector<Call> want;
-    for (const auto& [utf8, expected] : cases) {
-        want.push_back({u"onOpenTweetDialog", expected, u"pic.png"});
-        if (kHostHasOpenUrl) want.push_back({u"onOpenURL", u"https://example.org/?q=" + expected});
+    for (const auto& [utf8, expected] : cases) want.push_back({u"onOpenTweetDialog", expected, u"pic.png"});
+    EXPECT_EQ(received(), want);
+    if (!kHostHasOpenUrl) return;
+    NativeLauncher::openURL("https://example.org/?q=\xF0\x9F\x90\xB1\xE7\x8C\xAB");
+    EXPECT_EQ(received().back(), (Call{u"onOpenURL", u"https://example.org/?q=\U0001F431\u732B"}));
+}
+
+// The address table through the game's side of the bridge: what the rule refuses is logged and reaches no
+// host, not even the driver's host list; the rest is handed over as it is.
+TEST_F(Bridge, OnlyAddressesTheRuleAllowsAreHandedToTheHost) {
+    std::vector<std::string> reported;
+    eng::jni::setHostCallObserver(
+        [&](const std::string&, const std::vector<std::string>& args) { reported.push_back(args.at(0)); });
+    std::vector<std::string> allowed;
+    std::vector<Call> want;
+    size_t refused = 0;
+    for (const porcamo::test::AddressCase& c : porcamo::test::kAddressCases) {
+        if (c.text.find('\0') != std::string::npos) continue;  // a C string cannot carry it to the bridge
+        svc_test::LogCapture log;
+        EXPECT_TRUE(NativeLauncher::openURL(c.text.c_str()));
+        if (c.openable) {
+            allowed.push_back(c.text);
+            if (kHostHasOpenUrl) want.push_back({u"onOpenURL", c.java});
+        } else {
+            ++refused;
+            EXPECT_EQ(log.count("NativeLauncher", eng::log::Priority::Warn), 1u) << c.text;
+            EXPECT_EQ(launcherLines(log).size(), 1u) << "no step of the call is taken: " << c.text;
+        }
     }
+    eng::jni::setHostCallObserver(nullptr);
+    EXPECT_GT(refused, 10u);
+    EXPECT_EQ(reported, allowed);
     EXPECT_EQ(received(), want);
 }
 
 #ifndef HOST_LACKS_OPEN_URL
-// The desktop host hands only web addresses to the browser.
-TEST_F(Bridge, HostOpensOnlyWebAddresses) {
+// The same table through the Java host's copy of the rule, as a Java string reaches it: its onOpenURL keeps
+// (and out of a headless run, opens) exactly what the game's rule allows, refusing the rest on its own even
+// when the game's check is passed by.
+TEST_F(Bridge, JavaHostHoldsTheSameAddressRule) {
     JNIEnv* env = eng::jni::getEnv();
-    jclass cls = env->FindClass("org/gamehost/cpp/AppActivity");
-    jmethodID isWeb = env->GetStaticMethodID(cls, "isWebAddress", "(Ljava/lang/String;)Z");
-    ASSERT_NE(isWeb, nullptr);
-    const std::pair<const char*, bool> cases[] = {
-        {"https://example.org/", true},   {"HTTP://example.org/a?b=c", true},
-        {"file:///etc/passwd", false},    {"javascript:alert(1)", false},
-        {"market://details?id=x", false}, {"http:no-host", false},
-        {"-oProxyCommand=x", false},      {"", false},
-        {"https://exa mple.org/", false},
-    };
-    for (const auto& [url, expected] : cases) {
-        SCOPED_TRACE(url);
-        jstring s = eng::jni::newStringUTF8(env, url);
-        EXPECT_EQ(env->CallStaticBooleanMethod(cls, isWeb, s) == JNI_TRUE, expected);
+    jclass host = env->FindClass("org/gamehost/cpp/AppActivity");
+    jclass rule = env->FindClass("org/gamehost/cpp/AddressRule");
+    ASSERT_NE(rule, nullptr);
+    jmethodID open = env->GetStaticMethodID(host, "onOpenURL", "(Ljava/lang/String;)V");
+    jmethodID clean = env->GetStaticMethodID(rule, "isCleanField", "(Ljava/lang/String;)Z");
+    jmethodID openable = env->GetStaticMethodID(rule, "isOpenableAddress", "(Ljava/lang/String;)Z");
+    ASSERT_TRUE(open && clean && openable);
+    std::vector<Call> want;
+    for (const porcamo::test::AddressCase& c : porcamo::test::kAddressCases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
+        jstring s = env->NewString(reinterpret_cast<const jchar*>(c.java.data()), static_cast<jsize>(c.java.size()));
+        EXPECT_EQ(env->CallStaticBooleanMethod(rule, clean, s) == JNI_TRUE, c.clean);
+        EXPECT_EQ(env->CallStaticBooleanMethod(rule, openable, s) == JNI_TRUE, c.openable);
+        env->CallStaticVoidMethod(host, open, s);
+        EXPECT_FALSE(env->ExceptionCheck());
+        if (c.openable) want.push_back({u"onOpenURL", c.java});
         env->DeleteLocalRef(s);
     }
-    env->DeleteLocalRef(cls);
+    EXPECT_EQ(received(), want);
+    env->DeleteLocalRef(rule);
+    env->DeleteLocalRef(host);
 }
 #endif
 

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "address_table.h"
 #include "engine/platform/runner.h"
 #include "engine/services/http.h"
+#include "online/address_rule.h"
 #include "online/promotion_protocol.h"
 #include "state/game_settings.h"
 
@@ -50,9 +52,26 @@ TEST(ReplyReading, AppCountReadsLeadingDigitsOnly) {
     for (const auto& [text, count] : cases) EXPECT_EQ(online::readAppCount(text), count) << "text: " << text;
 }
 
-TEST(ReplyReading, StoreLinksKeepOnlyWebAddressesOfATwoFieldReply) {
+// Every case of the table through the game's one rule, and through the two readers that use it.
+TEST(AddressRule, TableOfFieldsPicturesAndAddressesToOpen) {
+    for (const porcamo::test::AddressCase& c : porcamo::test::kAddressCases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
+        EXPECT_EQ(online::isCleanField(c.text), c.clean);
+        EXPECT_EQ(online::isPictureAddress(c.text), c.picture);
+        EXPECT_EQ(online::isOpenableAddress(c.text), c.openable);
+        std::string image, link;
+        EXPECT_EQ(online::bannerAddresses("https://ok.example/b.png|" + c.text, image, link), c.openable);
+        EXPECT_EQ(online::bannerAddresses(c.text + "|https://ok.example/", image, link), c.picture);
+        EXPECT_EQ(online::storeLinks("NON|" + c.text), c.openable ? "\nAndroid:" + c.text : "");
+    }
+}
+
+TEST(ReplyReading, StoreLinksKeepOnlyAddressesToOpenOfATwoFieldReply) {
     const std::pair<const char*, const char*> cases[] = {
         {"https://i.example/a|https://p.example/b", "\nios:https://i.example/a\nAndroid:https://p.example/b"},
+        {"itms-apps://apps.apple.com/app/id1|market://details?id=x",
+         "\nios:itms-apps://apps.apple.com/app/id1\nAndroid:market://details?id=x"},
+        {"http://-h|http://127.0.0.1@-h/", ""},
         {"NON|NON", ""},
         {"NON|https://p.example/x", "\nAndroid:https://p.example/x"},
         {"https://i.example/a|NON", "\nios:https://i.example/a"},
@@ -79,6 +98,8 @@ TEST(ReplyReading, BannerNeedsTwoWebAddresses) {
         {"http://127.0.0.1:8/b.png|javascript:alert(1)", false},
         {"http://|https://example.org/", false},
         {"HTTPS://EXAMPLE.ORG/B.PNG|https://example.org/", true},
+        {"http://127.0.0.1:8/b.png|market://details?id=x", true},  // a store page as the link
+        {"market://details?id=x|https://example.org/", false},     // but never as the picture
     };
     for (const Case& c : cases) {
         std::string image = "stale", link = "stale";

@@ -90,6 +90,10 @@ TEST(TitleStoreLinks, TweetUrlForEachReply) {
         {"error", ""},
         {"https://i.example/a", ""},
         {"javascript:alert(1)|NON", ""},
+        {"itms-apps://apps.apple.com/app/id1|market://details?id=x",
+         "\nios:itms-apps://apps.apple.com/app/id1\nAndroid:market://details?id=x"},
+        {"http://-h|http://127.0.0.1@-h/", ""},
+        {"NON|https://p.example/\xE7\x8C", ""},  // cut short inside a character
     };
     promoserver::Server server(referenceConfig());
     ASSERT_TRUE(server.start());

@@ -4,13 +4,10 @@
 package org.gamehost.cpp;
 
 import java.io.IOException;
-import java.net.URI;
-import java.net.URISyntaxException;
 import java.net.URLEncoder;
 import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.List;
-import java.util.Locale;
 
 public class AppActivity {
     private static native void nativeInit();
@@ -53,13 +50,14 @@ public class AppActivity {
     // Standard output carries the driver's dumps, so the host speaks on standard error.
     private static void say(String text) { System.err.println("porcamo host: " + text); }
 
+    // Only what the address rule allows is kept or opened: a hostile address reaches no browser or store.
     public static void onOpenURL(String url) {
-        record("onOpenURL", url);
-        if (headless) return;
-        if (!isWebAddress(url)) {
-            say("refused to open a non-web address: " + url);
+        if (!AddressRule.isOpenableAddress(url)) {
+            say("refused to open an address that is not a safe web or store link");
             return;
         }
+        record("onOpenURL", url);
+        if (headless) return;
         openInBrowser(url);
     }
 
@@ -80,21 +78,6 @@ public class AppActivity {
     private static void advertisement(String method) {
         record(method);
         if (!headless) say(method + ": no advertising service on the desktop");
-    }
-
-    // Only absolute http and https addresses with a host reach the browser; file:, javascript: and the
-    // like never do.
-    static boolean isWebAddress(String url) {
-        if (url == null) return false;
-        try {
-            URI uri = new URI(url);
-            String scheme = uri.getScheme();
-            if (scheme == null) return false;
-            scheme = scheme.toLowerCase(Locale.ROOT);
-            return (scheme.equals("http") || scheme.equals("https")) && uri.getHost() != null;
-        } catch (URISyntaxException e) {
-            return false;
-        }
     }
 
     // The address is one argument of xdg-open, never a shell's text, so nothing in it is interpreted.
