@@ -1,7 +1,7 @@
 // Benchmarks: one whole move, the edible groups of a board, and solving all 100 levels.
 #include "levels/level_data.h"
 #include "rules/move.h"
-#include "tools/solver/solver_lib.h"
+#include "solver/search.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,7 +13,7 @@
 #include "state/common_item.h"
 #include "support/boards.h"
 #include "support/play_session.h"
-#include "tools/solver/solver_lib.h"
+#include "solver/search.h"
 
 namespace porcamo::test {
 namespace {

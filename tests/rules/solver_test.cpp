@@ -2,7 +2,7 @@
 #include "levels/level_data.h"
 #include "tests/rules/board_text.h"
 #include "tests/rules/winning_sequences.h"
-#include "tools/solver/solver_lib.h"
+#include "solver/search.h"
 
 #include <gtest/gtest.h>
 

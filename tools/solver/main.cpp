@@ -1,6 +1,6 @@
 // Command line of the solver: proves levels winnable and reports moves, stars and how random play fares.
 #include "levels/level_data.h"
-#include "tools/solver/solver_lib.h"
+#include "solver/search.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,5 +1,5 @@
 // Searches over tap sequences, played through the game's own move rules.
-#include "tools/solver/solver_lib.h"
+#include "solver/search.h"
 
 #include "rules/move.h"
 
