@@ -24,6 +24,7 @@ struct KeyHash {
     std::size_t operator()(const Key& k) const;
 };
 Key packBoard(const rules::Board& board);
+rules::Board unpackBoard(const Key& key);
 
 // A lower bound on the moves still needed: every cat needs at least one move, and at least one move
 // for each kind of piece lying under it.

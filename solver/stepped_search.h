@@ -1,0 +1,78 @@
+// The two searches of the solver as objects that can stop after a number of states and go on later: the
+// solver's command line runs them through at once, the game's hint a slice per frame.
+#pragma once
+
+#include "rules/board.h"
+#include "solver/search.h"
+
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+namespace porcamo::solver {
+
+// A searched state that keeps its path: the parent's index in the same node list and the tap taken.
+struct SearchNode {
+    Key key;
+    int parent;
+    Tap tap;
+    int score;
+};
+
+enum class BeamGoal {
+    Win,    // stops at the first clear, so the clear is the shortest this beam can find
+    Stars,  // runs to the limit and keeps the clear with the fewest pieces left (stops early at none left)
+};
+
+// Layered search that keeps the best `width` states of each move.
+class BeamSearch {
+public:
+    BeamSearch(const rules::Board& start, int moveLimit, int width, BeamGoal goal);
+    // Generates up to about `budget` more states (a layer's sort may come on top); true once finished.
+    bool step(std::uint64_t budget);
+    void run() { step(UINT64_MAX); }
+    bool finished() const { return finished_; }
+    const std::vector<Tap>& taps() const { return taps_; }  // best sequence found; empty when none
+    int piecesLeft() const { return piecesLeft_; }          // at its clear; -1 when none
+    std::uint64_t states() const { return seen_.size(); }
+
+private:
+    void closeLayer();
+    int moveLimit_;
+    int width_;
+    BeamGoal goal_;
+    std::vector<SearchNode> nodes_;
+    std::unordered_set<Key, KeyHash> seen_;
+    std::vector<int> layer_, next_;
+    std::size_t nextParent_ = 0;  // index into layer_ of the parent to expand next
+    int depth_ = 1;
+    bool finished_ = false;
+    std::vector<Tap> taps_;
+    int piecesLeft_ = -1;
+};
+
+// Breadth-first search for a win in fewer than `bound` moves, pruned by the lower bound; it gives up
+// (incomplete) once it has seen more than `budget` states.
+class ShortestWinSearch {
+public:
+    ShortestWinSearch(const rules::Board& start, int bound, std::uint64_t budget);
+    bool step(std::uint64_t slice);
+    void run() { step(UINT64_MAX); }
+    bool finished() const { return finished_; }
+    bool complete() const { return complete_; }  // no state below the bound was left unsearched
+    const std::vector<Tap>& taps() const { return taps_; }
+    std::uint64_t states() const { return seen_.size(); }
+
+private:
+    int bound_;
+    std::uint64_t budget_;
+    std::vector<SearchNode> nodes_;
+    std::unordered_set<Key, KeyHash> seen_;
+    std::size_t layerBegin_ = 0, layerEnd_ = 1, nextParent_ = 0;
+    int depth_ = 1;
+    bool finished_ = false;
+    bool complete_ = false;
+    std::vector<Tap> taps_;
+};
+
+}  // namespace porcamo::solver
