@@ -7,8 +7,8 @@ import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # the build must not write into the source tree
-PICTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "pictures")
-sys.path.insert(0, PICTURES)
+REPO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+sys.path[:0] = [os.path.join(REPO, "assets", "pictures"), os.path.join(REPO, "tools", "picturebake")]
 
 import icon  # noqa: E402
 from svg import Doc  # noqa: E402

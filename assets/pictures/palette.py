@@ -1,6 +1,6 @@
 """The shared colours of every picture, so panels, buttons and characters match across scenes."""
 
-OUTLINE = "#5a3d1b"        # rgb(90, 61, 27): the outline of every shape and label
+from svg import OUTLINE  # noqa: F401 - rgb(90, 61, 27): the outline of every shape and label
 LABEL_BROWN = "#775c2f"    # rgb(119, 92, 47): the game's dark labels sit on cream
 INK = "#5a3d1b"
 

@@ -1,5 +1,9 @@
 """Bakes every picture of the catalogue: composes its SVG, rasterises it at content scale 2.0 with rsvg-convert
-and packs the PNG, in parallel. Unchanged pictures are only touched, so the build stays quick."""
+and packs the PNG, in parallel. Unchanged pictures are only touched, so the build stays quick.
+
+The drawings live in the --src folder (assets/pictures): catalogue.py names every picture and how it is drawn
+with the SVG writer here (svg.py), sizes.txt gives each its design size.
+Usage: bake.py --src assets/pictures --out <asset dir> [--cache DIR] [--jobs N] [--only PATTERN] | --list"""
 import argparse
 import concurrent.futures
 import fnmatch
@@ -14,7 +18,6 @@ sys.dont_write_bytecode = True  # the build must not write into the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-import catalogue  # noqa: E402
 from svg import Doc  # noqa: E402
 
 BAKE_VERSION = "3"  # bump when the packing below changes, so cached pictures are redone
@@ -38,7 +41,7 @@ def size_of(rows, picture):
     raise SystemExit("bake: no size for %s in sizes.txt" % picture)
 
 
-def compose(rows, picture):
+def compose(catalogue, rows, picture):
     w, h, opaque = size_of(rows, picture)
     d = Doc(w, h)
     catalogue.PICTURES[picture](d)
@@ -65,7 +68,8 @@ def rasterise(tools, svg_text, opaque, out):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__)
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--src", required=True, help="the drawings: catalogue.py and sizes.txt")
     ap.add_argument("--out", help="root of the baked asset tree")
     ap.add_argument("--cache", help="where the composed SVGs and their hashes are kept")
     ap.add_argument("--rsvg", default="rsvg-convert")
@@ -74,12 +78,14 @@ def main():
     ap.add_argument("--list", action="store_true", help="print the picture paths and stop")
     ap.add_argument("--only", default="*", help="bake only pictures matching this pattern")
     args = ap.parse_args()
+    sys.path.insert(0, os.path.abspath(args.src))
+    import catalogue
 
     pictures = sorted(catalogue.PICTURES)
     if args.list:
         print("\n".join(pictures))
         return 0
-    rows = read_sizes(os.path.join(HERE, "sizes.txt"))
+    rows = read_sizes(os.path.join(args.src, "sizes.txt"))
     cache = args.cache or os.path.join(args.out, ".pictures-cache")
     os.makedirs(cache, exist_ok=True)
 
@@ -87,7 +93,7 @@ def main():
     for p in pictures:
         if not fnmatch.fnmatchcase(p, args.only):
             continue
-        svg_text, opaque = compose(rows, p)
+        svg_text, opaque = compose(catalogue, rows, p)
         digest = hashlib.sha256((BAKE_VERSION + str(opaque) + svg_text).encode()).hexdigest()
         svg_path = os.path.join(cache, p[:-4] + ".svg")
         os.makedirs(os.path.dirname(svg_path), exist_ok=True)

@@ -2,9 +2,9 @@
 from xml.sax.saxutils import escape
 
 import fontmetrics
-from palette import OUTLINE
 
 FONT = "Migu 1P"
+OUTLINE = "#5a3d1b"  # rgb(90, 61, 27): the outline of every shape and label
 SCALE = 2.0  # content scale: a picture 46 units wide is 92 px
 
 
