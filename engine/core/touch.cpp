@@ -139,15 +139,28 @@ void TouchDispatcher::touchesMoved(const std::vector<Touch>& touches) {
 
 void TouchDispatcher::touchesEnded(const std::vector<Touch>& touches) {
     if (blocked_ || touches.empty()) return;
+    // Two fingers on two buttons in one event would start two things at once (a link and a dialog, a page
+    // and a scene change): the first touch a claimer acts on is the event's one action.
+    const Touch* acted = nullptr;
     for (const Touch& t : touches) {
         auto it = std::find_if(claimed_.begin(), claimed_.end(), [&](const auto& c) { return c.first == t.id; });
         if (it == claimed_.end()) continue;
         TouchClaimer* c = it->second;
         claimed_.erase(it);
-        if (isClaimer(c)) c->claimedTouchEnded(t);
+        if (!isClaimer(c)) continue;  // an earlier action may have removed it
+        if (acted) {
+            c->claimedTouchCancelled(t);
+        } else if (c->claimedTouchEnded(t)) {
+            acted = &t;
+        }
     }
-    // Every ended touch, also those a menu acted on: a layer may need to swallow them.
-    deliver(&TouchListener::onTouchesEnded, touches);
+    // The touch a menu acted on still reaches the layers, which may need to swallow it; the event's other
+    // touches act on nothing more.
+    if (acted) {
+        deliver(&TouchListener::onTouchesEnded, {*acted});
+    } else {
+        deliver(&TouchListener::onTouchesEnded, touches);
+    }
 }
 
 void TouchDispatcher::touchesCancelled(const std::vector<Touch>& touches) {

@@ -19,9 +19,10 @@ struct Touch {
 };
 
 // Registered with the dispatcher for a node; active while that node is running (entered) and not paused.
-// Receives all touches that ended in one event at once, in scene coordinates, after menus have seen them
-// (also the touches that a menu item acted on); likewise all began touches. Listeners are called in the
-// order they were registered.
+// Receives the touches that ended in one event at once, in scene coordinates, after menus have seen them:
+// all of them, or, when a menu item acted on one, only that one (so a layer can still swallow it, and acts
+// on no other touch of the event); likewise all began touches. Listeners are called in the order they were
+// registered.
 class TouchListener {
 public:
     static std::shared_ptr<TouchListener> create() { return std::make_shared<TouchListener>(); }
@@ -33,13 +34,15 @@ public:
 // Something that claims single touches before the listeners: menus. The dispatcher offers a began touch
 // to claimers from the topmost (last drawn) down; the first to return true gets its moves and end.
 // Only claimers whose node is drawn in the running scene (running, visible up to the root) and is not
-// paused are asked.
+// paused are asked. One event acts on at most one button, as one event makes at most one move on a board:
+// once a claimer has acted on an ended touch, the event's other claimed touches are cancelled.
 class TouchClaimer {
 public:
     virtual ~TouchClaimer() = default;
     virtual bool claimTouchBegan(const Touch& touch) = 0;
     virtual void claimedTouchMoved(const Touch& touch) = 0;
-    virtual void claimedTouchEnded(const Touch& touch) = 0;
+    // Whether the claimer acted on the touch (fired a button).
+    virtual bool claimedTouchEnded(const Touch& touch) = 0;
     virtual void claimedTouchCancelled(const Touch& touch) = 0;
     // The node whose place in the running scene's draw order ranks the claimer.
     virtual Node* claimerNode() = 0;

@@ -36,12 +36,13 @@ void MenuItem::setPressedImage(const std::string& path) {
 
 void MenuItem::setPressed(bool pressed) { assign(pressed_, pressed); }
 
-void MenuItem::activate() {
-    if (!enabled_ || !callback_) return;
+bool MenuItem::activate() {
+    if (!enabled_ || !callback_) return false;
     // The callback may remove this item (and its menu) from the scene: keep both alive until it returns.
     auto keep = weak_from_this().lock();
     Callback cb = callback_;
     cb(this);
+    return true;
 }
 
 bool MenuItem::acceptsTouches() const { return enabled_ && !isPaused() && isEffectivelyVisible(); }
@@ -140,16 +141,16 @@ void Menu::claimedTouchMoved(const Touch& touch) {
     item->setPressed(itemAt(touch.location) == item);
 }
 
-void Menu::claimedTouchEnded(const Touch& touch) {
-    if (touch.id != touchId_) return;
+bool Menu::claimedTouchEnded(const Touch& touch) {
+    if (touch.id != touchId_) return false;
     auto held = selected_.lock();
     release();
-    if (!held) return;
+    if (!held) return false;
     auto* item = static_cast<MenuItem*>(held.get());
     // A menu paused or hidden while the touch was held does not fire.
-    if (!acceptsTouches() || itemAt(touch.location) != item) return;
+    if (!acceptsTouches() || itemAt(touch.location) != item) return false;
     auto keepMenu = weak_from_this().lock();
-    item->activate();
+    return item->activate();
 }
 
 void Menu::claimedTouchCancelled(const Touch& touch) {

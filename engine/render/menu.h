@@ -26,8 +26,8 @@ public:
     void setPressedImage(const std::string& path);
     bool isPressed() const { return pressed_; }
     void setPressed(bool pressed);
-    // Calls the callback with this item as the sender (when enabled).
-    void activate();
+    // Calls the callback with this item as the sender (when enabled); whether it did.
+    bool activate();
     // Enabled, visible up to the root and not paused: the item can take a touch.
     bool acceptsTouches() const;
     void draw(Renderer& renderer, const Affine& toWorld, float opacity) override;
@@ -60,7 +60,7 @@ public:
 
     bool claimTouchBegan(const Touch& touch) override;
     void claimedTouchMoved(const Touch& touch) override;
-    void claimedTouchEnded(const Touch& touch) override;
+    bool claimedTouchEnded(const Touch& touch) override;
     void claimedTouchCancelled(const Touch& touch) override;
     Node* claimerNode() override { return this; }
 

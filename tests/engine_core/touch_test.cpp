@@ -1,4 +1,5 @@
-// Touch dispatch: menus (claimers) first from the topmost down, then every listener gets all ended touches.
+// Touch dispatch: menus (claimers) first from the topmost down, at most one action per event, then every
+// listener gets the ended touches.
 #include <gtest/gtest.h>
 
 #include "engine/core/transitions.h"
@@ -29,15 +30,17 @@ public:
         return hit;
     }
     void claimedTouchMoved(const Touch& t) override { log_->push_back(name_ + ":moved" + std::to_string(t.id)); }
-    void claimedTouchEnded(const Touch& t) override {
+    bool claimedTouchEnded(const Touch& t) override {
         log_->push_back(name_ + ":ended" + std::to_string(t.id));
         if (onEnded) onEnded();
+        return acts;
     }
     void claimedTouchCancelled(const Touch& t) override {
         log_->push_back(name_ + ":cancelled" + std::to_string(t.id));
     }
     Node* claimerNode() override { return this; }
     std::function<void()> onEnded;
+    bool acts = true;  // whether an ended touch fires its button (false: it ended off the button)
 
 private:
     std::string name_;
@@ -105,6 +108,7 @@ TEST_F(TouchTest, DrawOrderNotRegistrationOrderRanksClaimers) {
 
 TEST_F(TouchTest, ListenersGetEveryEndedTouchOfTheEventAfterTheMenus) {
     auto menu = claimer("menu", 1);
+    menu->acts = false;  // the finger slid off the button
     auto layer = std::make_shared<Node>();
     scene->addChild(layer);
     listen(layer.get(), "first");
@@ -114,6 +118,38 @@ TEST_F(TouchTest, ListenersGetEveryEndedTouchOfTheEventAfterTheMenus) {
     touches().touchesEnded({{1, {60, 60}, {50, 50}}, {2, {300, 300}, {300, 300}}});
     EXPECT_EQ(log, (std::vector<std::string>{"menu:began1", "menu:moved1", "menu:ended1", "first:ended12",
                                              "second:ended12"}));
+}
+
+// Two fingers in one event: the first touch a menu acts on is the event's only action. The other claimed
+// touches are cancelled, and the layers hear only the acting touch, so they act on no second one either.
+TEST_F(TouchTest, OneEventActsOnAtMostOneButton) {
+    struct Case {
+        const char* what;
+        bool leftActs;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"the first acts", true, {"left:began1", "right:began2", "left:ended1", "right:cancelled2", "layer:ended1"}},
+        {"the first ends off its button",
+         false,
+         {"left:began1", "right:began2", "left:ended1", "right:ended2", "layer:ended2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        auto left = claimer("left", 1, {0, 0});
+        auto right = claimer("right", 1, {200, 0});
+        left->acts = c.leftActs;
+        auto layer = std::make_shared<Node>();
+        scene->addChild(layer);
+        listen(layer.get(), "layer");
+        const std::vector<Touch> both{{1, {50, 50}, {50, 50}}, {2, {250, 50}, {250, 50}}, {3, {500, 500}, {500, 500}}};
+        touches().touchesBegan(both);
+        touches().touchesEnded(both);
+        EXPECT_EQ(log, c.log);
+        for (const auto& n : {std::static_pointer_cast<Node>(left), std::static_pointer_cast<Node>(right), layer})
+            n->removeFromParent();
+    }
 }
 
 TEST_F(TouchTest, ListenersOfPausedDisabledOrOffStageOwnersHearNothing) {

@@ -161,6 +161,24 @@ TEST(SelectLevel, AClosedLevelOnlySoundsAndAnOpenOneStartsItsPlayScene) {
     EXPECT_EQ(play.game().level, 3);
 }
 
+// Two fingers in one event press one button: the first touch's. A closed level and the page button sound
+// once and leave the page; the page button and an open level turn the page and start no level.
+TEST(SelectLevel, TwoButtonsUnderTwoFingersInOneEventActOnce) {
+    PlaySession play(fromLaunch({{"UDHOWTOPLAY", 1}}));
+    toSelect(play);
+    play.forget();
+    play.session().multitap(levelButton(2), nextButton());
+    EXPECT_EQ(effects(play), std::vector<std::string>{"sound/button1.ogg"});
+    EXPECT_EQ(select().currentPage, 1);
+
+    play.forget();
+    play.session().multitap(nextButton(), levelButton(1));
+    play.advance(0.8);
+    EXPECT_EQ(effects(play), std::vector<std::string>{"sound/button1.ogg"});
+    EXPECT_EQ(select().currentPage, 2);
+    EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 1) << "no level started";
+}
+
 TEST(SelectLevel, TheBackKeyFadesToTheTitleAndOnTheTitleDoesNothing) {
     PlaySession play(fromLaunch());
     toSelect(play);

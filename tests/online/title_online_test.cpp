@@ -188,6 +188,75 @@ TEST(TitleReplies, ForATitleThatWasLeftAreDropped) {
     EXPECT_EQ(Progress::appCount(), 2);
 }
 
+// Every button of the title, and what a player would see of its one action.
+struct TitleButton {
+    const char* name;
+    bool menuItem;  // a menu's item (else the title's own touch handling: the banner, the sound toggle)
+    eng::Node* (*node)(TitleScene&);
+};
+const TitleButton kTitleButtons[] = {
+    {"start", true, [](TitleScene& t) -> eng::Node* { return t.startItem; }},
+    {"other_apps", true, [](TitleScene& t) -> eng::Node* { return t.osusumeItem; }},
+    {"how_to_play", true, [](TitleScene& t) -> eng::Node* { return t.helpItem; }},
+    {"share", true, [](TitleScene& t) -> eng::Node* { return t.twitterItem; }},
+    {"sound", false, [](TitleScene& t) -> eng::Node* { return t.musicToggle; }},
+    {"banner", false, [](TitleScene& t) { return t.getChildByTag(TitleScene::kBannerTag); }},
+};
+
+// The actions a touch event led to, by button name.
+std::vector<std::string> titleActions(PlaySession& play) {
+    std::vector<std::string> acted;
+    if (CommonItem::sharedCommonItem()->sceneId == 1) acted.push_back("start");
+    for (const auto& call : play.recorded("host")) {
+        if (call["method"] == "onOpenTweetDialog") acted.push_back("share");
+        if (call["method"] != "onOpenURL") continue;
+        acted.push_back(call["args"][0] == CommonItem::sharedCommonItem()->developerUrl ? "other_apps" : "banner");
+    }
+    if (TitleScene* t = TitleScene::running(); t && t->helpShown) acted.push_back("how_to_play");
+    if (CommonItem::sharedCommonItem()->soundOff != 0) acted.push_back("sound");
+    return acted;
+}
+
+class TitleTwoFingers : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+// Two fingers on two buttons in one event act on one: the menus are asked first, as for a single touch,
+// and among buttons of one kind the first touch wins.
+TEST_P(TitleTwoFingers, OnAnyTwoButtonsActOnOne) {
+    const TitleButton& first = kTitleButtons[GetParam().first];
+    const TitleButton& second = kTitleButtons[GetParam().second];
+    promoserver::Server server(referenceConfig());
+    ASSERT_TRUE(server.start());
+    PlaySession play(launchOn(server));
+    ASSERT_TRUE(waitForTitle(play));
+    runUntilQuiet(play);
+    TitleScene& t = title();
+    ASSERT_NE(second.node(t), nullptr) << "the banner came";
+    ASSERT_NE(first.node(t), nullptr);
+    const eng::Vec2 a = centreOf(first.node(t));
+    const eng::Vec2 b = centreOf(second.node(t));
+    play.forget();
+    play.session().multitap(a, b);
+    play.advance(1.5);  // the share dialog comes a second later
+    const std::string expected = second.menuItem && !first.menuItem ? second.name : first.name;
+    EXPECT_EQ(titleActions(play), std::vector<std::string>{expected});
+    EXPECT_LE(play.effectTimes("sound/button1.ogg").size(), 1u) << "at most one button sound";
+}
+
+std::vector<std::pair<int, int>> everyPairOfTitleButtons() {
+    std::vector<std::pair<int, int>> pairs;
+    const int n = static_cast<int>(std::size(kTitleButtons));
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k)
+            if (i != k) pairs.emplace_back(i, k);
+    return pairs;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPair, TitleTwoFingers, ::testing::ValuesIn(everyPairOfTitleButtons()),
+                         [](const ::testing::TestParamInfo<std::pair<int, int>>& param) {
+                             return std::string(kTitleButtons[param.param.first].name) + "_then_" +
+                                    kTitleButtons[param.param.second].name;
+                         });
+
 TEST(TitleShare, SavesThePictureWithoutAlphaAndOpensOneDialogASecondLater) {
     for (const char* language : {"en", "ja"}) {
         SCOPED_TRACE(language);
