@@ -13,6 +13,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/touch.h"
 #include "rules/board.h"
+#include "scenes/shared/banner_fetcher.h"
 #include "scenes/shared/help_overlay.h"
 
 namespace eng {
@@ -23,8 +24,7 @@ class Sprite;
 struct HttpResponse;
 }  // namespace eng
 
-// The how-to-play overlay (helpPage, helpMask, …) is built only on a first play.
-class GameScene : public eng::Layer, public HelpOverlay {
+class GameScene : public eng::Layer {
 public:
     // A new engine scene holding a new play scene layer of the current level; null when the build fails.
     static std::shared_ptr<eng::Scene> createScene();
@@ -92,17 +92,10 @@ public:
     void tapReviewAfter(eng::Node* sender);
     void afterReviewWin();
 
-    // --- how-to-play overlay ---
-    void tapBack(eng::Node* sender);
-    void tapNext(eng::Node* sender);
-    void tapClose(eng::Node* sender);
-
-    // --- promotion banner ---
-    void execGetHttpRequestGetBannerURL();
-    void onHttpRequestCompletedGetBannerURL(const eng::HttpResponse& response);
-    void execGetHttpRequestGetBannerIMG();
-    void onHttpRequestCompletedGetBannerIMG(const eng::HttpResponse& response);
-    static std::vector<std::string> split(const std::string& text, char separator);
+    // --- how-to-play overlay (built only on a first play) and promotion banner (hidden until a clear) ---
+    HelpOverlay help;
+    BannerFetcher bannerFetcher{
+        *this, {"promotion:play-banner", 2000, kBannerTag, false}, [this] { return promotionReplyWanted(); }};
 
     // --- the headless driver's view ---
     // The play scene layer of the running scene, or null.
@@ -146,8 +139,6 @@ public:
     bool skipNextTouch = false;
     bool bannerShown = false;
     bool leaving = false;
-    std::string bannerImageUrl;
-    std::string bannerLinkUrl;
 
     // --- clear panel ---
     eng::Sprite* clearBack = nullptr;

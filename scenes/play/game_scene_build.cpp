@@ -12,6 +12,7 @@
 #include "engine/render/sprite.h"
 #include "engine/services/audio.h"
 #include "scenes/play/game_scene.h"
+#include "scenes/shared/screen_layout.h"
 #include "state/common_item.h"
 #include "state/progress.h"
 #include "state/sound_effect.h"
@@ -50,18 +51,13 @@ bool GameScene::init() {
     if (!eng::Layer::init()) return false;
     CommonItem* ci = CommonItem::sharedCommonItem();
 
-    visibleSize = eng::Director::getInstance()->getVisibleSize();
+    const ScreenLayout screen = ScreenLayout::current();
+    visibleSize = screen.visible;
     const float w = visibleSize.width;
-    const float h = visibleSize.height;
-    bottomMargin = 0;
+    bottomMargin = screen.bottomMargin;
     topMargin = 0;
-    bannerEnabled = false;
-    tallScreen = false;
-    if (h > 640) {
-        bottomMargin = 75;
-        tallScreen = true;
-    }
-    if (h >= 834) bannerEnabled = true;
+    tallScreen = screen.tall;
+    bannerEnabled = screen.playBanner;
 
     recountStars();
 
@@ -104,12 +100,16 @@ bool GameScene::init() {
 
     inputLocked = false;
     if (!Progress::howToPlaySeen()) {
-        buildHelpOverlay(*this, visibleSize, bottomMargin, topMargin, 19,
-                         {.back = [this](eng::Node* sender) { tapBack(sender); },
-                          .next = [this](eng::Node* sender) { tapNext(sender); },
-                          .close = [this](eng::Node* sender) { tapClose(sender); }});
+        // Closed for good by its close button: the board is locked until then.
+        help.build(*this, visibleSize, bottomMargin, topMargin, 19,
+                   {.mayTap = [this] { return !buttonLocked; },
+                    .closed =
+                        [this] {
+                            Progress::setHowToPlaySeen();
+                            inputLocked = false;
+                        }});
         inputLocked = true;
-        openHelpOverlay();
+        help.open();
     }
 
     if (ci->soundOff == 0) {
@@ -132,7 +132,7 @@ bool GameScene::init() {
     shiftPending = false;
     leaving = false;
     reviewDone = Progress::reviewDone();
-    if (bannerEnabled) execGetHttpRequestGetBannerURL();
+    if (bannerEnabled) bannerFetcher.fetch(visibleSize);
     return true;
 }
 

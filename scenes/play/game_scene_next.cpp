@@ -85,7 +85,7 @@ void GameScene::tapNextStage(eng::Node*) {
         audio->stopBackgroundMusic();
         audio->playBackgroundMusic("sound/game.ogg", true);
     }
-    if (bannerEnabled) execGetHttpRequestGetBannerURL();
+    if (bannerEnabled) bannerFetcher.fetch(visibleSize);
 }
 
 void GameScene::restartLevel() {

@@ -11,6 +11,8 @@
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "engine/services/audio.h"
+#include "scenes/select_level/select_level_nodes.h"
+#include "scenes/shared/screen_layout.h"
 #include "state/common_item.h"
 #include "state/navigation.h"
 #include "state/progress.h"
@@ -18,6 +20,7 @@
 #include "state/sound_effect.h"
 
 namespace {
+using namespace porcamo::select_level;  // the tags and z-orders
 constexpr const char* kFont = "Font/nikumaru.otf";
 constexpr const char* kButtonSound = "sound/button1.ogg";
 constexpr eng::Color3B kBrown{90, 61, 27};
@@ -33,17 +36,13 @@ SelectLevelScene::~SelectLevelScene() { eng::Director::getInstance()->touchDispa
 
 bool SelectLevelScene::init() {
     if (!eng::Layer::init()) return false;
-    visibleSize = eng::Director::getInstance()->getVisibleSize();
+    const ScreenLayout screen = ScreenLayout::current();
+    visibleSize = screen.visible;
     const float w = visibleSize.width;
     const float h = visibleSize.height;
-    bottomMargin = 0;
+    bottomMargin = screen.bottomMargin;
     topMargin = 0;
-    showBottomStrip = true;
-    if (h <= 640) {
-        showBottomStrip = false;
-    } else {
-        bottomMargin = 75;
-    }
+    showBottomStrip = screen.tall;
 
     currentPage = 1;
     totalStars = 0;
@@ -63,12 +62,12 @@ bool SelectLevelScene::init() {
     back->setAnchorPoint({0.5f, 0.0f});
     back->setPosition(w / 2, bottomMargin);
     levelBack = back.get();
-    addChild(back, 10);
+    addChild(back, z::kBackground);
     if (showBottomStrip) {
         auto strip = eng::Sprite::create("back/Stage/back3.png");
         strip->setAnchorPoint({0.5f, 0.0f});
         strip->setPosition(w / 2, 0);
-        addChild(strip, 10);
+        addChild(strip, z::kBackground);
     }
 
     auto previous = eng::MenuItem::create("back/Stage/Back.png", "back/Stage/Back_Mask.png",
@@ -78,7 +77,7 @@ bool SelectLevelScene::init() {
     auto previousMenu = eng::Menu::create({previous});
     previousMenu->setPosition(0, 0);
     backMenu = previousMenu.get();
-    addChild(previousMenu, 20);
+    addChild(previousMenu, z::kControls);
 
     auto next = eng::MenuItem::create("back/Stage/Next.png", "back/Stage/Next_Mask.png",
                                       [this](eng::Node* sender) { tapNext(sender); });
@@ -87,30 +86,30 @@ bool SelectLevelScene::init() {
     auto nextMenuNode = eng::Menu::create({next});
     nextMenuNode->setPosition(0, 0);
     nextMenu = nextMenuNode.get();
-    addChild(nextMenuNode, 20);
+    addChild(nextMenuNode, z::kControls);
     const float pagingY = next->getPositionY();
 
     auto page = eng::Label::createWithTTF("1", kFont, 30);
     page->setPosition(155, pagingY);
     page->setTextColor({94, 61, 27});
     pageLabel = page.get();
-    addChild(page, 20);
+    addChild(page, z::kControls);
     auto suffix = eng::Label::createWithTTF(" / 5 ページ", kFont, 30);
     suffix->setPosition(page->getPositionX() + page->getContentSize().width + suffix->getContentSize().width / 2,
                         pagingY);
     suffix->setTextColor(kBrown);
     pageSuffixLabel = suffix.get();
-    addChild(suffix, 20);
+    addChild(suffix, z::kControls);
 
     auto most = eng::Label::createWithTTF("300", kFont, 25);
     most->setPosition(405, bottomMargin + 160);
     most->setTextColor(eng::colors::kWhite);
-    addChild(most, 20);
+    addChild(most, z::kControls);
     auto total = eng::Label::createWithTTF(std::to_string(totalStars), kFont, 25);
     total->setPosition(330, bottomMargin + 160);
     total->setTextColor(eng::colors::kWhite);
     totalLabel = total.get();
-    addChild(total, 20);
+    addChild(total, z::kControls);
 
     // Four rows of 80-unit buttons 15 apart (365 units) centred between 30 below the top and 15 above the paging.
     const float top = h - topMargin - 30;
@@ -157,26 +156,26 @@ void SelectLevelScene::makeLevelBtn(int row, int col) {
     auto menu = eng::Menu::create({item});
     menu->setPosition(0, 0);
     menu->setTag(n + kMenuTag);
-    addChild(menu, 20);
+    addChild(menu, z::kControls);
     const eng::Vec2 at = item->getPosition();
 
     auto number = eng::Label::createWithTTF(std::to_string(n), kFont, 28);
     number->setPosition(at.x, at.y - 35);
     number->setTag(n + kNumberTag);
     number->setTextColor(eng::colors::kWhite);
-    addChild(number, 30);
+    addChild(number, z::kNumbers);
 
     for (int k = 0; k < 3; ++k) {
         const eng::Vec2 star{at.x + (k - 1) * 26.0f, at.y - 65};
         auto empty = eng::Sprite::create("back/Stage/SStar0.png");
         empty->setPosition(star);
         empty->setTag(n + kEmptyStarTag[k]);
-        addChild(empty, 40);
+        addChild(empty, z::kEmptyStars);
         if (levelStars[n - 1] > k) {
             auto filled = eng::Sprite::create("back/Stage/SStar1.png");
             filled->setPosition(star);
             filled->setTag(n + kFilledStarTag[k]);
-            addChild(filled, 45);
+            addChild(filled, z::kFilledStars);
         }
     }
 }
@@ -205,13 +204,13 @@ void SelectLevelScene::showPage(int page) {
                                         std::to_string(CommonItem::sharedCommonItem()->imageLanguage) + ".png");
         lock->setPosition(visibleSize.width / 2, lockCenterY);
         lock->setTag(kLockTag);
-        addChild(lock, 100);
+        addChild(lock, z::kLock);
         auto need = eng::Label::createWithTTF(std::to_string(Progress::starsForPage(currentPage)), kFont, 28);
         need->setPosition(lock->getPositionX() - 40, lock->getPositionY() - 60);
         need->setTag(kLockLabelTag);
         need->setTextColor({255, 255, 0});
         need->enableOutline({90, 61, 27, 255}, 3);
-        addChild(need, 110);
+        addChild(need, z::kLockLabel);
     }
 }
 

@@ -37,15 +37,6 @@ public:
     static SelectLevelScene* running();
     nlohmann::json dumpState() const;
 
-    // Node tags, per level n of the page shown.
-    static constexpr int kItemTag = 100;
-    static constexpr int kMenuTag = 1000;
-    static constexpr int kNumberTag = 500;
-    static constexpr int kEmptyStarTag[3] = {5000, 6000, 7000};
-    static constexpr int kFilledStarTag[3] = {5500, 6500, 7500};
-    static constexpr int kLockTag = 8000;
-    static constexpr int kLockLabelTag = 8500;
-
     eng::Menu* backMenu = nullptr;
     eng::Menu* nextMenu = nullptr;
     eng::Label* pageSuffixLabel = nullptr;

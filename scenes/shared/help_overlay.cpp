@@ -9,8 +9,11 @@
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "state/common_item.h"
+#include "state/sound_effect.h"
 
 namespace {
+
+constexpr const char* kButtonSound = "sound/button1.ogg";
 
 std::shared_ptr<eng::Label> outlinedLabel(const std::string& text) {
     auto label = eng::Label::createWithTTF(text, "Font/nikumaru.otf", 22);
@@ -22,28 +25,28 @@ std::shared_ptr<eng::Label> outlinedLabel(const std::string& text) {
 
 }  // namespace
 
-std::string HelpOverlay::helpPicture(int page) {
+std::string HelpOverlay::pagePicture(int page) {
     return "back/Gamesetumei/" + std::to_string(CommonItem::sharedCommonItem()->helpLanguage) + std::to_string(page) +
            ".png";
 }
 
-void HelpOverlay::buildHelpOverlay(eng::Node& layer, eng::Size visible, float bottomMargin, float topMargin, int z,
-                                   Taps taps) {
+void HelpOverlay::build(eng::Node& layer, eng::Size visible, float bottomMargin, float topMargin, int z, Hooks hooks) {
+    hooks_ = std::move(hooks);
     const float w = visible.width;
     const float h = visible.height;
-    helpPage = 1;
+    page_ = 1;
 
     auto mask = eng::Sprite::create("back/BG_Mask.png");
     mask->setPosition(w / 2, h / 2);
     mask->setVisible(false);
-    helpMask = mask.get();
+    mask_ = mask.get();
     layer.addChild(mask, z);
 
-    auto image = eng::Sprite::create(helpPicture(1));
+    auto image = eng::Sprite::create(pagePicture(1));
     image->setPosition(w / 2, bottomMargin + (h - topMargin - bottomMargin) / 2);
     image->setVisible(false);
-    helpImage = image.get();
-    layer.addChild(image, z + 1);
+    image_ = image.get();
+    layer.addChild(image, z + kPageAbove);
     const eng::Vec2 p = image->getPosition();
     const eng::Size ps = image->getContentSize();
 
@@ -51,70 +54,78 @@ void HelpOverlay::buildHelpOverlay(eng::Node& layer, eng::Size visible, float bo
         auto menu = eng::Menu::create({std::move(item)});
         menu->setPosition(0, 0);
         menu->setVisible(false);
-        layer.addChild(menu, z + 2);
+        layer.addChild(menu, z + kControlsAbove);
         return menu.get();
     };
-    auto left =
-        eng::MenuItem::create("back/Gamesetumei/Hidari.png", "back/Gamesetumei/Hidari_p.png", std::move(taps.back));
+    auto left = eng::MenuItem::create("back/Gamesetumei/Hidari.png", "back/Gamesetumei/Hidari_p.png",
+                                      [this](eng::Node*) { turnPage(-1); });
     const eng::Size ls = left->getContentSize();
     left->setPosition(p.x - ps.width / 2 + 15 + ls.width / 2 + 20, p.y - ps.height / 2 + 30 + ls.height / 2);
-    helpBackMenu = addMenu(left);
+    backMenu_ = addMenu(left);
 
-    auto right =
-        eng::MenuItem::create("back/Gamesetumei/Migi.png", "back/Gamesetumei/Migi_p.png", std::move(taps.next));
+    auto right = eng::MenuItem::create("back/Gamesetumei/Migi.png", "back/Gamesetumei/Migi_p.png",
+                                       [this](eng::Node*) { turnPage(+1); });
     const eng::Size rs = right->getContentSize();
     const float arrowY = p.y - ps.height / 2 + 30 + rs.height / 2;
     right->setPosition(p.x + ps.width / 2 - 15 - rs.width / 2 - 20, arrowY);
-    helpNextMenu = addMenu(right);
+    nextMenu_ = addMenu(right);
 
     auto pageLabel = outlinedLabel("1");
     pageLabel->setPosition(w / 2 - 15 - 18, arrowY);
-    helpPageLabel = pageLabel.get();
-    layer.addChild(pageLabel, z + 2);
+    pageLabel_ = pageLabel.get();
+    layer.addChild(pageLabel, z + kControlsAbove);
     auto totalLabel = outlinedLabel("       /  4");
     totalLabel->setPosition(w / 2 - 10, arrowY);
-    helpTotalLabel = totalLabel.get();
-    layer.addChild(totalLabel, z + 2);
+    totalLabel_ = totalLabel.get();
+    layer.addChild(totalLabel, z + kControlsAbove);
 
-    auto close =
-        eng::MenuItem::create("back/Gamesetumei/Tojiru.png", "back/Gamesetumei/Tojiru_p.png", std::move(taps.close));
+    auto close = eng::MenuItem::create("back/Gamesetumei/Tojiru.png", "back/Gamesetumei/Tojiru_p.png",
+                                       [this](eng::Node*) { tapClose(); });
     close->setPosition(p.x + ps.width / 2 - 40, p.y + ps.height / 2 - 40);
-    helpCloseMenu = addMenu(close);
+    closeMenu_ = addMenu(close);
 }
 
-void HelpOverlay::openHelpOverlay() {
-    helpPage = 1;
-    helpPageLabel->setString("1");
-    helpImage->setTexture(helpPicture(1));
-    helpImage->setScale(0);
-    helpImage->setVisible(true);
-    helpMask->setVisible(true);
+void HelpOverlay::open() {
+    page_ = 1;
+    pageLabel_->setString("1");
+    image_->setTexture(pagePicture(1));
+    image_->setScale(0);
+    image_->setVisible(true);
+    mask_->setVisible(true);
     // The controls come up only once the page has zoomed in, so they cannot be tapped before.
-    helpImage->stopAllActions();
-    helpImage->runAction(eng::sequence(
-        {eng::ScaleTo::create(0.1, 1.0f), eng::CallFunc::create([this] { setHelpControlsVisible(true); })}));
+    image_->stopAllActions();
+    image_->runAction(
+        eng::sequence({eng::ScaleTo::create(0.1, 1.0f), eng::CallFunc::create([this] { setControlsVisible(true); })}));
 }
 
-bool HelpOverlay::turnHelpPage(int step) {
-    const int page = helpPage + step;
-    if (page < 1 || page > 4) return false;
-    helpPage = page;
-    helpPageLabel->setString(std::to_string(helpPage));
-    helpImage->setTexture(helpPicture(helpPage));
-    return true;
+void HelpOverlay::turnPage(int step) {
+    if (hooks_.mayTap && !hooks_.mayTap()) return;
+    const int page = page_ + step;
+    if (page < 1 || page > 4) return;
+    page_ = page;
+    pageLabel_->setString(std::to_string(page_));
+    image_->setTexture(pagePicture(page_));
+    porcamo::playSoundEffect(kButtonSound);
 }
 
-void HelpOverlay::hideHelpOverlay() {
-    helpImage->stopAllActions();
-    helpMask->setVisible(false);
-    setHelpControlsVisible(false);
+void HelpOverlay::tapClose() {
+    if (hooks_.mayTap && !hooks_.mayTap()) return;
+    porcamo::playSoundEffect(kButtonSound);
+    hide();
+    if (hooks_.closed) hooks_.closed();
 }
 
-void HelpOverlay::setHelpControlsVisible(bool visible) {
-    helpImage->setVisible(visible);
-    helpBackMenu->setVisible(visible);
-    helpNextMenu->setVisible(visible);
-    helpCloseMenu->setVisible(visible);
-    helpPageLabel->setVisible(visible);
-    helpTotalLabel->setVisible(visible);
+void HelpOverlay::hide() {
+    image_->stopAllActions();
+    mask_->setVisible(false);
+    setControlsVisible(false);
+}
+
+void HelpOverlay::setControlsVisible(bool visible) {
+    image_->setVisible(visible);
+    backMenu_->setVisible(visible);
+    nextMenu_->setVisible(visible);
+    closeMenu_->setVisible(visible);
+    pageLabel_->setVisible(visible);
+    totalLabel_->setVisible(visible);
 }

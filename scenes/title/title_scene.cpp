@@ -11,6 +11,7 @@
 #include "engine/render/texture.h"
 #include "engine/services/audio.h"
 #include "online/native_launcher.h"
+#include "scenes/shared/screen_layout.h"
 #include "state/common_item.h"
 #include "state/navigation.h"
 #include "state/progress.h"
@@ -18,6 +19,8 @@
 #include "state/sound_effect.h"
 
 namespace {
+namespace z = porcamo::title::z;
+using porcamo::title::kBannerTag;
 constexpr const char* kButtonSound = "sound/button1.ogg";
 constexpr const char* kTitleMusic = "sound/title.ogg";
 }  // namespace
@@ -36,30 +39,26 @@ bool TitleScene::init() {
     listener->onTouchesEnded = [this](const std::vector<eng::Touch>& touches) { onTouchesEnded(touches); };
     eng::Director::getInstance()->touchDispatcher().addListener(listener, this);
 
-    visibleSize = eng::Director::getInstance()->getVisibleSize();
+    const ScreenLayout screen = ScreenLayout::current();
+    visibleSize = screen.visible;
     const float w = visibleSize.width;
     const float h = visibleSize.height;
-    bottomMargin = 0;
-    topMargin = 0;
-    bannerEnabled = showBottomStrip = true;
-    if (h <= 640) {
-        bannerEnabled = showBottomStrip = false;
-    } else {
-        bottomMargin = 75;
-        topMargin = 110;
-    }
+    bottomMargin = screen.bottomMargin;
+    topMargin = screen.titleTopMargin;
+    bannerEnabled = screen.titleBanner;
+    showBottomStrip = screen.tall;
 
-    for (int page = 1; page <= 4; ++page) eng::TextureCache::getInstance()->preload(helpPicture(page));
+    for (int page = 1; page <= 4; ++page) eng::TextureCache::getInstance()->preload(HelpOverlay::pagePicture(page));
 
     auto back = eng::Sprite::create("back/Title/Tback.png");
     back->setAnchorPoint({0.5f, 0.0f});
     back->setPosition(w / 2, bottomMargin);
-    addChild(back, 1);
+    addChild(back, z::kBackground);
     if (showBottomStrip) {
         auto strip = eng::Sprite::create("back/Title/back0.png");
         strip->setAnchorPoint({0.5f, 0.0f});
         strip->setPosition(w / 2, 0);
-        addChild(strip, 1);
+        addChild(strip, z::kBackground);
     }
 
     // Each button alone in its own menu at (0, 0), so item positions are scene positions.
@@ -68,7 +67,7 @@ bool TitleScene::init() {
         auto item = eng::MenuItem::create(normal, pressed, [this, tap](eng::Node* sender) { (this->*tap)(sender); });
         auto menu = eng::Menu::create({item});
         menu->setPosition(0, 0);
-        addChild(menu, 2);
+        addChild(menu, z::kButtons);
         return item.get();
     };
     const std::string index = std::to_string(ci->imageLanguage);
@@ -101,14 +100,14 @@ bool TitleScene::init() {
     if (room > 0 && room < nameHeight) name->setScale(room / nameHeight);
     name->setPosition(w / 2, nameTop - nameHeight * name->getScale() / 2);
     titleName = name.get();
-    addChild(name, 3);
+    addChild(name, z::kName);
 
     auto badge = eng::Sprite::create("back/Sinsaku.png");
     badge->setPosition(osusumeItem->getPositionX() - os.width / 2 + 30,
                        osusumeItem->getPositionY() + os.height / 2 - 30);
     badge->setVisible(false);
     newReleaseBadge = badge.get();
-    addChild(badge, 4);
+    addChild(badge, z::kBadge);
     newReleaseShown = false;
     newReleaseCount = 0;
 
@@ -116,12 +115,10 @@ bool TitleScene::init() {
     auto toggle = eng::Sprite::create(ci->soundOff == 0 ? "back/Title/music.png" : "back/Title/music_no.png");
     toggle->setPosition(w - 15 - toggle->getContentSize().width / 2, twitterItem->getPositionY());
     musicToggle = toggle.get();
-    addChild(toggle, 2);
+    addChild(toggle, z::kButtons);
 
-    buildHelpOverlay(*this, visibleSize, bottomMargin, topMargin, 5,
-                     {.back = [this](eng::Node* sender) { tapBack(sender); },
-                      .next = [this](eng::Node* sender) { tapNext(sender); },
-                      .close = [this](eng::Node* sender) { tapClose(sender); }});
+    help.build(*this, visibleSize, bottomMargin, topMargin, z::kHelp,
+               {.mayTap = [this] { return !busy; }, .closed = [this] { helpShown = false; }});
 
     if (ci->soundOff == 0) {
         // Music already playing (back from level selection's own start of it) goes on unchanged.
@@ -132,7 +129,6 @@ bool TitleScene::init() {
 
     busy = false;
     helpShown = false;
-    helpPage = 1;
     startServerRequests();
     return true;
 }
@@ -156,9 +152,9 @@ void TitleScene::onTouchesEnded(const std::vector<eng::Touch>& touches) {
     // Only the first touch that hits the banner or the toggle acts; the rest of the event is dropped.
     for (const eng::Touch& touch : touches) {
         const eng::Vec2 p = convertToNodeSpace(touch.getLocation());
-        if (eng::Node* banner = getChildByTag(kBannerTag); banner && banner->getBoundingBox().containsPoint(p)) {
+        if (eng::Node* picture = getChildByTag(kBannerTag); picture && picture->getBoundingBox().containsPoint(p)) {
             soundPlay(kButtonSound);
-            HostBridge::NativeLauncher::openURL(bannerLinkUrl.c_str());
+            bannerFetcher.openLink();
             return;
         }
         if (musicToggle->getBoundingBox().containsPoint(p)) {
@@ -212,32 +208,9 @@ void TitleScene::tapHelp(eng::Node*) {
     if (busy || helpShown) return;
     busy = true;
     helpShown = true;
-    openHelpOverlay();
+    help.open();
     Progress::setHowToPlaySeen();
     soundPlay(kButtonSound);
-    busy = false;
-}
-
-void TitleScene::tapBack(eng::Node*) {
-    if (busy) return;
-    busy = true;
-    if (turnHelpPage(-1)) soundPlay(kButtonSound);
-    busy = false;
-}
-
-void TitleScene::tapNext(eng::Node*) {
-    if (busy) return;
-    busy = true;
-    if (turnHelpPage(+1)) soundPlay(kButtonSound);
-    busy = false;
-}
-
-void TitleScene::tapClose(eng::Node*) {
-    if (busy) return;
-    busy = true;
-    soundPlay(kButtonSound);
-    hideHelpOverlay();
-    helpShown = false;
     busy = false;
 }
 
@@ -251,8 +224,8 @@ nlohmann::json TitleScene::dumpState() const {
         {"soundOff", CommonItem::sharedCommonItem()->soundOff},
         {"musicToggle", musicToggle->getImagePath()},
         {"helpShown", helpShown},
-        {"helpPage", helpPage},
-        {"helpImage", helpImage->getImagePath()},
+        {"helpPage", help.page()},
+        {"helpImage", help.image()->getImagePath()},
         {"busy", busy},
         {"newReleaseShown", newReleaseShown},
         {"bottomMargin", bottomMargin},

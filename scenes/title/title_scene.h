@@ -10,7 +10,9 @@
 
 #include "engine/core/scene.h"
 #include "engine/core/touch.h"
+#include "scenes/shared/banner_fetcher.h"
 #include "scenes/shared/help_overlay.h"
+#include "scenes/title/title_nodes.h"
 
 namespace eng {
 class Sprite;
@@ -18,7 +20,7 @@ class MenuItem;
 struct HttpResponse;
 }  // namespace eng
 
-class TitleScene : public eng::Layer, public HelpOverlay {
+class TitleScene : public eng::Layer {
 public:
     static std::shared_ptr<eng::Scene> createScene();
     static std::shared_ptr<TitleScene> create();
@@ -31,10 +33,6 @@ public:
     void tapOsusume(eng::Node* sender);
     void tapHelp(eng::Node* sender);
     void tapTwitter(eng::Node* sender);
-    // The how-to-play overlay's arrows and close button.
-    void tapBack(eng::Node* sender);
-    void tapNext(eng::Node* sender);
-    void tapClose(eng::Node* sender);
     void soundPlay(std::string path);
 
     // The promotion server's requests, started at the end of the build; they live with the rest of the scene's
@@ -43,20 +41,18 @@ public:
     void execGetHttpRequestGetNewRelease();
     void onHttpRequestCompletedGetNewRelease(const eng::HttpResponse& response);
     void execGetHttpRequestGetTweetURL();
-    void execGetHttpRequestGetBannerURL();
-    void onHttpRequestCompletedGetBannerURL(const eng::HttpResponse& response);
-    void execGetHttpRequestGetBannerIMG();
-    void onHttpRequestCompletedGetBannerIMG(const eng::HttpResponse& response);
-    static std::vector<std::string> split(const std::string& text, char separator);
 
     // The title layer of the running scene, or null; and what the headless driver's dump shows of it.
     static TitleScene* running();
     nlohmann::json dumpState() const;
 
-    // helpPage … helpTotalLabel: the how-to-play overlay (HelpOverlay).
+    // The how-to-play overlay and the promotion banner (on tall screens).
+    HelpOverlay help;
+    BannerFetcher bannerFetcher{
+        *this, {"promotion:title-banner", porcamo::title::z::kBanner, porcamo::title::kBannerTag, true}, [this] {
+            return promotionReplyWanted();
+        }};
     bool helpShown = false;
-    std::string bannerImageUrl;
-    std::string bannerLinkUrl;
     eng::Sprite* newReleaseBadge = nullptr;
     bool newReleaseShown = false;
     int newReleaseCount = 0;
@@ -74,9 +70,6 @@ public:
     eng::MenuItem* helpItem = nullptr;
     eng::MenuItem* twitterItem = nullptr;
     eng::Sprite* titleName = nullptr;
-
-    // The tag of the promotion banner sprite.
-    static constexpr int kBannerTag = 999;
 
 private:
     // A promotion reply may act on this scene: the title is the current scene.

@@ -5,41 +5,28 @@
 
 #include "engine/render/sprite.h"
 #include "engine/services/http.h"
-#include "online/banner_reply.h"
 #include "online/promotion_protocol.h"
 #include "scenes/title/title_scene.h"
 #include "state/common_item.h"
 #include "state/progress.h"
-
-namespace {
-
-// One title banner texture at a time: a new picture replaces the last one in the cache.
-constexpr const char* kBannerTextureKey = "promotion:title-banner";
-
-}  // namespace
-
-std::vector<std::string> TitleScene::split(const std::string& text, char separator) {
-    return porcamo::online::split(text, separator);
-}
 
 bool TitleScene::promotionReplyWanted() const { return CommonItem::sharedCommonItem()->sceneId == 0; }
 
 void TitleScene::startServerRequests() {
     execGetHttpRequestGetNewRelease();
     execGetHttpRequestGetTweetURL();
-    if (bannerEnabled) execGetHttpRequestGetBannerURL();
+    if (bannerEnabled) bannerFetcher.fetch(visibleSize);
 }
 
 void TitleScene::execGetHttpRequestGetNewRelease() {
     const std::string url = porcamo::online::newReleaseAddress();
     if (url.empty()) return;  // no server configured: as if it could not be reached
     porcamo::online::sendRequest(url, weak_from_this(), true, [this](const eng::HttpResponse& response) {
-        onHttpRequestCompletedGetNewRelease(response);
+        if (promotionReplyWanted()) onHttpRequestCompletedGetNewRelease(response);
     });
 }
 
 void TitleScene::onHttpRequestCompletedGetNewRelease(const eng::HttpResponse& response) {
-    if (!promotionReplyWanted()) return;
     std::string body;
     if (!porcamo::online::replyText(&response, body)) return;
     const int stored = Progress::appCount();
@@ -62,29 +49,4 @@ void TitleScene::execGetHttpRequestGetTweetURL() {
         if (!porcamo::online::replyText(&response, body)) return;
         CommonItem::sharedCommonItem()->tweetUrl += porcamo::online::storeLinks(body);
     });
-}
-
-void TitleScene::execGetHttpRequestGetBannerURL() {
-    const std::string url = porcamo::online::bannerUrlAddress();
-    if (url.empty()) return;
-    porcamo::online::sendRequest(url, weak_from_this(), true, [this](const eng::HttpResponse& response) {
-        onHttpRequestCompletedGetBannerURL(response);
-    });
-}
-
-void TitleScene::onHttpRequestCompletedGetBannerURL(const eng::HttpResponse& response) {
-    if (!promotionReplyWanted()) return;
-    if (porcamo::online::readBannerReply(response, bannerImageUrl, bannerLinkUrl)) execGetHttpRequestGetBannerIMG();
-}
-
-void TitleScene::execGetHttpRequestGetBannerIMG() {
-    porcamo::online::sendPictureRequest(bannerImageUrl, weak_from_this(), [this](const eng::HttpResponse& response) {
-        onHttpRequestCompletedGetBannerIMG(response);
-    });
-}
-
-void TitleScene::onHttpRequestCompletedGetBannerIMG(const eng::HttpResponse& response) {
-    if (!promotionReplyWanted()) return;
-    // A failed reply, or one that is not a picture, leaves no banner.
-    porcamo::online::placeBanner(*this, visibleSize, response, {kBannerTextureKey, 100, kBannerTag, true});
 }

@@ -115,26 +115,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 3: {
             GameScene* game = playScene();
-            game->onHttpRequestCompletedGetBannerURL(response);
-            check(game->bannerImageUrl.empty() == game->bannerLinkUrl.empty());
+            game->bannerFetcher.onAddressReply(response);
+            check(game->bannerFetcher.imageUrl().empty() == game->bannerFetcher.linkUrl().empty());
             break;
         }
         case 4:
             online::decodePictureReply(response);  // the transfer thread's step
-            playScene()->onHttpRequestCompletedGetBannerIMG(response);
+            playScene()->bannerFetcher.onPictureReply(response);
             break;
         case 5:
             asTitle([&](TitleScene* t) { t->onHttpRequestCompletedGetNewRelease(response); });
             break;
         case 6:
             asTitle([&](TitleScene* t) {
-                t->onHttpRequestCompletedGetBannerURL(response);
-                check(t->bannerImageUrl.empty() == t->bannerLinkUrl.empty());
+                t->bannerFetcher.onAddressReply(response);
+                check(t->bannerFetcher.imageUrl().empty() == t->bannerFetcher.linkUrl().empty());
             });
             break;
         case 7:
             online::decodePictureReply(response);
-            asTitle([&](TitleScene* t) { t->onHttpRequestCompletedGetBannerIMG(response); });
+            asTitle([&](TitleScene* t) { t->bannerFetcher.onPictureReply(response); });
             break;
         default:
             fuzzSplit(body);

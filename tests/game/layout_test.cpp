@@ -133,8 +133,8 @@ TEST(FirstPlay, OpensTheRulesOverTheBoardUntilTheyAreClosed) {
     play.advance(1.0);
     EXPECT_EQ(game.movesLeft, 8) << "the board ignores taps under the rules";
 
-    ASSERT_NE(game.helpCloseMenu, nullptr);
-    const eng::Vec2 close = game.helpCloseMenu->getChildren().front()->getPosition();
+    ASSERT_NE(game.help.closeMenu(), nullptr);
+    const eng::Vec2 close = game.help.closeMenu()->getChildren().front()->getPosition();
     play.tap(close);
     EXPECT_FALSE(game.inputLocked);
     EXPECT_EQ(eng::Store::getInstance()->getIntegerForKey("UDHOWTOPLAY", 0), 1);

@@ -279,7 +279,7 @@ TEST(Pause, AfterAClearTheButtonOpensTheBannerLinkUnlessTheReviewWindowIsUp) {
         auto banner = eng::Sprite::create("back/field.png");
         banner->setVisible(false);
         game.addChild(banner, 2000, 9999);
-        game.bannerLinkUrl = "https://example.invalid/promo";
+        game.bannerFetcher.setAddressesForTesting("https://example.invalid/promo.png", "https://example.invalid/promo");
         play.loadBoard(oneTapClear(0), 5);
         play.tapCell(1, 0);
         ASSERT_TRUE(play.settle());
@@ -292,7 +292,7 @@ TEST(Pause, AfterAClearTheButtonOpensTheBannerLinkUnlessTheReviewWindowIsUp) {
             if (entry.value("method", "") == "onOpenURL") urls.push_back(entry["args"][0]);
         const bool review = std::string(language) == "ja";
         ASSERT_EQ(game.reviewShown, review) << "the window that decides the case";
-        EXPECT_EQ(urls, review ? std::vector<std::string>{} : std::vector<std::string>{game.bannerLinkUrl});
+        EXPECT_EQ(urls, review ? std::vector<std::string>{} : std::vector<std::string>{game.bannerFetcher.linkUrl()});
         EXPECT_FALSE(game.paused);
     }
 }

@@ -30,44 +30,44 @@ TEST_P(HelpPagesIn, OpenStoredZoomedPagedWithinOneToFourAndClosed) {
     PlaySession play(options);
     ASSERT_TRUE(waitForTitle(play));
     TitleScene& t = title();
-    EXPECT_FALSE(t.helpMask->isVisible());
+    EXPECT_FALSE(t.help.mask()->isVisible());
     play.forget();
     play.tap(centreOf(t.helpItem));
     EXPECT_TRUE(t.helpShown);
     EXPECT_EQ(eng::Store::getInstance()->getIntegerForKey("UDHOWTOPLAY", 0), 1) << "stored at once on opening";
-    EXPECT_EQ(t.helpImage->getImagePath(), GetParam().firstPage);
-    EXPECT_TRUE(t.helpMask->isVisible());
-    EXPECT_LT(t.helpImage->getScale(), 1.0f) << "the page zooms in";
-    EXPECT_FALSE(t.helpCloseMenu->isVisible()) << "no control before the page is in";
+    EXPECT_EQ(t.help.image()->getImagePath(), GetParam().firstPage);
+    EXPECT_TRUE(t.help.mask()->isVisible());
+    EXPECT_LT(t.help.image()->getScale(), 1.0f) << "the page zooms in";
+    EXPECT_FALSE(t.help.closeMenu()->isVisible()) << "no control before the page is in";
     play.advance(0.2);
-    EXPECT_FLOAT_EQ(t.helpImage->getScale(), 1.0f);
-    EXPECT_TRUE(t.helpCloseMenu->isVisible());
-    EXPECT_EQ(t.helpMask->getLocalZOrder(), 5);
-    EXPECT_EQ(t.helpImage->getLocalZOrder(), 6);
-    EXPECT_EQ(t.helpCloseMenu->getLocalZOrder(), 7);
+    EXPECT_FLOAT_EQ(t.help.image()->getScale(), 1.0f);
+    EXPECT_TRUE(t.help.closeMenu()->isVisible());
+    EXPECT_EQ(t.help.mask()->getLocalZOrder(), title::z::kHelp);
+    EXPECT_EQ(t.help.image()->getLocalZOrder(), title::z::kHelp + HelpOverlay::kPageAbove);
+    EXPECT_EQ(t.help.closeMenu()->getLocalZOrder(), title::z::kHelp + HelpOverlay::kControlsAbove);
     EXPECT_EQ(effects(play), std::vector<std::string>{"sound/button1.ogg"});
 
     play.forget();
-    play.tap(itemOf(t.helpBackMenu));  // page 1: nothing, no sound
-    EXPECT_EQ(t.helpPage, 1);
+    play.tap(itemOf(t.help.backMenu()));  // page 1: nothing, no sound
+    EXPECT_EQ(t.help.page(), 1);
     EXPECT_TRUE(effects(play).empty());
-    for (int i = 0; i < 4; ++i) play.tap(itemOf(t.helpNextMenu));  // the fourth is at page 4
-    EXPECT_EQ(t.helpPage, 4);
-    EXPECT_EQ(t.helpPageLabel->getString(), "4");
-    EXPECT_EQ(t.helpImage->getImagePath(), GetParam().lastPage);
+    for (int i = 0; i < 4; ++i) play.tap(itemOf(t.help.nextMenu()));  // the fourth is at page 4
+    EXPECT_EQ(t.help.page(), 4);
+    EXPECT_EQ(t.help.pageLabel()->getString(), "4");
+    EXPECT_EQ(t.help.image()->getImagePath(), GetParam().lastPage);
     EXPECT_EQ(effects(play).size(), 3u);
 
-    play.tap(itemOf(t.helpCloseMenu));
+    play.tap(itemOf(t.help.closeMenu()));
     EXPECT_FALSE(t.helpShown);
-    EXPECT_FALSE(t.helpMask->isVisible());
-    EXPECT_FALSE(t.helpImage->isVisible());
-    EXPECT_FALSE(t.helpCloseMenu->isVisible());
+    EXPECT_FALSE(t.help.mask()->isVisible());
+    EXPECT_FALSE(t.help.image()->isVisible());
+    EXPECT_FALSE(t.help.closeMenu()->isVisible());
 
     // Opened again, it starts at page 1.
     play.tap(centreOf(t.helpItem));
-    EXPECT_EQ(t.helpPage, 1);
-    EXPECT_EQ(t.helpPageLabel->getString(), "1");
-    EXPECT_EQ(t.helpImage->getImagePath(), GetParam().firstPage);
+    EXPECT_EQ(t.help.page(), 1);
+    EXPECT_EQ(t.help.pageLabel()->getString(), "1");
+    EXPECT_EQ(t.help.image()->getImagePath(), GetParam().firstPage);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HelpPagesIn,
@@ -95,7 +95,7 @@ TEST(HelpPages, LockEveryOtherButtonOfTheTitleUntilClosed) {
     EXPECT_TRUE(hostCalls(play).empty());
     EXPECT_TRUE(effects(play).empty());
 
-    play.tap(itemOf(t.helpCloseMenu));
+    play.tap(itemOf(t.help.closeMenu()));
     play.tap(centreOf(t.musicToggle));
     EXPECT_EQ(CommonItem::sharedCommonItem()->soundOff, 1) << "the toggle works again once the pages are closed";
 }

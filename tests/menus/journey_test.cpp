@@ -29,8 +29,8 @@ TEST(Journey, FromLaunchThroughLevelOneWonAndLevelTwoLostBackToLevelSelection) {
         play.tap(levelButton(1));
         play.advance(1.0);
         ASSERT_TRUE(play.hasGame());
-        ASSERT_NE(play.game().helpCloseMenu, nullptr) << "a first play opens the rules";
-        play.tap(centreOf(play.game().helpCloseMenu->getChildren().front().get()));
+        ASSERT_NE(play.game().help.closeMenu(), nullptr) << "a first play opens the rules";
+        play.tap(centreOf(play.game().help.closeMenu()->getChildren().front().get()));
         tapCells(play, {{0, 5}, {5, 6}, {3, 5}, {1, 0}});
         play.advance(2.0);
         EXPECT_EQ(play.game().catsFreed, 1);
@@ -59,7 +59,7 @@ TEST(Journey, FromLaunchThroughLevelOneWonAndLevelTwoLostBackToLevelSelection) {
     EXPECT_EQ(s.levelStars[0], starsOfLevel1);
     EXPECT_EQ(s.totalLabel->getString(), std::to_string(starsOfLevel1));
     int filled = 0;
-    for (int tag : SelectLevelScene::kFilledStarTag) filled += s.getChildByTag(1 + tag) ? 1 : 0;
+    for (int tag : porcamo::select_level::kFilledStarTag) filled += s.getChildByTag(1 + tag) ? 1 : 0;
     EXPECT_EQ(filled, starsOfLevel1);
     EXPECT_EQ(s.levelOpen[1], 1);
     EXPECT_EQ(s.levelOpen[2], 0);

@@ -57,12 +57,12 @@ eng::Vec2 centreOf(const eng::Node* node) {
 }
 
 eng::Vec2 levelButton(int n) {
-    const eng::Node* menu = select().getChildByTag(n + SelectLevelScene::kMenuTag);
+    const eng::Node* menu = select().getChildByTag(n + porcamo::select_level::kMenuTag);
     if (!menu) {
         ADD_FAILURE() << "level " << n << " is not on the page shown";
         return {-100, -100};
     }
-    return centreOf(menu->getChildByTag(n + SelectLevelScene::kItemTag));
+    return centreOf(menu->getChildByTag(n + porcamo::select_level::kItemTag));
 }
 
 std::vector<std::string> hostCalls(PlaySession& play) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "scenes/select_level/select_level_nodes.h"
 #include "scenes/select_level/select_level_scene.h"
 #include "scenes/title/title_scene.h"
 #include "support/play_session.h"

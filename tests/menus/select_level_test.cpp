@@ -18,8 +18,9 @@ eng::Vec2 nextButton() { return centreOf(select().nextMenu->getChildren().front(
 eng::Vec2 backButton() { return centreOf(select().backMenu->getChildren().front().get()); }
 
 std::string levelImage(int n) {
-    auto* item = dynamic_cast<eng::MenuItem*>(
-        select().getChildByTag(n + SelectLevelScene::kMenuTag)->getChildByTag(n + SelectLevelScene::kItemTag));
+    auto* item = dynamic_cast<eng::MenuItem*>(select()
+                                                  .getChildByTag(n + porcamo::select_level::kMenuTag)
+                                                  ->getChildByTag(n + porcamo::select_level::kItemTag));
     nlohmann::json fields;
     item->dumpFields(fields);
     return fields.value("image", "");
@@ -27,12 +28,12 @@ std::string levelImage(int n) {
 
 int filledStars(int n) {
     int filled = 0;
-    for (int tag : SelectLevelScene::kFilledStarTag) filled += select().getChildByTag(n + tag) ? 1 : 0;
+    for (int tag : porcamo::select_level::kFilledStarTag) filled += select().getChildByTag(n + tag) ? 1 : 0;
     return filled;
 }
 
 std::string lockLabel() {
-    auto* label = dynamic_cast<eng::Label*>(select().getChildByTag(SelectLevelScene::kLockLabelTag));
+    auto* label = dynamic_cast<eng::Label*>(select().getChildByTag(porcamo::select_level::kLockLabelTag));
     return label ? label->getString() : "";
 }
 
@@ -44,7 +45,7 @@ TEST(SelectLevel, AFreshInstallOpensOnlyLevelOneAndLocksPagesTwoToFive) {
     EXPECT_EQ(s.totalLabel->getString(), "0");
     EXPECT_EQ(levelImage(1), "back/Stage/Stage1.png");
     for (int n = 2; n <= 20; ++n) EXPECT_EQ(levelImage(n), "back/Stage/Stage0.png") << n;
-    EXPECT_EQ(select().getChildByTag(SelectLevelScene::kLockTag), nullptr);
+    EXPECT_EQ(select().getChildByTag(porcamo::select_level::kLockTag), nullptr);
 
     play.forget();
     play.tap(backButton());  // page 1: nothing, silent
@@ -54,13 +55,13 @@ TEST(SelectLevel, AFreshInstallOpensOnlyLevelOneAndLocksPagesTwoToFive) {
         play.tap(nextButton());
         EXPECT_EQ(s.pageLabel->getString(), std::to_string(s.currentPage));
         EXPECT_EQ(lockLabel(), need) << "page " << s.currentPage;
-        auto* lock = dynamic_cast<eng::Sprite*>(s.getChildByTag(SelectLevelScene::kLockTag));
+        auto* lock = dynamic_cast<eng::Sprite*>(s.getChildByTag(porcamo::select_level::kLockTag));
         ASSERT_NE(lock, nullptr);
         EXPECT_EQ(lock->getImagePath(), "back/Stage/Lock1.png");
-        EXPECT_EQ(lock->getLocalZOrder(), 100);
+        EXPECT_EQ(lock->getLocalZOrder(), porcamo::select_level::z::kLock);
         for (int n = (s.currentPage - 1) * 20 + 1; n <= s.currentPage * 20; ++n)
-            ASSERT_NE(s.getChildByTag(n + SelectLevelScene::kMenuTag), nullptr) << n;
-        EXPECT_EQ(s.getChildByTag(1 + SelectLevelScene::kMenuTag), nullptr) << "page 1's buttons are gone";
+            ASSERT_NE(s.getChildByTag(n + porcamo::select_level::kMenuTag), nullptr) << n;
+        EXPECT_EQ(s.getChildByTag(1 + porcamo::select_level::kMenuTag), nullptr) << "page 1's buttons are gone";
     }
     EXPECT_EQ(effects(play).size(), 4u);
     play.tap(nextButton());  // page 5: nothing, silent
@@ -68,8 +69,8 @@ TEST(SelectLevel, AFreshInstallOpensOnlyLevelOneAndLocksPagesTwoToFive) {
     EXPECT_EQ(effects(play).size(), 4u);
     for (int i = 0; i < 4; ++i) play.tap(backButton());
     EXPECT_EQ(s.currentPage, 1);
-    EXPECT_EQ(s.getChildByTag(SelectLevelScene::kLockTag), nullptr) << "page 1 never shows a lock";
-    EXPECT_EQ(s.getChildByTag(SelectLevelScene::kLockLabelTag), nullptr);
+    EXPECT_EQ(s.getChildByTag(porcamo::select_level::kLockTag), nullptr) << "page 1 never shows a lock";
+    EXPECT_EQ(s.getChildByTag(porcamo::select_level::kLockLabelTag), nullptr);
 }
 
 struct GateCase {
@@ -125,7 +126,7 @@ TEST(SelectLevel, PageLocksComeFromTheFinalTotalAndStarsShowClampedToThree) {
     EXPECT_EQ(filledStars(3), 0);
     EXPECT_EQ(filledStars(4), 1);
     play.tap(nextButton());
-    EXPECT_EQ(s.getChildByTag(SelectLevelScene::kLockTag), nullptr) << "43 stars open page 2";
+    EXPECT_EQ(s.getChildByTag(porcamo::select_level::kLockTag), nullptr) << "43 stars open page 2";
     play.tap(nextButton());
     EXPECT_EQ(lockLabel(), "80");
     // A page with no lock can still hold closed levels, and a locked page's levels keep their stars.
@@ -228,13 +229,13 @@ TEST_P(GridOn, CentresTheFourRowsBetweenTheTopAndThePagingButtons) {
     for (int r = 0; r < 4; ++r) {
         for (int col = 0; col < 5; ++col) {
             const int n = r * 5 + col + 1;
-            const eng::Node* item =
-                s.getChildByTag(n + SelectLevelScene::kMenuTag)->getChildByTag(n + SelectLevelScene::kItemTag);
+            const eng::Node* item = s.getChildByTag(n + porcamo::select_level::kMenuTag)
+                                        ->getChildByTag(n + porcamo::select_level::kItemTag);
             EXPECT_NEAR(item->getPositionX(), columns[col], 0.01) << n;
             EXPECT_NEAR(item->getPositionY(), c.gridTopY - r * 95, 0.01) << n;
-            const eng::Node* number = s.getChildByTag(n + SelectLevelScene::kNumberTag);
+            const eng::Node* number = s.getChildByTag(n + porcamo::select_level::kNumberTag);
             EXPECT_NEAR(number->getPositionY(), item->getPositionY() - 35, 0.01) << n;
-            EXPECT_NEAR(s.getChildByTag(n + SelectLevelScene::kEmptyStarTag[0])->getPositionX(), columns[col] - 26,
+            EXPECT_NEAR(s.getChildByTag(n + porcamo::select_level::kEmptyStarTag[0])->getPositionX(), columns[col] - 26,
                         0.01);
         }
     }

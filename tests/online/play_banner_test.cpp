@@ -33,17 +33,17 @@ TEST(PlayBanner, ReferenceServerBannerWaitsHiddenAtTheTop) {
     promoserver::Server server(referenceConfig());
     ASSERT_TRUE(server.start());
     PlaySession play(onServer(server));
-    runUntilQuiet(play, [&] { return play.game().getChildByTag(9999) != nullptr; });
+    runUntilQuiet(play, [&] { return play.game().getChildByTag(GameScene::kBannerTag) != nullptr; });
 
     GameScene& game = play.game();
-    eng::Node* banner = game.getChildByTag(9999);
+    eng::Node* banner = game.getChildByTag(GameScene::kBannerTag);
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->getLocalZOrder(), 2000);
     EXPECT_FALSE(banner->isVisible()) << "hidden until a clear";
     EXPECT_NEAR(banner->getPositionX(), game.visibleSize.width / 2, 0.01);
     EXPECT_NEAR(banner->getPositionY() + banner->getContentSize().height / 2, game.visibleSize.height, 0.01);
-    EXPECT_EQ(game.bannerLinkUrl, "https://velkora.example/more");
-    EXPECT_EQ(game.bannerImageUrl, server.base() + "banner.png");
+    EXPECT_EQ(game.bannerFetcher.linkUrl(), "https://velkora.example/more");
+    EXPECT_EQ(game.bannerFetcher.imageUrl(), server.base() + "banner.png");
 
     std::vector<std::string> urls;
     for (const auto& entry : play.recorded("http")) urls.push_back(entry["url"]);
@@ -95,7 +95,7 @@ TEST_P(PlayBannerReplies, ShowABannerOnlyForTwoWebAddressesAndAPicture) {
 
     PlaySession play(onServer(server));
     runUntilQuiet(play);
-    EXPECT_EQ(play.game().getChildByTag(9999) != nullptr, h.shown);
+    EXPECT_EQ(play.game().getChildByTag(GameScene::kBannerTag) != nullptr, h.shown);
     if (!h.shown) {
         EXPECT_EQ(server.requests("/banner.png"), h.path == std::string("/banner.png") ? 1 : 0);
     }
@@ -163,7 +163,7 @@ TEST(PlayBanner, ReplyAfterARetryIsDropped) {
     runUntilQuiet(play);
     ASSERT_TRUE(play.hasGame());
     EXPECT_NE(&play.game(), first);
-    EXPECT_EQ(play.game().getChildByTag(9999), nullptr);
+    EXPECT_EQ(play.game().getChildByTag(GameScene::kBannerTag), nullptr);
     EXPECT_EQ(server.requests("/banner.png"), 0) << "the late reply asked for no picture";
 }
 

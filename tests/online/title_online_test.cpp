@@ -116,9 +116,9 @@ TEST(TitleBanner, ShownAtTheTopAndOpensItsLink) {
     ASSERT_TRUE(waitForTitle(play));
     runUntilQuiet(play);
     TitleScene& t = title();
-    eng::Node* banner = t.getChildByTag(999);
+    eng::Node* banner = t.getChildByTag(title::kBannerTag);
     ASSERT_NE(banner, nullptr);
-    EXPECT_EQ(banner->getLocalZOrder(), 100);
+    EXPECT_EQ(banner->getLocalZOrder(), title::z::kBanner);
     EXPECT_TRUE(banner->isVisible());
     EXPECT_NEAR(banner->getPositionX(), t.visibleSize.width / 2, 0.01);
     EXPECT_NEAR(banner->getPositionY() + banner->getContentSize().height / 2, t.visibleSize.height, 0.01);
@@ -145,7 +145,7 @@ TEST(TitleBanner, NotAskedForOnAShortScreen) {
     runUntilQuiet(play);
     EXPECT_EQ(server.requests("/getBannerURL.php"), 0);
     EXPECT_EQ(server.requests("/getNewRelease.php"), 1);
-    EXPECT_EQ(title().getChildByTag(999), nullptr);
+    EXPECT_EQ(title().getChildByTag(title::kBannerTag), nullptr);
 }
 
 // Slow replies meant for a title that the player left (for level selection, and back to a new title) act
@@ -183,7 +183,7 @@ TEST(TitleReplies, ForATitleThatWasLeftAreDropped) {
     TitleScene& again = title();  // a new object, possibly at the old one's address
     EXPECT_EQ(server.requests("/getNewRelease.php"), 2) << "a second title was built";
     EXPECT_FALSE(again.newReleaseBadge->isVisible());
-    EXPECT_EQ(again.getChildByTag(999), nullptr);
+    EXPECT_EQ(again.getChildByTag(title::kBannerTag), nullptr);
     EXPECT_EQ(server.requests("/banner.png"), 0);
     EXPECT_EQ(Progress::appCount(), 2);
 }

@@ -1,0 +1,47 @@
+// The promotion banner of a scene: the banner's addresses from the promotion server, then its picture, placed
+// at the top of the scene in place of the last one. A scene holds one as a member; the requests are bound to
+// the scene's life, and a reply is dropped unless the scene still wants it when it arrives.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "engine/base/types.h"
+#include "online/banner_reply.h"
+
+namespace eng {
+class Layer;
+struct HttpResponse;
+}  // namespace eng
+
+class BannerFetcher {
+public:
+    // `scene` shows the banner where `place` says; `wanted` tells, when a reply arrives, whether the scene
+    // still takes it (for example: it is the running scene and is not being left).
+    BannerFetcher(eng::Layer& scene, porcamo::online::BannerPlace place, std::function<bool()> wanted);
+
+    // Forgets the last addresses and asks for the banner's; nothing is sent when no server is configured.
+    void fetch(eng::Size visible);
+
+    // The replies as they are read once the scene has taken them: the addresses (then the picture's request),
+    // and the picture, placed. The fuzzing feeds them directly.
+    void onAddressReply(const eng::HttpResponse& response);
+    void onPictureReply(const eng::HttpResponse& response);
+
+    const std::string& imageUrl() const { return imageUrl_; }
+    const std::string& linkUrl() const { return linkUrl_; }
+    // Hands the banner's link to the host, which opens it.
+    void openLink() const;
+
+    // Tests only: addresses as if the address reply had brought them, with no request.
+    void setAddressesForTesting(std::string imageUrl, std::string linkUrl);
+
+private:
+    void fetchPicture();
+
+    eng::Layer& scene_;
+    porcamo::online::BannerPlace place_;
+    std::function<bool()> wanted_;
+    eng::Size visible_;
+    std::string imageUrl_;
+    std::string linkUrl_;
+};
