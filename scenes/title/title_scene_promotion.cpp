@@ -1,6 +1,6 @@
 // The title's requests to the promotion server: the app count (the new-release badge), the store links for
-// the share texts and, on tall screens, the banner. Each scene request is bound to this scene object's life,
-// and its reply is also dropped once the title is no longer the current scene.
+// the share texts and, on tall screens, the banner. Each request is bound to this scene object's life, and
+// its reply is also dropped once the title is no longer the current scene.
 #include <string>
 
 #include "engine/render/sprite.h"
@@ -39,12 +39,14 @@ void TitleScene::onHttpRequestCompletedGetNewRelease(const eng::HttpResponse& re
     }
 }
 
-// The store links touch only the shared state, so their reply needs no scene and no scene check.
+// The store links land in the shared state, which every title empties when it asks again: a reply for a title
+// that was left would add its links to the next title's, so it is bound to this title like the others.
 void TitleScene::execGetHttpRequestGetTweetURL() {
     CommonItem::sharedCommonItem()->tweetUrl.clear();
     const std::string url = porcamo::online::tweetUrlAddress();
     if (url.empty()) return;
-    porcamo::online::sendRequest(url, {}, false, [](const eng::HttpResponse& response) {
+    porcamo::online::sendRequest(url, weak_from_this(), true, [this](const eng::HttpResponse& response) {
+        if (!promotionReplyWanted()) return;
         std::string body;
         if (!porcamo::online::replyText(&response, body)) return;
         CommonItem::sharedCommonItem()->tweetUrl += porcamo::online::storeLinks(body);

@@ -149,7 +149,7 @@ TEST(TitleBanner, NotAskedForOnAShortScreen) {
 }
 
 // Slow replies meant for a title that the player left (for level selection, and back to a new title) act
-// on neither title; the new title's own requests find nothing.
+// on neither title: no badge, no banner, and the store links are the new title's alone, not doubled.
 TEST(TitleReplies, ForATitleThatWasLeftAreDropped) {
     promoserver::Server server(referenceConfig());
     promoserver::Reply slowCount;
@@ -161,18 +161,26 @@ TEST(TitleReplies, ForATitleThatWasLeftAreDropped) {
     slowBanner.body = server.base() + "banner.png|https://velkora.example/more";
     slowBanner.secondsPerChunk = 1.0;
     server.script("/getBannerURL.php", slowBanner);
+    promoserver::Reply slowLinks;
+    slowLinks.body = "NON|market://old";  // one piece
+    slowLinks.secondsPerChunk = 3.0;
+    server.script("/getTweetURL.php", slowLinks);
     PlaySession play(launchOn(server, {{"APPCNT", 2}}));
     ASSERT_TRUE(waitForTitle(play));
     const auto titleShown = std::chrono::steady_clock::now();
     TitleScene* first = &title();
     // The slow replies are chosen when the requests reach the server: only then may the script change.
-    for (int i = 0; i < 2000 && (server.requests("/getNewRelease.php") < 1 || server.requests("/getBannerURL.php") < 1);
+    for (int i = 0; i < 2000 && (server.requests("/getNewRelease.php") < 1 ||
+                                 server.requests("/getBannerURL.php") < 1 || server.requests("/getTweetURL.php") < 1);
          ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     promoserver::Reply nothing;
     nothing.body = "error";
     server.script("/getNewRelease.php", nothing);
     server.script("/getBannerURL.php", nothing);
+    promoserver::Reply newLinks;
+    newLinks.body = "NON|market://new";
+    server.script("/getTweetURL.php", newLinks);
     play.tap(centreOf(first->startItem));
     ASSERT_TRUE(waitForSelect(play));
     play.session().back();
@@ -186,6 +194,8 @@ TEST(TitleReplies, ForATitleThatWasLeftAreDropped) {
     EXPECT_EQ(again.getChildByTag(title::kBannerTag), nullptr);
     EXPECT_EQ(server.requests("/banner.png"), 0);
     EXPECT_EQ(Progress::appCount(), 2);
+    EXPECT_EQ(server.requests("/getTweetURL.php"), 2);
+    EXPECT_EQ(CommonItem::sharedCommonItem()->tweetUrl, "\nAndroid:market://new");
 }
 
 // Every button of the title, and what a player would see of its one action.
