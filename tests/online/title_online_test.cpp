@@ -210,7 +210,7 @@ const TitleButton kTitleButtons[] = {
     {"how_to_play", true, [](TitleScene& t) -> eng::Node* { return t.helpItem; }},
     {"share", true, [](TitleScene& t) -> eng::Node* { return t.twitterItem; }},
     {"sound", false, [](TitleScene& t) -> eng::Node* { return t.musicToggle; }},
-    {"banner", false, [](TitleScene& t) { return t.getChildByTag(TitleScene::kBannerTag); }},
+    {"banner", false, [](TitleScene& t) { return t.getChildByTag(title::kBannerTag); }},
 };
 
 // The actions a touch event led to, by button name.
