@@ -1,30 +1,52 @@
-// A whole move (eat, fall, escape, second fall, shift), the edible groups of a board, and a level in play.
+// A whole move (eat, fall, cat checks, verdict), the edible groups of a board, and a level in play.
 #include "rules/move.h"
 
 #include <cassert>
 
 namespace porcamo::rules {
+namespace {
 
-MoveSummary playEat(Board& board, const Eat& eat, MoveTrace* trace) {
+// The cats of the bottom row walk off, the cells they leave close, empty columns close up. Returns the
+// cats freed.
+int checkCats(Board& board, MoveTrace* trace) {
+    CatCheck check;
+    check.escapedColumns = catsInBottomRow(board);
+    const std::vector<Cell> left = escapeCats(board);
+    if (!left.empty()) fall(board, left, &check.fall);
+    shiftColumns(board, &check.shift);
+    if (trace) trace->checks.push_back(std::move(check));
+    return static_cast<int>(left.size());
+}
+
+bool lost(MoveEnd end) { return end == MoveEnd::MovesUsedUp || end == MoveEnd::NoMoveLeft; }
+
+}  // namespace
+
+MoveSummary playEat(Board& board, const Eat& eat, int movesLeft, MoveTrace* trace) {
     MoveSummary summary;
+    const int catsBefore = countCats(board);
     summary.eaten = static_cast<int>(eat.group.size());
     removeCells(board, eat.group);
     fall(board, eat.group, trace ? &trace->firstFall : nullptr);
-    if (trace) trace->escapedColumns = catsInBottomRow(board);
-    const std::vector<Cell> left = escapeCats(board);
-    summary.catsFreed = static_cast<int>(left.size());
-    // Only the cats standing in the bottom row after the first fall escape; one that lands there in the
-    // second fall waits for the next move.
-    if (!left.empty()) fall(board, left, trace ? &trace->secondFall : nullptr);
-    shiftColumns(board, trace ? &trace->shift : nullptr);
-    if (trace) trace->eat = eat;
+    // Only the cats standing on the bottom row after the first fall escape in the move's own check.
+    summary.catsFreed = checkCats(board, trace);
+    summary.end = judgeMove(board, summary.catsFreed, catsBefore, movesLeft);
+    // A cat left standing on the exit still walks off before the level is given up, and may win it.
+    while (lost(summary.end) && !catsInBottomRow(board).empty()) {
+        summary.catsFreed += checkCats(board, trace);
+        summary.end = judgeMove(board, summary.catsFreed, catsBefore, movesLeft);
+    }
+    if (trace) {
+        trace->eat = eat;
+        trace->end = summary.end;
+    }
     return summary;
 }
 
-std::optional<MoveSummary> playTap(Board& board, int x, int y, MoveTrace* trace) {
+std::optional<MoveSummary> playTap(Board& board, int x, int y, int movesLeft, MoveTrace* trace) {
     std::optional<Eat> eat = findEat(board, x, y);
     if (!eat) return std::nullopt;
-    return playEat(board, *eat, trace);
+    return playEat(board, *eat, movesLeft, trace);
 }
 
 std::vector<Eat> edibleGroups(const Board& board) {
@@ -55,12 +77,12 @@ Play Play::start(const Board& board, int moveLimit) {
 
 bool Play::tap(int x, int y, MoveTrace* trace) {
     if (end != MoveEnd::Playing) return false;
-    const std::optional<MoveSummary> summary = playTap(board, x, y, trace);
+    const std::optional<MoveSummary> summary = playTap(board, x, y, movesLeft - 1, trace);
     if (!summary) return false;
     piecesLeft -= summary->eaten + summary->catsFreed;
     catsFreed += summary->catsFreed;
     movesLeft -= 1;
-    end = judgeMove(board, catsFreed, catCount, movesLeft);
+    end = summary->end;
     return true;
 }
 

@@ -1,4 +1,6 @@
-// One whole move on a board: eat, fall, cat escape, second fall, column shift, in the order the scene plays them.
+// One whole move on a board: eat, fall, the cat check (escape, second fall, column shift) and the verdict, in
+// the order the scene plays them. The play scene, the solver, the level generator and the tests all move
+// through playEat.
 #pragma once
 
 #include "rules/board.h"
@@ -8,31 +10,43 @@
 
 namespace porcamo::rules {
 
-// Everything a move did, phase by phase, for a caller that animates it after the board has changed.
+// One cat check: the cats standing on the bottom row walk off, the cells they leave close, then empty
+// columns close up to the left.
+struct CatCheck {
+    std::vector<int> escapedColumns;  // ascending; empty when no cat stands on the bottom row
+    std::vector<FallMove> fall;       // closes the cells the escaped cats left
+    std::vector<ShiftMove> shift;
+};
+
+// Everything a move did, step by step, for a caller that animates it after the board has changed.
 struct MoveTrace {
     Eat eat;
     std::vector<FallMove> firstFall;
-    std::vector<int> escapedColumns;  // cats of the bottom row after the first fall, ascending
-    std::vector<FallMove> secondFall;
-    std::vector<ShiftMove> shift;
+    // The move's own cat check first. A cat that lands on the bottom row in its fall waits for the next
+    // move, except when the move would end the level not cleared: then it escapes in one more check, and
+    // the move is judged again after each.
+    std::vector<CatCheck> checks;
+    MoveEnd end = MoveEnd::Playing;
 };
 
 struct MoveSummary {
     int eaten = 0;      // pieces of the eaten group
     int catsFreed = 0;  // cats that escaped in this move
+    MoveEnd end = MoveEnd::Playing;
 };
 
-// Plays a tap on (x, y). Returns nullopt and leaves the board alone when the tap would not be taken.
-std::optional<MoveSummary> playTap(Board& board, int x, int y, MoveTrace* trace = nullptr);
+// Plays an eat found by findEat on the same board and judges the move, `movesLeft` being the moves left
+// once this one is counted.
+MoveSummary playEat(Board& board, const Eat& eat, int movesLeft, MoveTrace* trace = nullptr);
 
-// Plays an eat already found by findEat on the same board (the solver's fast path).
-MoveSummary playEat(Board& board, const Eat& eat, MoveTrace* trace = nullptr);
+// Plays a tap on (x, y). Returns nullopt and leaves the board alone when the tap would not be taken.
+std::optional<MoveSummary> playTap(Board& board, int x, int y, int movesLeft, MoveTrace* trace = nullptr);
 
 // Every distinct group that can be eaten now, each once, with the group's first cell in column-major
 // scan order as its tap. The order is fixed (by that cell), so searches over it are reproducible.
 std::vector<Eat> edibleGroups(const Board& board);
 
-// Tracks a level being played: the board and the counters of the play scene.
+// A level being played: the board and its counters. The play scene keeps its level as one of these.
 struct Play {
     Board board;
     int piecesLeft = 0;

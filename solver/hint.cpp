@@ -41,7 +41,7 @@ void HintSearch::beginPhase(Phase phase) {
     proof_.reset();
     if (phase == Phase::Stars) beam_.emplace(board_, movesLeft_, options_.starsBeamWidth, BeamGoal::Stars);
     if (phase == Phase::Win) beam_.emplace(board_, movesLeft_, options_.winBeamWidths[winTry_], BeamGoal::Win);
-    if (phase == Phase::Proof) proof_.emplace(board_, movesLeft_ + 1, options_.proofBudget);
+    if (phase == Phase::Proof) proof_.emplace(board_, movesLeft_, movesLeft_ + 1, options_.proofBudget);
 }
 
 bool HintSearch::accept(const std::vector<Tap>& line) {

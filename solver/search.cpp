@@ -82,7 +82,7 @@ Report solve(const Board& start, int moveLimit, const Options& options) {
         report.minMoves = static_cast<int>(win.size());
         bound = report.minMoves;
     }
-    ShortestWinSearch exact(start, bound, options.exactBudget);
+    ShortestWinSearch exact(start, moveLimit, bound, options.exactBudget);
     exact.run();
     report.states += exact.states();
     if (!exact.taps().empty()) {

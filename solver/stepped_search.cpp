@@ -57,7 +57,7 @@ bool BeamSearch::step(std::uint64_t budget) {
         const Board board = unpackBoard(nodes_[static_cast<std::size_t>(parent)].key);
         for (const rules::Eat& eat : rules::edibleGroups(board)) {
             Board child = board;
-            rules::playEat(child, eat);
+            rules::playEat(child, eat, moveLimit_ - depth_);
             const Key key = packBoard(child);
             if (!seen_.insert(key).second) continue;
             const int pieces = rules::countPieces(child);
@@ -102,8 +102,8 @@ void BeamSearch::closeLayer() {
     finished_ = depth_ > moveLimit_ || layer_.empty();
 }
 
-ShortestWinSearch::ShortestWinSearch(const Board& start, int bound, std::uint64_t budget)
-    : bound_(bound), budget_(budget) {
+ShortestWinSearch::ShortestWinSearch(const Board& start, int moveLimit, int bound, std::uint64_t budget)
+    : moveLimit_(moveLimit), bound_(bound), budget_(budget) {
     nodes_.push_back({packBoard(start), -1, {}, 0});
     seen_.insert(nodes_[0].key);
 }
@@ -126,7 +126,7 @@ bool ShortestWinSearch::step(std::uint64_t slice) {
         const Board board = unpackBoard(nodes_[i].key);
         for (const rules::Eat& eat : rules::edibleGroups(board)) {
             Board child = board;
-            rules::playEat(child, eat);
+            rules::playEat(child, eat, moveLimit_ - depth_);
             const bool cleared = rules::countCats(child) == 0;
             if (!cleared && depth_ + movesLowerBound(child) >= bound_) continue;
             const Key key = packBoard(child);

@@ -52,10 +52,11 @@ private:
 };
 
 // Breadth-first search for a win in fewer than `bound` moves, pruned by the lower bound; it gives up
-// (incomplete) once it has seen more than `budget` states.
+// (incomplete) once it has seen more than `budget` states. The level's limit matters too: the last move
+// lets a cat standing on the exit walk off.
 class ShortestWinSearch {
 public:
-    ShortestWinSearch(const rules::Board& start, int bound, std::uint64_t budget);
+    ShortestWinSearch(const rules::Board& start, int moveLimit, int bound, std::uint64_t budget);
     bool step(std::uint64_t slice);
     void run() { step(UINT64_MAX); }
     bool finished() const { return finished_; }
@@ -64,6 +65,7 @@ public:
     std::uint64_t states() const { return seen_.size(); }
 
 private:
+    int moveLimit_;
     int bound_;
     std::uint64_t budget_;
     std::vector<SearchNode> nodes_;

@@ -46,7 +46,7 @@ void BM_FinalClearFrame(benchmark::State& state) {
         return;
     }
     game->loadLayoutForTesting(oneTapClear(), 5);
-    session->tap(game->getPosition(1, 0));
+    session->tap(game->boardView().cellCentre(1, 0));
     while (game->moveInProgress) session->advanceFrames(1);
     // From 3.5 s the first pieces have landed past the panel and most of the rest are on their way down.
     session->advance(3.5);

@@ -12,7 +12,7 @@ using porcamo::bench::LevelSession;
 
 void tapCell(eng::headless::Session& session, int x, int y) {
     GameScene* game = GameScene::running();
-    if (game) session.tap(game->getPosition(x, y));
+    if (game) session.tap(game->boardView().cellCentre(x, y));
 }
 
 void BM_PlaySceneSecondOfFrames(benchmark::State& state) {

@@ -20,7 +20,7 @@ void BM_PlayFirstMoveLevel51(benchmark::State& state) {
     const rules::Eat eat = rules::edibleGroups(start).front();
     for (auto _ : state) {
         rules::Board board = start;
-        benchmark::DoNotOptimize(rules::playEat(board, eat));
+        benchmark::DoNotOptimize(rules::playEat(board, eat, levels::moveLimit(50) - 1));
     }
 }
 BENCHMARK(BM_PlayFirstMoveLevel51);

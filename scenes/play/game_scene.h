@@ -12,7 +12,9 @@
 
 #include "engine/core/scene.h"
 #include "engine/core/touch.h"
-#include "rules/board.h"
+#include "rules/move.h"
+#include "scenes/play/board_view.h"
+#include "scenes/play/play_tags.h"
 #include "scenes/shared/banner_fetcher.h"
 #include "scenes/shared/help_overlay.h"
 
@@ -38,28 +40,12 @@ public:
     bool init() override;
     void onTouchesEnded(const std::vector<eng::Touch>& touches);
 
-    // The tag of the promotion banner sprite (hidden until a clear shows it).
-    static constexpr int kBannerTag = 9999;
+    // The level in play as the rules keep it: the board, moves left, cats freed, pieces left. The screen
+    // catches up with it as a move plays.
+    const porcamo::rules::Play& play() const { return play_; }
+    const porcamo::play::BoardView& boardView() const { return *boardView_; }
 
-    // --- board and coordinates ---
-    using eng::Node::getPosition;
-    using eng::Node::getTag;
-    int getTag(int x, int y) const { return porcamo::rules::getTag(x, y); }
-    int getTagX(int tag) const { return porcamo::rules::getTagX(tag); }
-    int getTagY(int tag) const { return porcamo::rules::getTagY(tag); }
-    // Centre of cell (x, y) in scene coordinates.
-    eng::Vec2 getPosition(int x, int y) const;
-
-    void createItem();
     void soundPlay(std::string path);
-
-    // --- a move ---
-    static bool hasSameColorBlock(std::vector<int> tags, int tag);
-    void blockDownAnimation(std::vector<int> tags, int phase);
-    void blockMoveLeftAnimation();
-    void movedBlocks();
-    void getCatAnimation();
-    bool chkDelBlocks();
 
     // --- end of a level ---
     void gameClear();
@@ -94,8 +80,9 @@ public:
 
     // --- how-to-play overlay (built only on a first play) and promotion banner (hidden until a clear) ---
     HelpOverlay help;
-    BannerFetcher bannerFetcher{
-        *this, {"promotion:play-banner", 2000, kBannerTag, false}, [this] { return promotionReplyWanted(); }};
+    BannerFetcher bannerFetcher{*this,
+                                {"promotion:play-banner", porcamo::play::z::kBanner, porcamo::play::kBannerTag, false},
+                                [this] { return promotionReplyWanted(); }};
 
     // --- the headless driver's view ---
     // The play scene layer of the running scene, or null.
@@ -104,15 +91,6 @@ public:
     // Tests only: lays out an arbitrary board in place of the current one (81 codes in stored order, top row
     // first; -1 for an empty cell) with a move count, as if the level had started so.
     void loadLayoutForTesting(const std::array<int, 81>& codes, int moves);
-
-    // --- board (indexed [column][row], row 0 at the bottom) ---
-    int cell[9][9] = {};
-    eng::Node* pieceNode[9][9] = {};
-    int cellTag[9][9] = {};
-    int piecesLeft = 0;
-    int catCount = 0;
-    int catsFreed = 0;
-    int movesLeft = 0;
 
     // --- scene ---
     eng::Size visibleSize;
@@ -129,10 +107,6 @@ public:
     eng::Label* catsFreedLabel = nullptr;
     eng::Label* catCountLabel = nullptr;
     bool moveInProgress = false;
-    bool catCheckPending = false;
-    bool shiftPending = false;
-    int movesStarted = 0;
-    int movesFinished = 0;
     bool inputLocked = false;
     bool buttonLocked = false;
     bool paused = false;
@@ -181,22 +155,25 @@ public:
     std::mt19937 confettiRandom;
 
 private:
-    // Counts the layouts of this scene: a kitten due after a retry or a next stage belongs to an old one.
-    int layoutsMade = 0;
+    porcamo::rules::Play play_;
+    std::unique_ptr<porcamo::play::BoardView> boardView_;
+    // Run once every piece of the last fall has landed (checked each frame).
+    std::function<void()> whenBoardAtRest_;
 
     float fieldTop() const;
-    porcamo::rules::Board board() const;
-    void setBoard(const porcamo::rules::Board& b);
     // Runs fn on the scene after delay seconds (a timed action, stopped when the scene is left).
     void after(double delay, std::function<void()> fn);
-    // Lays out the pieces of 81 codes in stored order; -1 leaves a cell empty.
-    void layOutBoard(const int* codes);
-    void removeBoardNodes();
+    // Starts the level afresh on this board with this many moves: pieces, kittens, counters and labels.
+    void startLevel(const porcamo::rules::Board& board, int moves);
+    // The steps of a move the rules have played, on the screen's timeline.
+    void playMove(const std::shared_ptr<const porcamo::rules::MoveTrace>& trace, int code);
+    void fallThen(const std::vector<porcamo::rules::FallMove>& moves, std::function<void()> next);
+    void checkCats(const std::shared_ptr<const porcamo::rules::MoveTrace>& trace, std::size_t index, int freedBefore);
+    void shiftThen(const std::shared_ptr<const porcamo::rules::MoveTrace>& trace, std::size_t index, int freedBefore);
+    void endMove(const std::shared_ptr<const porcamo::rules::MoveTrace>& trace, std::size_t index, int freedBefore);
     // totalStars = the sum of the best ratings the store keeps for levels 1 … 100.
     void recountStars();
     bool tapBoard(eng::Vec2 point);
-    void eatGroup(const porcamo::rules::Eat& eat, int code);
-    void putUpKitten(int index);
     void openBannerLink();
     // A promotion reply may act on this scene: it is the play scene and is not being replaced.
     bool promotionReplyWanted() const;

@@ -74,8 +74,6 @@ bool GameScene::init() {
     }
 
     level = ci->level;
-    movesLeft = ci->moveLimit[level - 1];
-    createItem();
 
     auto back = eng::Sprite::create("back/gback.png");
     back->setAnchorPoint({0.5f, 0.0f});
@@ -92,6 +90,11 @@ bool GameScene::init() {
     field->setPosition(w / 2, bottomMargin);
     fieldSprite = field.get();
     addChild(field, 2);
+
+    boardView_ = std::make_unique<porcamo::play::BoardView>(*this, bottomMargin, fieldTop());
+    play_ =
+        porcamo::rules::Play::start(porcamo::rules::boardFromLayout(ci->panel[level - 1]), ci->moveLimit[level - 1]);
+    boardView_->layOut(play_.board);
 
     buildHud();
     buildClearPanel();
@@ -120,7 +123,6 @@ bool GameScene::init() {
         audio->setEffectsVolume(1.0f);
     }
 
-    catsFreed = 0;
     moveInProgress = false;
     clearButtonLocked = false;
     reviewShown = false;
@@ -128,8 +130,6 @@ bool GameScene::init() {
     skipNextTouch = false;
     failAnimating = false;
     buttonLocked = false;
-    catCheckPending = false;
-    shiftPending = false;
     leaving = false;
     reviewDone = Progress::reviewDone();
     if (bannerEnabled) bannerFetcher.fetch(visibleSize);
@@ -161,7 +161,7 @@ void GameScene::buildHud() {
     freed->setPosition(142, curtainLine - 9);
     catsFreedLabel = freed.get();
     addChild(freed, 4);
-    auto cats = makeLabel(std::to_string(catCount), 18, kCounterBrown);
+    auto cats = makeLabel(std::to_string(play_.catCount), 18, kCounterBrown);
     cats->setPosition(175, curtainLine - 9);
     catCountLabel = cats.get();
     addChild(cats, 4);
@@ -170,7 +170,7 @@ void GameScene::buildHud() {
     levelText->setPosition(310, curtainLine - 17);
     levelLabel = levelText.get();
     addChild(levelText, 4);
-    auto moves = makeLabel(std::to_string(movesLeft), 28, eng::colors::kWhite);
+    auto moves = makeLabel(std::to_string(play_.movesLeft), 28, eng::colors::kWhite);
     moves->setAnchorPoint({1.0f, 0.5f});
     moves->setPosition(455, curtainLine - 17);
     movesLabel = moves.get();
@@ -183,43 +183,15 @@ void GameScene::buildHud() {
     addChild(parent, 5);
 }
 
-void GameScene::createItem() { layOutBoard(CommonItem::sharedCommonItem()->panel[level - 1]); }
-
-void GameScene::layOutBoard(const int* codes) {
-    setBoard(porcamo::rules::boardFromLayout(codes));
-    ++layoutsMade;
-    catCount = 0;
-    piecesLeft = 0;
-    for (int x = 0; x < 9; ++x) {
-        for (int y = 0; y < 9; ++y) {
-            const int code = cell[x][y];
-            assert(code >= -1 && code <= 5 && "a layout holds codes -1 … 5");
-            pieceNode[x][y] = nullptr;
-            if (code == porcamo::rules::kEmpty) continue;
-            std::shared_ptr<eng::Armature> piece;
-            if (code == porcamo::rules::kCat) {
-                piece = eng::Armature::create("Nekodassyutu");
-                piece->getAnimation()->play("Normal");
-                ++catCount;
-            } else {
-                piece = eng::Armature::create("sushi" + std::to_string(code));
-                piece->getAnimation()->play("Normal" + std::to_string(code));
-            }
-            pieceNode[x][y] = piece.get();
-            piece->setPosition(getPosition(x, y));
-            addChild(piece, 6, cellTag[x][y]);
-            ++piecesLeft;
-        }
-    }
+void GameScene::startLevel(const porcamo::rules::Board& board, int moves) {
+    play_ = porcamo::rules::Play::start(board, moves);
+    boardView_->layOut(play_.board);
+    catsFreedLabel->setString("0");
+    catCountLabel->setString(std::to_string(play_.catCount));
+    movesLabel->setString(std::to_string(play_.movesLeft));
 }
 
-// Removes the pieces standing on the board and the freed kittens above the field.
-void GameScene::removeBoardNodes() {
-    for (int x = 0; x < 9; ++x)
-        for (int y = 0; y < 9; ++y)
-            if (cellTag[x][y] != -1) removeChildByTag(cellTag[x][y]);
-    for (int j = 0; j < catsFreed; ++j) removeChildByTag(750 + j);
-}
+float GameScene::fieldTop() const { return fieldSprite->getPositionY() + fieldSprite->getContentSize().height; }
 
 void GameScene::onEnter() {
     eng::Layer::onEnter();
@@ -234,13 +206,10 @@ void GameScene::onExit() {
 }
 
 void GameScene::update(float) {
-    if (catCheckPending && movesStarted == movesFinished) {
-        catCheckPending = false;
-        getCatAnimation();
-    }
-    if (shiftPending && movesStarted == movesFinished) {
-        shiftPending = false;
-        blockMoveLeftAnimation();
+    if (whenBoardAtRest_ && boardView_->atRest()) {
+        const std::function<void()> next = std::move(whenBoardAtRest_);
+        whenBoardAtRest_ = nullptr;
+        next();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "online/native_launcher.h"
 #include "rules/board.h"
 #include "scenes/play/game_scene.h"
+#include "scenes/play/play_tags.h"
 #include "state/common_item.h"
 #include "state/progress.h"
 
@@ -42,10 +43,10 @@ void GameScene::gameClear() {
     soundPlay("sound/ok1.ogg");
     if (ci->soundOff == 0) eng::AudioEngine::getInstance()->stopBackgroundMusic();
 
-    const int stars = porcamo::rules::starRating(piecesLeft);
+    const int stars = porcamo::rules::starRating(play_.piecesLeft);
     const float extraWait = static_cast<float>(1.5 + 0.2 * stars);
     eng::log::debug("game", "stage clear: level " + std::to_string(level) + ", pieces left " +
-                                std::to_string(piecesLeft) + ", stars " + std::to_string(stars));
+                                std::to_string(play_.piecesLeft) + ", stars " + std::to_string(stars));
 
     auto picture = eng::Sprite::create("back/StageClear/StageClear.png");
     picture->setPosition(w / 2, h + 300);
@@ -133,7 +134,7 @@ void GameScene::revealStarsQuietly(int stars) {
 }
 
 void GameScene::showBanner() {
-    if (eng::Node* banner = getChildByTag(kBannerTag)) {
+    if (eng::Node* banner = getChildByTag(porcamo::play::kBannerTag)) {
         banner->setVisible(true);
         bannerShown = true;
     }

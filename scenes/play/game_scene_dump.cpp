@@ -12,15 +12,15 @@ nlohmann::json GameScene::dumpState() const {
     nlohmann::json cells = nlohmann::json::array();
     for (int x = 0; x < 9; ++x) {
         nlohmann::json column = nlohmann::json::array();
-        for (int y = 0; y < 9; ++y) column.push_back(cell[x][y]);
+        for (int y = 0; y < 9; ++y) column.push_back(play_.board.at(x, y));
         cells.push_back(column);
     }
     return {
         {"level", level},
-        {"movesLeft", movesLeft},
-        {"catsFreed", catsFreed},
-        {"catCount", catCount},
-        {"piecesLeft", piecesLeft},
+        {"movesLeft", play_.movesLeft},
+        {"catsFreed", play_.catsFreed},
+        {"catCount", play_.catCount},
+        {"piecesLeft", play_.piecesLeft},
         {"totalStars", totalStars},
         {"cells", cells},
         {"moveInProgress", moveInProgress},
@@ -33,11 +33,5 @@ nlohmann::json GameScene::dumpState() const {
 }
 
 void GameScene::loadLayoutForTesting(const std::array<int, 81>& codes, int moves) {
-    removeBoardNodes();
-    catsFreed = 0;
-    layOutBoard(codes.data());
-    movesLeft = moves;
-    catsFreedLabel->setString("0");
-    catCountLabel->setString(std::to_string(catCount));
-    movesLabel->setString(std::to_string(movesLeft));
+    startLevel(porcamo::rules::boardFromLayout(codes.data()), moves);
 }

@@ -9,6 +9,7 @@
 #include "engine/services/audio.h"
 #include "online/native_launcher.h"
 #include "scenes/play/game_scene.h"
+#include "scenes/play/play_tags.h"
 #include "state/common_item.h"
 #include "state/navigation.h"
 #include "state/progress.h"
@@ -39,8 +40,8 @@ void GameScene::tapNextStage(eng::Node*) {
     soundPlay("sound/open.ogg");
     NativeLauncher::visibleBanner();
     NativeLauncher::disableRect();
-    if (getChildByTag(kBannerTag)) {
-        removeChildByTag(kBannerTag);
+    if (getChildByTag(porcamo::play::kBannerTag)) {
+        removeChildByTag(porcamo::play::kBannerTag);
         bannerShown = false;
     }
 
@@ -89,13 +90,8 @@ void GameScene::tapNextStage(eng::Node*) {
 }
 
 void GameScene::restartLevel() {
-    removeBoardNodes();
-    catsFreed = 0;
-    catsFreedLabel->setString("0");
-    createItem();
-    catCountLabel->setString(std::to_string(catCount));
-    movesLeft = CommonItem::sharedCommonItem()->moveLimit[level - 1];
-    movesLabel->setString(std::to_string(movesLeft));
+    const CommonItem* ci = CommonItem::sharedCommonItem();
+    startLevel(porcamo::rules::boardFromLayout(ci->panel[level - 1]), ci->moveLimit[level - 1]);
 }
 
 void GameScene::tapEnd(eng::Node*) {

@@ -9,6 +9,7 @@
 #include "online/native_launcher.h"
 #include "scenes/play/game_scene.h"
 #include "scenes/play/game_scene_button.h"
+#include "scenes/play/play_tags.h"
 #include "state/common_item.h"
 
 namespace {
@@ -21,7 +22,7 @@ using porcamo::play::addButton;
 
 void GameScene::tapStop(eng::Node*) {
     // After a clear the banner sits where the player looks: the button leads to its link.
-    if (bannerShown && !reviewShown && getChildByTag(kBannerTag)) {
+    if (bannerShown && !reviewShown && getChildByTag(porcamo::play::kBannerTag)) {
         soundPlay("sound/button1.ogg");
         openBannerLink();
         return;

@@ -202,14 +202,14 @@ TEST_P(NextStage, PlaysTheNextLevelInPlaceOrSendsThePlayerToChoose) {
     ASSERT_EQ(&play.game(), game) << "the same scene plays on";
     const int index = c.level;  // of the new level in the table
     EXPECT_EQ(game->level, c.level + 1);
-    EXPECT_EQ(game->movesLeft, levels::moveLimit(index));
-    EXPECT_EQ(game->catsFreed, 0);
+    EXPECT_EQ(game->play().movesLeft, levels::moveLimit(index));
+    EXPECT_EQ(game->play().catsFreed, 0);
     EXPECT_EQ(game->levelLabel->getString(), std::to_string(c.level + 1));
     EXPECT_EQ(game->movesLabel->getString(), std::to_string(levels::moveLimit(index)));
     EXPECT_EQ(game->catsFreedLabel->getString(), "0");
-    EXPECT_EQ(game->catCountLabel->getString(), std::to_string(game->catCount));
+    EXPECT_EQ(game->catCountLabel->getString(), std::to_string(game->play().catCount));
     for (int x = 0; x < 9; ++x)
-        for (int y = 0; y < 9; ++y) EXPECT_EQ(game->cell[x][y], levels::layout(index)[(8 - y) * 9 + x]);
+        for (int y = 0; y < 9; ++y) EXPECT_EQ(game->play().board.at(x, y), levels::layout(index)[(8 - y) * 9 + x]);
     EXPECT_TRUE(game->inputLocked) << "the board waits for the panel to leave";
     for (eng::Sprite* mark : game->starMark) EXPECT_FALSE(mark->isVisible());
 

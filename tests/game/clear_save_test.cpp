@@ -42,7 +42,7 @@ TEST_P(ClearSave, KeepsTheBestRatingAndOpensTheNextLevel) {
     play.tapCell(1, 0);
     ASSERT_TRUE(play.settle());
     play.advanceFrames(1);
-    ASSERT_EQ(play.game().piecesLeft, c.piecesLeft);
+    ASSERT_EQ(play.game().play().piecesLeft, c.piecesLeft);
 
     const nlohmann::json dump = play.dump();
     const nlohmann::json& store = dump["store"];

@@ -62,9 +62,9 @@ TEST_P(Level1OnScreen, ShowsTheCountersTheBoardAndTheScreenClassExtras) {
 
     // Corners of the board, and every piece where its cell says.
     const float m = screen.bottomMargin;
-    EXPECT_EQ(game.getPosition(0, 0), eng::Vec2(56, m + 56));
-    EXPECT_EQ(game.getPosition(8, 0), eng::Vec2(424, m + 56));
-    EXPECT_EQ(game.getPosition(4, 8), eng::Vec2(240, m + 424));
+    EXPECT_EQ(game.boardView().cellCentre(0, 0), eng::Vec2(56, m + 56));
+    EXPECT_EQ(game.boardView().cellCentre(8, 0), eng::Vec2(424, m + 56));
+    EXPECT_EQ(game.boardView().cellCentre(4, 8), eng::Vec2(240, m + 424));
     expectBoardAtRest(game);
     for (int x = 0; x < 9; ++x)
         for (int y = 0; y < 9; ++y)
@@ -131,7 +131,7 @@ TEST(FirstPlay, OpensTheRulesOverTheBoardUntilTheyAreClosed) {
     play.advance(0.2);
     play.tapCell(6, 8);
     play.advance(1.0);
-    EXPECT_EQ(game.movesLeft, 8) << "the board ignores taps under the rules";
+    EXPECT_EQ(game.play().movesLeft, 8) << "the board ignores taps under the rules";
 
     ASSERT_NE(game.help.closeMenu(), nullptr);
     const eng::Vec2 close = game.help.closeMenu()->getChildren().front()->getPosition();
@@ -140,7 +140,7 @@ TEST(FirstPlay, OpensTheRulesOverTheBoardUntilTheyAreClosed) {
     EXPECT_EQ(eng::Store::getInstance()->getIntegerForKey("UDHOWTOPLAY", 0), 1);
     play.tapCell(6, 8);
     ASSERT_TRUE(play.settle());
-    EXPECT_EQ(game.movesLeft, 7);
+    EXPECT_EQ(game.play().movesLeft, 7);
 }
 
 }  // namespace

@@ -89,10 +89,10 @@ TEST_P(NotCleared, DropsTheNoticeOfTheReasonAndLeadsOn) {
     GameScene& again = play.game();
     EXPECT_NE(&again, game);
     EXPECT_EQ(again.level, 1);
-    EXPECT_EQ(again.movesLeft, 8);
+    EXPECT_EQ(again.play().movesLeft, 8);
     EXPECT_FALSE(again.inputLocked);
     for (int x = 0; x < 9; ++x)
-        for (int y = 0; y < 9; ++y) EXPECT_EQ(again.cell[x][y], levels::layout(0)[(8 - y) * 9 + x]);
+        for (int y = 0; y < 9; ++y) EXPECT_EQ(again.play().board.at(x, y), levels::layout(0)[(8 - y) * 9 + x]);
     EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 2);
 }
 
@@ -141,10 +141,10 @@ TEST(Clear, AWinningLineOfLevel1PlayedTapByTapReachesTheClear) {
         ASSERT_TRUE(play.settle());
         SCOPED_TRACE("after tap " + std::to_string(i));
         expectBoardAtRest(game);
-        EXPECT_EQ(game.movesLeft, 8 - static_cast<int>(i) - 1);
+        EXPECT_EQ(game.play().movesLeft, 8 - static_cast<int>(i) - 1);
     }
     play.advanceFrames(1);
-    EXPECT_EQ(game.catsFreed, game.catCount);
+    EXPECT_EQ(game.play().catsFreed, game.play().catCount);
     EXPECT_TRUE(game.inputLocked);
     bool cleared = false;
     for (const auto& line : play.recorded("log"))

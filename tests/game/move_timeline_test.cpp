@@ -41,12 +41,12 @@ TEST(MoveTimeline, EatFallShiftAndCountAtTheirTimes) {
     PlaySession play;
     play.loadBoard(kColumnGroup, 5);
     GameScene& game = play.game();
-    auto* cat = dynamic_cast<eng::Armature*>(game.pieceNode[1][8]);
-    auto* faller = dynamic_cast<eng::Armature*>(game.pieceNode[1][1]);
+    auto* cat = dynamic_cast<eng::Armature*>(game.boardView().piece(1, 8));
+    auto* faller = dynamic_cast<eng::Armature*>(game.boardView().piece(1, 1));
     ASSERT_TRUE(cat && faller);
     const eng::Vec2 start = faller->getPosition();
-    const eng::Vec2 landed = game.getPosition(1, 0);
-    const eng::Vec2 shifted = game.getPosition(0, 0);
+    const eng::Vec2 landed = game.boardView().cellCentre(1, 0);
+    const eng::Vec2 shifted = game.boardView().cellCentre(0, 0);
     play.forget();
 
     play.tapCell(0, 4);
@@ -70,7 +70,7 @@ TEST(MoveTimeline, EatFallShiftAndCountAtTheirTimes) {
         fallerMoves.look(*faller, t);
         const eng::Vec2 p = faller->getPosition();
         // A fall starts when its pieces take the tags of the cells they fall to; they move from the next frame.
-        if (fallStart < 0 && faller->getTag() == game.getTag(1, 0)) fallStart = t;
+        if (fallStart < 0 && faller->getTag() == rules::getTag(1, 0)) fallStart = t;
         if (fallEnd < 0 && std::abs(p.y - landed.y) < 0.01f) fallEnd = t;
         if (shiftStart < 0 && p.x < start.x - 0.01f) shiftStart = t;
         if (shiftEnd < 0 && std::abs(p.x - shifted.x) < 0.01f) shiftEnd = t;
@@ -105,7 +105,7 @@ TEST(MoveTimeline, EatFallShiftAndCountAtTheirTimes) {
     EXPECT_EQ(play.effectTimes("sound/nekoget.ogg").size(), 0u);
 
     EXPECT_FALSE(game.moveInProgress);
-    EXPECT_EQ(game.piecesLeft, 71);
+    EXPECT_EQ(game.play().piecesLeft, 71);
     expectBoardAtRest(game);
 }
 
@@ -135,9 +135,9 @@ TEST(CatEscape, HopWalkKittenAndTheCatThatLandsInTheSecondFallStays) {
     PlaySession play;
     play.loadBoard(kStackedCats, 5);
     GameScene& game = play.game();
-    const std::shared_ptr<eng::Node> escaping = game.pieceNode[2][1]->shared_from_this();
+    const std::shared_ptr<eng::Node> escaping = game.boardView().piece(2, 1)->shared_from_this();
     auto* escapingCat = dynamic_cast<eng::Armature*>(escaping.get());
-    eng::Node* stacked = game.pieceNode[2][2];
+    eng::Node* stacked = game.boardView().piece(2, 2);
     const float fieldTop = game.fieldSprite->getPositionY() + game.fieldSprite->getContentSize().height;
     const eng::Size catSize = escaping->getContentSize();
     const float ground = game.bottomMargin + catSize.height / 2 + 10;
@@ -156,14 +156,15 @@ TEST(CatEscape, HopWalkKittenAndTheCatThatLandsInTheSecondFallStays) {
         catMoves.look(*escapingCat, t);
         if (hopped < 0 && std::abs(escaping->getPositionY() - ground) < 0.01f) {
             hopped = t;
-            EXPECT_NEAR(escaping->getPositionX(), game.getPosition(2, 0).x, 0.01) << "the hop goes straight down";
+            EXPECT_NEAR(escaping->getPositionX(), game.boardView().cellCentre(2, 0).x, 0.01)
+                << "the hop goes straight down";
         }
         if (gone < 0 && !escaping->getParent()) {
             gone = t;
             EXPECT_NEAR(escaping->getPositionX(), -catSize.width / 2, 0.01) << "walked off the left edge";
         }
         // The upper cat takes the tag of row 1 in the first fall and that of row 0 when the second starts.
-        if (secondFall < 0 && stacked->getTag() == game.getTag(2, 0)) secondFall = t;
+        if (secondFall < 0 && stacked->getTag() == rules::getTag(2, 0)) secondFall = t;
         if (kitten < 0 && game.getChildByTag(750)) kitten = t;
     }
     ASSERT_GT(check, 0);
@@ -188,20 +189,52 @@ TEST(CatEscape, HopWalkKittenAndTheCatThatLandsInTheSecondFallStays) {
     // The upper cat came down to the bottom row in the second fall: it stays until the next move.
     ASSERT_TRUE(play.settle());
     play.advance(2.0);
-    EXPECT_EQ(game.cell[2][0], 5);
-    EXPECT_EQ(game.getChildByTag(game.getTag(2, 0)), stacked);
-    EXPECT_EQ(game.catsFreed, 1);
-    EXPECT_EQ(game.piecesLeft, 81 - 2 - 1);
+    EXPECT_EQ(game.play().board.at(2, 0), 5);
+    EXPECT_EQ(game.getChildByTag(rules::getTag(2, 0)), stacked);
+    EXPECT_EQ(game.play().catsFreed, 1);
+    EXPECT_EQ(game.play().piecesLeft, 81 - 2 - 1);
     expectBoardAtRest(game);
 
     play.tapCell(7, 8);
     ASSERT_TRUE(play.settle());
-    EXPECT_EQ(game.catsFreed, 2);
+    EXPECT_EQ(game.play().catsFreed, 2);
     EXPECT_EQ(game.catsFreedLabel->getString(), "2");
     play.advance(1.6);
     ASSERT_NE(game.getChildByTag(751), nullptr);
     EXPECT_EQ(game.getChildByTag(751)->getPosition(), eng::Vec2(220, fieldTop - 8));
     expectBoardAtRest(game);
+}
+
+// The last move lands the last cat on the exit: before the level would be lost, that cat walks off as a
+// cat does (sounds, walk, kitten), and the level is cleared.
+TEST(CatEscape, TheLastCatOnTheExitAfterTheLastMoveWalksOffAndClears) {
+    PlaySession play;
+    play.loadBoard({".........", ".........", ".........", ".........", ".........", "C........", "C........",
+                    "1........", "122......"},
+                   1);
+    GameScene& game = play.game();
+    ASSERT_NE(game.boardView().piece(0, 3), nullptr);
+    const std::shared_ptr<eng::Node> upper = game.boardView().piece(0, 3)->shared_from_this();
+    play.forget();
+
+    play.tapCell(0, 0);
+    ASSERT_TRUE(play.settle());
+    const std::vector<double> checks = play.effectTimes("sound/nekoget.ogg");
+    ASSERT_EQ(checks.size(), 2u) << "the move's own check, then the one for the cat left on the exit";
+    EXPECT_EQ(play.effectTimes("sound/tekoteko.ogg").size(), 2u);
+    // The second check comes where the move would have been judged: after the shift's wait.
+    const std::vector<double> counted = play.effectTimes("sound/ok1.ogg");
+    ASSERT_EQ(counted.size(), 1u);
+    EXPECT_GT(checks[1], checks[0] + 1.0);
+    EXPECT_GT(counted[0], checks[1]);
+    EXPECT_TRUE(play.effectTimes("sound/ng1.ogg").empty()) << "never shown as lost";
+    EXPECT_EQ(upper->getParent(), nullptr) << "the second cat walked off";
+    EXPECT_EQ(game.catsFreedLabel->getString(), "2");
+    EXPECT_EQ(game.movesLabel->getString(), "0");
+    EXPECT_EQ(game.play().end, rules::MoveEnd::Cleared);
+    EXPECT_TRUE(game.resultAnimating);
+    play.advance(1.6);
+    EXPECT_NE(game.getChildByTag(751), nullptr) << "its kitten";
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST(Pause, OpenMenuFreezesTheSceneAndTakesOnlyItsOwnButtons) {
     play.tap(pauseButton(game));
     EXPECT_FALSE(game.moveInProgress);
     EXPECT_TRUE(game.paused);
-    EXPECT_EQ(game.piecesLeft, 81);
+    EXPECT_EQ(game.play().piecesLeft, 81);
 }
 
 TEST(Pause, BackToGameResumesWithoutEatingTheGroupUnderTheFinger) {
@@ -129,7 +129,7 @@ TEST(Pause, BackToGameResumesWithoutEatingTheGroupUnderTheFinger) {
     bool overPiece = false;
     for (int x = 0; x < 9; ++x)
         for (int y = 0; y < 9; ++y)
-            if (eng::Node* piece = game.getChildByTag(game.getTag(x, y)))
+            if (eng::Node* piece = game.getChildByTag(rules::getTag(x, y)))
                 overPiece |= piece->getBoundingBox().containsPoint(back);
     ASSERT_TRUE(overPiece) << "back to game at " << back.x << ", " << back.y;
     play.forget();
@@ -139,7 +139,7 @@ TEST(Pause, BackToGameResumesWithoutEatingTheGroupUnderTheFinger) {
     EXPECT_EQ(game.getChildByTag(6), nullptr);
     EXPECT_EQ(game.pauseBackMenu, nullptr);
     EXPECT_FALSE(game.moveInProgress) << "the closing touch ate the group under it";
-    EXPECT_EQ(game.piecesLeft, 81);
+    EXPECT_EQ(game.play().piecesLeft, 81);
     for (const auto& child : game.getChildren()) EXPECT_FALSE(child->isPaused());
     const std::vector<std::string> ops = play.audioOps();
     EXPECT_EQ(count(ops, "resumeBackgroundMusic"), 1);
@@ -157,8 +157,8 @@ TEST(Pause, RetryLaysOutTheWholeLevelAgainAndCloses) {
     ASSERT_FALSE(report.winning.empty());
     play.tapCell(report.winning[0].x, report.winning[0].y);
     ASSERT_TRUE(play.settle());
-    ASSERT_EQ(game.movesLeft, levels::moveLimit(0) - 1);
-    ASSERT_LT(game.piecesLeft, 81);
+    ASSERT_EQ(game.play().movesLeft, levels::moveLimit(0) - 1);
+    ASSERT_LT(game.play().piecesLeft, 81);
 
     play.tap(pauseButton(game));
     ASSERT_TRUE(game.paused);
@@ -167,13 +167,13 @@ TEST(Pause, RetryLaysOutTheWholeLevelAgainAndCloses) {
     play.tap(menu.retry);
     EXPECT_FALSE(game.paused);
     EXPECT_FALSE(game.buttonLocked);
-    EXPECT_EQ(game.movesLeft, levels::moveLimit(0));
+    EXPECT_EQ(game.play().movesLeft, levels::moveLimit(0));
     EXPECT_EQ(game.movesLabel->getString(), std::to_string(levels::moveLimit(0)));
-    EXPECT_EQ(game.catsFreed, 0);
-    EXPECT_EQ(game.piecesLeft, 81);
+    EXPECT_EQ(game.play().catsFreed, 0);
+    EXPECT_EQ(game.play().piecesLeft, 81);
     EXPECT_EQ(game.level, 1);
     for (int x = 0; x < 9; ++x)
-        for (int y = 0; y < 9; ++y) EXPECT_EQ(game.cell[x][y], levels::layout(0)[(8 - y) * 9 + x]);
+        for (int y = 0; y < 9; ++y) EXPECT_EQ(game.play().board.at(x, y), levels::layout(0)[(8 - y) * 9 + x]);
     play.advanceFrames(1);
     expectBoardAtRest(game);
     for (const auto& child : game.getChildren()) EXPECT_FALSE(child->isPaused());
@@ -192,7 +192,7 @@ TEST(Pause, RetryRightAfterAnEscapeBringsUpNoKittenOfTheOldPlay) {
     play.loadBoard(rows, 5);
     play.tapCell(1, 0);
     ASSERT_TRUE(play.settle());
-    ASSERT_EQ(game.catsFreed, 1);
+    ASSERT_EQ(game.play().catsFreed, 1);
     ASSERT_EQ(game.getChildByTag(750), nullptr) << "the move now ends before the kitten comes up";
 
     play.tap(pauseButton(game));
@@ -200,7 +200,7 @@ TEST(Pause, RetryRightAfterAnEscapeBringsUpNoKittenOfTheOldPlay) {
     play.tap(pauseMenu(game).retry);
     ASSERT_FALSE(game.paused);
     play.advance(2.0);
-    EXPECT_EQ(game.catsFreed, 0);
+    EXPECT_EQ(game.play().catsFreed, 0);
     EXPECT_EQ(game.catsFreedLabel->getString(), "0");
     for (int i = 0; i < 5; ++i) EXPECT_EQ(game.getChildByTag(750 + i), nullptr) << "kitten " << i;
 }

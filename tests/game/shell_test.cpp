@@ -196,7 +196,7 @@ TEST(Sound, OffKeepsThePlaySceneSilent) {
     EXPECT_EQ(CommonItem::sharedCommonItem()->soundOff, 1);
     play.tapCell(6, 8);  // level 1's group beside the cat
     ASSERT_TRUE(play.settle());
-    EXPECT_EQ(play.game().movesLeft, 7);
+    EXPECT_EQ(play.game().play().movesLeft, 7);
     EXPECT_EQ(play.audioOps(), std::vector<std::string>{});
 }
 

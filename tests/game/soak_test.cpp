@@ -47,7 +47,7 @@ public:
                     fault("level " + std::to_string(level) + ": the winning line met a busy board");
                     break;
                 }
-                tap(game().getPosition(c.x, c.y));
+                tap(game().boardView().cellCentre(c.x, c.y));
                 if (!game().moveInProgress) {
                     fault("level " + std::to_string(level) + ": a tap of the winning line was not taken");
                     break;
@@ -117,7 +117,7 @@ private:
             point = {static_cast<float>(draw(static_cast<uint32_t>(w))),
                      static_cast<float>(draw(static_cast<uint32_t>(h)))};
         } else {
-            const eng::Vec2 low = game().getPosition(0, 0), high = game().getPosition(8, 8);
+            const eng::Vec2 low = game().boardView().cellCentre(0, 0), high = game().boardView().cellCentre(8, 8);
             point = {low.x - 20 + static_cast<float>(draw(static_cast<uint32_t>(high.x - low.x + 40))),
                      low.y - 20 + static_cast<float>(draw(static_cast<uint32_t>(high.y - low.y + 40)))};
         }
@@ -195,7 +195,7 @@ private:
             bool gap = false;
             int inColumn = 0;
             for (int y = 0; y < 9; ++y) {
-                const int code = g.cell[x][y];
+                const int code = g.play().board.at(x, y);
                 if (code == -1) {
                     gap = true;
                     continue;
@@ -208,11 +208,11 @@ private:
             if (inColumn > 0 && emptyColumnSeen) fault(when + ": a column stands right of an empty one");
             if (inColumn == 0) emptyColumnSeen = true;
         }
-        if (pieces != g.piecesLeft) fault(when + ": piecesLeft disagrees with the board");
-        if (g.catsFreed != g.catCount - cats) fault(when + ": catsFreed disagrees with the board");
-        if (g.movesLeft != CommonItem::sharedCommonItem()->moveLimit[g.level - 1] - movesMade_)
+        if (pieces != g.play().piecesLeft) fault(when + ": piecesLeft disagrees with the board");
+        if (g.play().catsFreed != g.play().catCount - cats) fault(when + ": catsFreed disagrees with the board");
+        if (g.play().movesLeft != CommonItem::sharedCommonItem()->moveLimit[g.level - 1] - movesMade_)
             fault(when + ": the move count disagrees with the moves made");
-        if (g.movesLabel->getString() != std::to_string(g.movesLeft)) fault(when + ": the moves label is stale");
+        if (g.movesLabel->getString() != std::to_string(g.play().movesLeft)) fault(when + ": the moves label is stale");
     }
 
     PlaySession& play_;

@@ -68,11 +68,11 @@ INSTANTIATE_TEST_SUITE_P(Taps, TapThatDoesNothing,
 void expectOnlyTheLeftGroupEaten(PlaySession& play) {
     GameScene& game = play.game();
     for (int y = 6; y <= 8; ++y) {
-        EXPECT_EQ(game.cell[5][y], -1) << "column 5 row " << y;
-        EXPECT_EQ(game.cell[7][y], 4) << "column 7 row " << y;
+        EXPECT_EQ(game.play().board.at(5, y), -1) << "column 5 row " << y;
+        EXPECT_EQ(game.play().board.at(7, y), 4) << "column 7 row " << y;
     }
-    EXPECT_EQ(game.movesLeft, 4);
-    EXPECT_EQ(game.piecesLeft, 78);
+    EXPECT_EQ(game.play().movesLeft, 4);
+    EXPECT_EQ(game.play().piecesLeft, 78);
     EXPECT_EQ(play.effectTimes("sound/eat.ogg").size(), 3u);
     EXPECT_EQ(play.effectTimes("sound/del.ogg").size(), 1u);
     expectBoardAtRest(game);
@@ -96,7 +96,7 @@ TEST(Tap, TwoTouchesOnTwoEdibleGroupsInOneEventMakeOneMove) {
     PlaySession play;
     play.loadBoard(kTwoCats, 5);
     play.forget();
-    play.session().multitap(play.game().getPosition(5, 8), play.game().getPosition(7, 8));
+    play.session().multitap(play.game().boardView().cellCentre(5, 8), play.game().boardView().cellCentre(7, 8));
     ASSERT_TRUE(play.settle());
     expectOnlyTheLeftGroupEaten(play);
 }

@@ -33,7 +33,7 @@ TEST(Journey, FromLaunchThroughLevelOneWonAndLevelTwoLostBackToLevelSelection) {
         play.tap(centreOf(play.game().help.closeMenu()->getChildren().front().get()));
         tapCells(play, {{0, 5}, {5, 6}, {3, 5}, {1, 0}});
         play.advance(2.0);
-        EXPECT_EQ(play.game().catsFreed, 1);
+        EXPECT_EQ(play.game().play().catsFreed, 1);
         EXPECT_GE(Progress::stars(1), 1);
         EXPECT_TRUE(Progress::isOpen(2));
     }
@@ -48,7 +48,7 @@ TEST(Journey, FromLaunchThroughLevelOneWonAndLevelTwoLostBackToLevelSelection) {
     EXPECT_EQ(play.game().level, 2);
     tapCells(play, {{1, 7}, {0, 6}, {2, 6}, {4, 5}, {2, 4}, {4, 4}, {0, 0}});
     play.advance(4.0);
-    EXPECT_EQ(play.game().movesLeft, 0);
+    EXPECT_EQ(play.game().play().movesLeft, 0);
     // The notice's menus slid in: the button's place on screen is its menu's place plus its own.
     eng::Menu* toTitle = play.game().failTitleMenu;
     play.tap(toTitle->getPosition() + centreOf(toTitle->getChildren().front().get()));

@@ -33,10 +33,10 @@ TEST(PlayBanner, ReferenceServerBannerWaitsHiddenAtTheTop) {
     promoserver::Server server(referenceConfig());
     ASSERT_TRUE(server.start());
     PlaySession play(onServer(server));
-    runUntilQuiet(play, [&] { return play.game().getChildByTag(GameScene::kBannerTag) != nullptr; });
+    runUntilQuiet(play, [&] { return play.game().getChildByTag(porcamo::play::kBannerTag) != nullptr; });
 
     GameScene& game = play.game();
-    eng::Node* banner = game.getChildByTag(GameScene::kBannerTag);
+    eng::Node* banner = game.getChildByTag(porcamo::play::kBannerTag);
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->getLocalZOrder(), 2000);
     EXPECT_FALSE(banner->isVisible()) << "hidden until a clear";
@@ -95,7 +95,7 @@ TEST_P(PlayBannerReplies, ShowABannerOnlyForTwoWebAddressesAndAPicture) {
 
     PlaySession play(onServer(server));
     runUntilQuiet(play);
-    EXPECT_EQ(play.game().getChildByTag(GameScene::kBannerTag) != nullptr, h.shown);
+    EXPECT_EQ(play.game().getChildByTag(porcamo::play::kBannerTag) != nullptr, h.shown);
     if (!h.shown) {
         EXPECT_EQ(server.requests("/banner.png"), h.path == std::string("/banner.png") ? 1 : 0);
     }
@@ -163,7 +163,7 @@ TEST(PlayBanner, ReplyAfterARetryIsDropped) {
     runUntilQuiet(play);
     ASSERT_TRUE(play.hasGame());
     EXPECT_NE(&play.game(), first);
-    EXPECT_EQ(play.game().getChildByTag(GameScene::kBannerTag), nullptr);
+    EXPECT_EQ(play.game().getChildByTag(porcamo::play::kBannerTag), nullptr);
     EXPECT_EQ(server.requests("/banner.png"), 0) << "the late reply asked for no picture";
 }
 

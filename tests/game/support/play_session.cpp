@@ -62,7 +62,7 @@ void PlaySession::loadBoard(const std::vector<std::string>& rows, int moves) {
     game().loadLayoutForTesting(layoutFromRows(rows), moves);
 }
 
-void PlaySession::tapCell(int x, int y) { session_->tap(game().getPosition(x, y)); }
+void PlaySession::tapCell(int x, int y) { session_->tap(game().boardView().cellCentre(x, y)); }
 void PlaySession::tap(eng::Vec2 point) { session_->tap(point); }
 void PlaySession::advance(double seconds) { session_->advance(seconds); }
 void PlaySession::advanceFrames(int frames) { session_->advanceFrames(frames); }
@@ -117,26 +117,24 @@ void expectBoardAtRest(GameScene& game) {
     int boardNodes = 0;
     for (const auto& child : game.getChildren())
         if (child->getTag() >= 100 && child->getTag() <= 188) ++boardNodes;
-    EXPECT_EQ(boardNodes, game.piecesLeft) << "one node per piece carries a board tag";
+    EXPECT_EQ(boardNodes, game.play().piecesLeft) << "one node per piece carries a board tag";
     int pieces = 0;
     int sizeless = 0;
     for (int x = 0; x < 9; ++x) {
         for (int y = 0; y < 9; ++y) {
-            const int code = game.cell[x][y];
+            const int code = game.play().board.at(x, y);
             if (code == -1) {
-                EXPECT_EQ(game.cellTag[x][y], -1) << "empty cell " << x << "," << y;
-                EXPECT_EQ(game.getChildByTag(game.getTag(x, y)), nullptr) << "empty cell " << x << "," << y;
+                EXPECT_EQ(game.getChildByTag(rules::getTag(x, y)), nullptr) << "empty cell " << x << "," << y;
                 continue;
             }
             ++pieces;
-            EXPECT_EQ(game.cellTag[x][y], game.getTag(x, y)) << "cell " << x << "," << y;
-            auto* piece = dynamic_cast<eng::Armature*>(game.getChildByTag(game.getTag(x, y)));
+            auto* piece = dynamic_cast<eng::Armature*>(game.getChildByTag(rules::getTag(x, y)));
             if (!piece) {
                 ADD_FAILURE() << "no piece found by the tag of cell " << x << "," << y;
                 continue;
             }
             if (piece->getContentSize().width <= 0) ++sizeless;
-            const eng::Vec2 at = game.getPosition(x, y);
+            const eng::Vec2 at = game.boardView().cellCentre(x, y);
             EXPECT_NEAR(piece->getPositionX(), at.x, 0.01) << "cell " << x << "," << y;
             EXPECT_NEAR(piece->getPositionY(), at.y, 0.01) << "cell " << x << "," << y;
             EXPECT_EQ(piece->getArmatureName(),
@@ -144,7 +142,7 @@ void expectBoardAtRest(GameScene& game) {
                 << "cell " << x << "," << y;
         }
     }
-    EXPECT_EQ(pieces, game.piecesLeft);
+    EXPECT_EQ(pieces, game.play().piecesLeft);
     EXPECT_EQ(sizeless, 0) << "pieces drawn without animation data";
 }
 
