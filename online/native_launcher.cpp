@@ -1,7 +1,8 @@
 // The host requests over JNI. Every call is first reported for the headless
 // driver's "host" list; when the process has a Java VM the host activity's
-// static method is then called on the calling thread. An address the address
-// rule refuses never reaches any host.
+// static method is then called on the calling thread, else the installed
+// host (if any) gets it. An address the address rule refuses never reaches
+// any host.
 #include "online/native_launcher.h"
 
 #include <string>
@@ -9,12 +10,15 @@
 #include "engine/base/log.h"
 #include "engine/services/jni.h"
 #include "online/address_rule.h"
+#include "online/host.h"
 
 namespace HostBridge {
 namespace {
 
 constexpr const char* kTag = "NativeLauncher";
 constexpr const char* kClassName = "org/gamehost/cpp/AppActivity";
+
+Host* g_host = nullptr;  // set and used on the main thread only
 
 void say(const std::string& text) { eng::log::debug(kTag, text); }
 
@@ -76,7 +80,10 @@ void freeLocal(JNIEnv* env, jobject ref) {
 // the request is dropped.
 void callAdvertisement(const char* method) {
     eng::jni::reportHostCall(method, {});
-    if (!eng::jni::getJavaVM()) return;
+    if (!eng::jni::getJavaVM()) {
+        if (g_host) g_host->advertisement(method);
+        return;
+    }
     eng::jni::StaticMethodInfo info;
     if (!eng::jni::getStaticMethodInfo(info, kClassName, method, "()V")) return;
     info.env->CallStaticVoidMethod(info.classID, info.methodID);
@@ -86,6 +93,8 @@ void callAdvertisement(const char* method) {
 
 }  // namespace
 
+void setHost(Host* host) { g_host = host; }
+
 bool NativeLauncher::openURL(const char* url) {
     const std::string text = url ? url : "";
     if (!porcamo::online::isOpenableAddress(text)) {
@@ -94,9 +103,11 @@ bool NativeLauncher::openURL(const char* url) {
     }
     eng::jni::reportHostCall("onOpenURL", {text});
     JavaVM* vm = eng::jni::getJavaVM();
-    if (!vm)
-        return true;  // no host activity in this process: the report above is all
-                      // there is
+    if (!vm) {
+        // No host activity in this process: the installed host, or the report above is all there is.
+        if (g_host) g_host->openURL(text);
+        return true;
+    }
 
     say("openURL開始");
     ThreadEnv thread(vm);
@@ -126,7 +137,10 @@ void NativeLauncher::openTweetDialog(const char* text, const char* imagePath) {
     const std::string path = imagePath ? imagePath : "";
     eng::jni::reportHostCall("onOpenTweetDialog", {message, path});
     JavaVM* vm = eng::jni::getJavaVM();
-    if (!vm) return;
+    if (!vm) {
+        if (g_host) g_host->openTweetDialog(message, path);
+        return;
+    }
 
     ThreadEnv thread(vm);
     JNIEnv* env = thread.env();

@@ -40,14 +40,25 @@ State& state() {
     return s;
 }
 
+// The folder of the running executable, or empty when the system does not say.
+std::string executableDir() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
+}
+
 std::string defaultAssetRoot() {
-    std::string fromEnv = envOrEmpty("PORCAMO_ASSETS");
-    if (!fromEnv.empty()) return fromEnv;
-#ifdef PORCAMO_DEFAULT_ASSET_DIR
-    return PORCAMO_DEFAULT_ASSET_DIR;
-#else
-    return "assets";
+    std::string installed;
+#ifdef PORCAMO_INSTALLED_ASSET_DIR
+    if (const std::string exeDir = executableDir(); !exeDir.empty())
+        installed = withSlash(exeDir) + PORCAMO_INSTALLED_ASSET_DIR;
 #endif
+#ifdef PORCAMO_DEFAULT_ASSET_DIR
+    const std::string built = PORCAMO_DEFAULT_ASSET_DIR;
+#else
+    const std::string built = "assets";
+#endif
+    return findAssetRoot(installed, built, envOrEmpty("PORCAMO_ASSETS"));
 }
 
 // XDG base directory rules: XDG_DATA_HOME only counts when absolute.
@@ -63,6 +74,14 @@ std::string defaultWritableDir() {
 }
 
 }  // namespace
+
+std::string findAssetRoot(const std::string& installedDir, const std::string& buildDir, const std::string& envDir) {
+    for (const std::string* dir : {&installedDir, &buildDir, &envDir}) {
+        std::error_code ec;
+        if (!dir->empty() && std::filesystem::is_directory(*dir, ec)) return *dir;
+    }
+    return envDir.empty() ? buildDir : envDir;
+}
 
 void setAssetRoot(const std::string& dir) {
     State& s = state();

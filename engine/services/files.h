@@ -5,9 +5,14 @@
 
 namespace eng::files {
 
-// The asset root: set here, else $PORCAMO_ASSETS, else the build's asset tree. An empty argument clears it.
+// The asset root: set here, else the first folder of findAssetRoot's that exists: the installed tree (beside
+// the executable's folder, as the install lays it out), the build's asset tree, $PORCAMO_ASSETS. An empty
+// argument clears it.
 void setAssetRoot(const std::string& dir);
 const std::string& assetRoot();
+// The first of the three that is an existing folder, asked in this order; when none is, the environment's
+// folder if one was named, else the build's (so that a missing asset names the place it was looked for).
+std::string findAssetRoot(const std::string& installedDir, const std::string& buildDir, const std::string& envDir);
 // The full path of an asset ("back/field.png" → "<asset root>/back/field.png"); absolute paths pass through.
 std::string fullPath(const std::string& assetPath);
 // Both take an asset path or an absolute path (resolved as fullPath does). exists is true for regular files.

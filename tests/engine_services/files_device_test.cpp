@@ -45,15 +45,37 @@ TEST(Files, AssetPathsResolveUnderTheRootAndReadWholeFiles) {
     EXPECT_FALSE(eng::files::readFile("back", bytes));
 }
 
-TEST(Files, AssetRootComesFromTheEnvironmentUnlessSet) {
+// The installed tree, then the build's, then the environment's folder: the first that exists.
+TEST(Files, AssetRootIsTheFirstExistingOfInstalledBuildAndEnvironment) {
+    ScratchDir dir;
+    for (const char* d : {"installed", "build", "env"}) std::filesystem::create_directories(dir / d);
+    const std::string installed = dir / "installed", build = dir / "build", env = dir / "env";
+    const std::string none = dir / "none", none2 = dir / "none2";
+    struct Case {
+        std::string installed, build, env, expected;
+    };
+    const Case cases[] = {
+        {installed, build, env, installed},
+        {none, build, env, build},
+        {none, none2, env, env},
+        {"", build, env, build},
+        {none, none2, "", none2},
+        {none, none2, dir / "envless", dir / "envless"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.installed + " | " + c.build + " | " + c.env);
+        EXPECT_EQ(eng::files::findAssetRoot(c.installed, c.build, c.env), c.expected);
+    }
+}
+
+TEST(Files, AssetRootSetWinsAndTheBuildTreeComesBeforeTheEnvironment) {
     FilesReset reset;
     ScopedEnv env;
-    env.set("PORCAMO_ASSETS", "/from/env");
-    eng::files::setAssetRoot("");
-    EXPECT_EQ(eng::files::assetRoot(), "/from/env/");
+    ScratchDir dir;
+    env.set("PORCAMO_ASSETS", dir.path());
     eng::files::setAssetRoot("/given");
     EXPECT_EQ(eng::files::fullPath("a.ogg"), "/given/a.ogg");
-    env.set("PORCAMO_ASSETS", std::nullopt);
+    // This test runs from the build folder, whose asset tree exists: it is found before the environment's.
     eng::files::setAssetRoot("");
     EXPECT_EQ(eng::files::assetRoot(), std::string(PORCAMO_DEFAULT_ASSET_DIR) + "/");
 }
