@@ -45,6 +45,7 @@ void Director::reset() {
         tasks_.clear();
     }
     touches_.cancelClaims();
+    touches_.endKeyboardTurn();
     touches_.setBlocked(false);
     frameWork_ = 0.0;
     stepCount_ = stepNext_ = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 
 #include "engine/core/director.h"
 #include "engine/core/node.h"
@@ -18,6 +19,49 @@ void TouchDispatcher::addListener(std::shared_ptr<TouchListener> listener, Node*
 void TouchDispatcher::removeListenersFor(Node* owner) {
     std::erase_if(listeners_, [&](const Entry& e) { return e.owner == owner; });
     std::erase_if(backKeyHandlers_, [&](const BackKeyEntry& e) { return e.owner == owner; });
+    std::erase_if(keyHandlers_, [&](const KeyEntry& e) { return e.owner == owner; });
+}
+
+bool isKeyName(const std::string& name) {
+    static const char* const kNamed[] = {"left", "right", "up", "down", "tab", "backtab", "enter", "space", "escape"};
+    if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return true;
+    return std::find(std::begin(kNamed), std::end(kNamed), name) != std::end(kNamed);
+}
+
+void TouchDispatcher::addKeyHandler(KeyHandler handler, Node* owner) {
+    assert(handler && owner && "addKeyHandler needs a handler and its owner node");
+    keyHandlers_.push_back({std::make_shared<KeyHandler>(std::move(handler)), owner});
+}
+
+void TouchDispatcher::keyPressed(const std::string& key) {
+    if (blocked_) return;
+    keyboardInUse_ = true;
+    if (key == "escape") {
+        backKeyPressed();
+        return;
+    }
+    if ((key == "enter" || key == "space") && focusRing_ && focusRing_->pressFocused()) return;
+    // Over a copy: a handler may add handlers or free their owners.
+    const auto entries = keyHandlers_;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        const bool registered = std::any_of(keyHandlers_.begin(), keyHandlers_.end(),
+                                            [&](const KeyEntry& e) { return e.handler == it->handler; });
+        if (!registered || !it->owner->isRunning() || it->owner->isPaused()) continue;
+        if ((*it->handler)(key)) return;
+    }
+    if (focusRing_) focusRing_->moveFocus(key);
+}
+
+void TouchDispatcher::pointerMoved() { endKeyboardTurn(); }
+
+void TouchDispatcher::dropFocus() {
+    if (focusRing_) focusRing_->dropFocus();
+}
+
+void TouchDispatcher::endKeyboardTurn() {
+    if (!keyboardInUse_) return;
+    keyboardInUse_ = false;
+    dropFocus();
 }
 
 void TouchDispatcher::addBackKeyHandler(std::function<void()> handler, Node* owner) {
@@ -108,7 +152,9 @@ void TouchDispatcher::deliver(std::function<void(const std::vector<Touch>&)> Tou
 }
 
 void TouchDispatcher::touchesBegan(const std::vector<Touch>& touches) {
-    if (blocked_ || touches.empty()) return;
+    if (touches.empty()) return;
+    endKeyboardTurn();
+    if (blocked_) return;
     const auto ranked = rankedClaimers();
     for (const Touch& t : touches) {
         // A reused id whose end never came: the old claim is cancelled.

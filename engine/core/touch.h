@@ -1,8 +1,9 @@
-// Touches and the multi-touch listener through which a layer receives every ended touch of an event.
-// Touch dispatch is main-thread only: the backend calls the dispatcher between frames.
+// Touches and the multi-touch listener through which a layer receives every ended touch of an event, and the
+// keys. Input dispatch is main-thread only: the backend calls the dispatcher between frames.
 #pragma once
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/base/types.h"
@@ -48,6 +49,22 @@ public:
     virtual Node* claimerNode() = 0;
 };
 
+// The names keys are given by: "left", "right", "up", "down", "tab", "backtab" (Tab with Shift), "enter",
+// "space", "escape" (the back key) and the letters "a" … "z".
+bool isKeyName(const std::string& name);
+
+// Moves a visible focus over what can be pressed (the menus' buttons) and presses the focused one.
+class FocusRing {
+public:
+    virtual ~FocusRing() = default;
+    // Presses the focused button; false when nothing has the focus.
+    virtual bool pressFocused() = 0;
+    // Moves the focus for an arrow, "tab" or "backtab" (the first button when none has it); false for
+    // another key or when nothing can take the focus.
+    virtual bool moveFocus(const std::string& key) = 0;
+    virtual void dropFocus() = 0;
+};
+
 class TouchDispatcher {
 public:
     // The listener lives as long as the node's registration: it is dropped when the node is freed.
@@ -57,6 +74,20 @@ public:
     // whose owner is running and not paused, so an overlay that adds its own takes over from its scene.
     void addBackKeyHandler(std::function<void()> handler, Node* owner);
     void backKeyPressed();
+    // A key press, by name. Escape is the back key. Enter or Space presses the focused button when there is
+    // one; otherwise the key goes to the most recently added key handler whose owner is running and not
+    // paused that takes it (returns true), and failing that an arrow or Tab moves the focus.
+    using KeyHandler = std::function<bool(const std::string& key)>;
+    void addKeyHandler(KeyHandler handler, Node* owner);
+    void keyPressed(const std::string& key);
+    // Whether a key was the last input: focus and cursors show only then. A touch or the mouse ends it.
+    bool isKeyboardInUse() const { return keyboardInUse_; }
+    // The mouse moved (without a button): like a touch, it ends the keyboard's turn.
+    void pointerMoved();
+    // Hides focus and cursors until the next key (a touch, the mouse, a reset of the director).
+    void endKeyboardTurn();
+    void setFocusRing(FocusRing* ring) { focusRing_ = ring; }
+    void dropFocus();
     void addClaimer(TouchClaimer* claimer);
     void removeClaimer(TouchClaimer* claimer);
 
@@ -88,6 +119,13 @@ private:
         Node* owner;
     };
     std::vector<BackKeyEntry> backKeyHandlers_;
+    struct KeyEntry {
+        std::shared_ptr<KeyHandler> handler;
+        Node* owner;
+    };
+    std::vector<KeyEntry> keyHandlers_;
+    FocusRing* focusRing_ = nullptr;
+    bool keyboardInUse_ = false;
     std::vector<TouchClaimer*> claimers_;
     std::vector<std::pair<int, TouchClaimer*>> claimed_;
     bool blocked_ = false;

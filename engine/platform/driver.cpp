@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/quote.h"
+#include "engine/core/touch.h"
 #include "engine/platform/headless.h"
 #include "engine/platform/internal.h"
 #include "engine/services/files.h"
@@ -102,7 +103,7 @@ const std::map<std::string, CommandShape>& builtins() {
         {"launch", {Phase::Before, 0}},    {"advance", {Phase::After, 1}},    {"tap", {Phase::After, 2}},
         {"multitap", {Phase::After, 4}},   {"background", {Phase::After, 0}}, {"back", {Phase::After, 0}},
         {"foreground", {Phase::After, 0}}, {"capture", {Phase::After, 1}},    {"dump", {Phase::After, 0}},
-        {"wait", {Phase::After, 1}},       {"quit", {Phase::Any, 0}},
+        {"wait", {Phase::After, 1}},       {"key", {Phase::After, 1}},        {"quit", {Phase::Any, 0}},
     };
     return m;
 }
@@ -148,6 +149,9 @@ std::string checkArgs(const Line& l) {
         if (!toFloat(a[0], f) || f < 0.0 || f > kMaxAdvance) return "advance wants seconds, 0 to 86400";
     } else if (l.command == "wait") {
         if (!toFloat(a[0], f) || f <= 0.0 || f > kMaxWait) return "wait wants seconds of real time, up to 60";
+    } else if (l.command == "key") {
+        if (!isKeyName(a[0]))
+            return "key wants a key name: left, right, up, down, tab, backtab, enter, space, escape or a letter a to z";
     } else if (l.command == "tap" || l.command == "multitap") {
         for (const auto& v : a) {
             if (!toFloat(v, f) || std::abs(f) > kMaxCoordinate)
@@ -256,6 +260,8 @@ std::string Runner::run(const Line& l, bool& quit) {
             return "requests still unanswered after " + a[0] + " s of real time";
     } else if (c == "back") {
         session->back();
+    } else if (c == "key") {
+        session->key(a[0]);
     } else if (c == "background") {
         session->background();
     } else if (c == "foreground") {

@@ -318,6 +318,11 @@ void Session::back() {
     advanceFrames(1);
 }
 
+void Session::key(const std::string& name) {
+    Director::getInstance()->touchDispatcher().keyPressed(name);
+    advanceFrames(1);
+}
+
 void Session::background() { reportLifecycleEvent(true); }
 
 void Session::foreground() { reportLifecycleEvent(false); }

@@ -43,6 +43,8 @@ public:
     void multitap(Vec2 a, Vec2 b);
     // The phone's back key, pressed between two frames; runs the next frame.
     void back();
+    // A key by name (see isKeyName; "escape" is the back key), pressed between two frames; runs the next frame.
+    void key(const std::string& name);
     // The application's lifecycle callbacks, through the same path as a window's minimise and restore.
     void background();
     void foreground();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -104,6 +105,34 @@ bool mouseToDesign(const Window& w, int mx, int my, bool clamp, Vec2& out) {
     return outputToDesign(box, d->getViewport(), d->getVisibleSize(), ox, oy, clamp, out);
 }
 
+// The engine's name of a key (see isKeyName); empty for a key the game does not use.
+std::string keyName(const SDL_Keysym& key) {
+    switch (key.sym) {
+        case SDLK_LEFT:
+            return "left";
+        case SDLK_RIGHT:
+            return "right";
+        case SDLK_UP:
+            return "up";
+        case SDLK_DOWN:
+            return "down";
+        case SDLK_TAB:
+            return (key.mod & KMOD_SHIFT) ? "backtab" : "tab";
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return "enter";
+        case SDLK_SPACE:
+            return "space";
+        case SDLK_ESCAPE:
+            return "escape";
+        default:
+            break;
+    }
+    if (key.sym >= SDLK_a && key.sym <= SDLK_z && !(key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)))
+        return std::string(1, static_cast<char>('a' + (key.sym - SDLK_a)));
+    return {};
+}
+
 void touch(TouchDispatcher& dispatcher, Vec2 at, int phase) {
     Touch t;
     t.id = 0;
@@ -136,9 +165,14 @@ void handle(Window& w, const SDL_Event& e) {
                 w.exposed = true;
             break;
         case SDL_KEYDOWN:
-            // Esc is the desktop's back key; the phone's own back key arrives as AC_BACK.
-            if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
-                dispatcher.backKeyPressed();
+            // The phone's own back key arrives as AC_BACK; Esc is the desktop's (through the key's name).
+            if (e.key.keysym.sym == SDLK_AC_BACK) {
+                if (!e.key.repeat) dispatcher.backKeyPressed();
+            } else if (const std::string name = keyName(e.key.keysym); !name.empty()) {
+                // Held arrows step on; a held Enter, Space, Esc or letter acts once.
+                const bool arrow = name == "left" || name == "right" || name == "up" || name == "down";
+                if (!e.key.repeat || arrow) dispatcher.keyPressed(name);
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
             // Clicks on the bars around the picture are not touches.
@@ -149,6 +183,7 @@ void handle(Window& w, const SDL_Event& e) {
             }
             break;
         case SDL_MOUSEMOTION:
+            if (!w.mouseDown) dispatcher.pointerMoved();
             if (w.mouseDown && mouseToDesign(w, e.motion.x, e.motion.y, true, at)) touch(dispatcher, at, 1);
             break;
         case SDL_MOUSEBUTTONUP:

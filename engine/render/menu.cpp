@@ -6,6 +6,7 @@
 
 #include "engine/core/director.h"
 #include "engine/core/renderer.h"
+#include "engine/render/menu_focus.h"
 #include "engine/render/texture.h"
 
 namespace eng {
@@ -60,10 +61,12 @@ void MenuItem::draw(Renderer& renderer, const Affine& toWorld, float opacity) {
     // bottom-left corner.
     const Size size = t == normal_.get() ? contentSize_ : t->contentSize();
     renderer.drawTexture(*t, toWorld, size, whole, getColor(), opacity);
+    if (focused_ && enabled_) drawFocusFrame(renderer, toWorld, contentSize_);
 }
 
 void MenuItem::dumpFields(nlohmann::json& out) const {
     out["image"] = pressed_ && pressedTexture_ ? pressedPath_ : normalPath_;
+    if (focused_) out["focused"] = true;
 }
 
 Menu::Menu() {
@@ -72,7 +75,9 @@ Menu::Menu() {
 }
 
 Menu::~Menu() {
-    if (registered_) Director::getInstance()->touchDispatcher().removeClaimer(this);
+    if (!registered_) return;
+    Director::getInstance()->touchDispatcher().removeClaimer(this);
+    MenuFocus::instance().removeMenu(this);
 }
 
 std::shared_ptr<Menu> Menu::create(std::vector<std::shared_ptr<MenuItem>> items) {
@@ -91,6 +96,7 @@ void Menu::onEnter() {
     Node::onEnter();
     if (!registered_) {
         Director::getInstance()->touchDispatcher().addClaimer(this);
+        MenuFocus::instance().addMenu(this);
         registered_ = true;
     }
 }
@@ -98,6 +104,7 @@ void Menu::onEnter() {
 void Menu::onExit() {
     if (registered_) {
         Director::getInstance()->touchDispatcher().removeClaimer(this);
+        MenuFocus::instance().removeMenu(this);
         registered_ = false;
     }
     release();

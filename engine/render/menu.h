@@ -24,12 +24,19 @@ public:
     bool isEnabled() const { return enabled_; }
     void setNormalImage(const std::string& path);
     void setPressedImage(const std::string& path);
+    const std::string& getImagePath() const { return normalPath_; }  // the normal picture
     bool isPressed() const { return pressed_; }
     void setPressed(bool pressed);
     // Calls the callback with this item as the sender (when enabled); whether it did.
     bool activate();
     // Enabled, visible up to the root and not paused: the item can take a touch.
     bool acceptsTouches() const;
+    // Whether the keyboard's focus may land here (a button that can take a touch yet does nothing, such as a
+    // closed level, says no). The focused item shows a frame around it.
+    void setFocusable(bool f) { focusable_ = f; }
+    bool isFocusable() const { return focusable_; }
+    bool isFocused() const { return focused_; }
+    void setFocused(bool focused) { assign(focused_, focused); }
     void draw(Renderer& renderer, const Affine& toWorld, float opacity) override;
     const char* dumpType() const override { return "menuitem"; }
     // "image": the picture on show (the pressed one while pressed).
@@ -43,6 +50,8 @@ private:
     std::string normalPath_, pressedPath_;
     bool enabled_ = true;
     bool pressed_ = false;
+    bool focusable_ = true;
+    bool focused_ = false;
 };
 
 // Holds menu items and claims touches for them. A paused or hidden menu or item takes no touches.
@@ -64,8 +73,10 @@ public:
     void claimedTouchCancelled(const Touch& touch) override;
     Node* claimerNode() override { return this; }
 
-private:
+    // Enabled, running, not paused and visible: its items can take touches and the focus.
     bool acceptsTouches() const;
+
+private:
     // The topmost item under the point that can take a touch, or null.
     MenuItem* itemAt(Vec2 scenePoint) const;
     void release();

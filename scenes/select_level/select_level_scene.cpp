@@ -151,6 +151,7 @@ void SelectLevelScene::makeLevelBtn(int row, int col) {
     auto item = eng::MenuItem::create(open ? "back/Stage/Stage1.png" : "back/Stage/Stage0.png", "back/Stage/Stage0.png",
                                       [this](eng::Node* sender) { tapLevel(sender); });
     item->setTag(n + kItemTag);
+    item->setFocusable(open);  // a closed level takes a touch (and does nothing) but never the keyboard's focus
     item->setAnchorPoint({0.5f, 1.0f});
     item->setPosition(columnX[col], gridTopY - row * rowPitch);
     auto menu = eng::Menu::create({item});

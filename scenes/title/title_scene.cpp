@@ -112,13 +112,17 @@ bool TitleScene::init() {
     newReleaseCount = 0;
 
     ci->soundOff = Progress::soundFlag();
-    auto toggle = eng::Sprite::create(ci->soundOff == 0 ? "back/Title/music.png" : "back/Title/music_no.png");
-    toggle->setPosition(w - 15 - toggle->getContentSize().width / 2, twitterItem->getPositionY());
-    musicToggle = toggle.get();
-    addChild(toggle, z::kButtons);
+    musicToggle =
+        addButton(ci->soundOff == 0 ? "back/Title/music.png" : "back/Title/music_no.png", "", &TitleScene::tapSound);
+    musicToggle->setPosition(w - 15 - musicToggle->getContentSize().width / 2, twitterItem->getPositionY());
 
     help.build(*this, visibleSize, bottomMargin, topMargin, z::kHelp,
-               {.mayTap = [this] { return !busy; }, .closed = [this] { helpShown = false; }});
+               {.mayTap = [this] { return !busy; },
+                .closed =
+                    [this] {
+                        helpShown = false;
+                        setButtonsFocusable(true);
+                    }});
 
     if (ci->soundOff == 0) {
         // Music already playing (back from level selection's own start of it) goes on unchanged.
@@ -149,16 +153,12 @@ void TitleScene::onEnterTransitionDidFinish() {
 
 void TitleScene::onTouchesEnded(const std::vector<eng::Touch>& touches) {
     if (helpShown) return;
-    // Only the first touch that hits the banner or the toggle acts; the rest of the event is dropped.
+    // Only the first touch that hits the banner acts; the rest of the event is dropped.
     for (const eng::Touch& touch : touches) {
         const eng::Vec2 p = convertToNodeSpace(touch.getLocation());
         if (eng::Node* picture = getChildByTag(kBannerTag); picture && picture->getBoundingBox().containsPoint(p)) {
             soundPlay(kButtonSound);
             bannerFetcher.openLink();
-            return;
-        }
-        if (musicToggle->getBoundingBox().containsPoint(p)) {
-            toggleSound();
             return;
         }
     }
@@ -168,11 +168,11 @@ void TitleScene::toggleSound() {
     CommonItem* ci = CommonItem::sharedCommonItem();
     eng::AudioEngine* audio = eng::AudioEngine::getInstance();
     if (ci->soundOff == 0) {
-        musicToggle->setTexture("back/Title/music_no.png");
+        musicToggle->setNormalImage("back/Title/music_no.png");
         ci->soundOff = 1;
         audio->end();
     } else {
-        musicToggle->setTexture("back/Title/music.png");
+        musicToggle->setNormalImage("back/Title/music.png");
         ci->soundOff = 0;
         startTitleMusic(0.7f);
         audio->setEffectsVolume(1.0f);
@@ -180,6 +180,15 @@ void TitleScene::toggleSound() {
         soundPlay(kButtonSound);
     }
     Progress::setSoundFlag(ci->soundOff);
+}
+
+void TitleScene::tapSound(eng::Node*) {
+    if (!helpShown) toggleSound();
+}
+
+void TitleScene::setButtonsFocusable(bool focusable) {
+    for (eng::MenuItem* item : {startItem, osusumeItem, helpItem, twitterItem, musicToggle})
+        item->setFocusable(focusable);
 }
 
 void TitleScene::tapStart(eng::Node*) {
@@ -208,6 +217,7 @@ void TitleScene::tapHelp(eng::Node*) {
     if (busy || helpShown) return;
     busy = true;
     helpShown = true;
+    setButtonsFocusable(false);
     help.open();
     Progress::setHowToPlaySeen();
     soundPlay(kButtonSound);

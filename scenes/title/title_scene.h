@@ -33,6 +33,7 @@ public:
     void tapOsusume(eng::Node* sender);
     void tapHelp(eng::Node* sender);
     void tapTwitter(eng::Node* sender);
+    void tapSound(eng::Node* sender);
     void soundPlay(std::string path);
 
     // The promotion server's requests, started at the end of the build; they live with the rest of the scene's
@@ -62,7 +63,7 @@ public:
     float topMargin = 0;
     bool bannerEnabled = false;
     bool showBottomStrip = false;
-    eng::Sprite* musicToggle = nullptr;
+    eng::MenuItem* musicToggle = nullptr;
 
     // The buttons, for the driver's dump and the tests (scene positions: each sits alone in a menu at 0, 0).
     eng::MenuItem* startItem = nullptr;
@@ -75,5 +76,7 @@ private:
     // A promotion reply may act on this scene: the title is the current scene.
     bool promotionReplyWanted() const;
     void toggleSound();
+    // The title's own buttons take no keyboard focus while the how-to-play pages lock them.
+    void setButtonsFocusable(bool focusable);
     void startTitleMusic(float volume);
 };

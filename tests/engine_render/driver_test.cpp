@@ -264,6 +264,7 @@ TEST_F(DriverTest, FailuresAreShortSafeErrorsNamingTheirLine) {
         {"datadir " + dir + "plain\nlaunch\ndump\n", "line 1"},
         {"screen 480 640\ndatadir " + dir + "plain/below\nlaunch\n", "line 2"},
         {"launch\n" + std::string(10 << 20, 'w') + " 1\n", "line 2"},
+        {"launch\nkey f1\n", "line 2"},
         {"launch\ntap \x1b]0;owned\x07\x1b[31m 5\n", "line 2"},
         {"\x1b[2J\xc2\x9b\xff\n", "line 1"},
     };
