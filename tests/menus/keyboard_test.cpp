@@ -7,6 +7,7 @@
 #include "engine/render/menu.h"
 #include "engine/render/menu_focus.h"
 #include "menu_session.h"
+#include "scenes/select_level/select_level_nodes.h"
 #include "state/common_item.h"
 
 namespace porcamo::test {
@@ -72,7 +73,7 @@ TEST(Keyboard, LevelSelectionWalksTheOpenLevelsAndThePagingButtonsOnly) {
     SelectLevelScene& s = select();
     const auto level = [&](int n) {
         return static_cast<eng::MenuItem*>(
-            s.getChildByTag(n + SelectLevelScene::kMenuTag)->getChildByTag(n + SelectLevelScene::kItemTag));
+            s.getChildByTag(n + porcamo::select_level::kMenuTag)->getChildByTag(n + porcamo::select_level::kItemTag));
     };
     eng::MenuItem* back = itemOf(s.backMenu);
     eng::MenuItem* next = itemOf(s.nextMenu);

@@ -201,7 +201,7 @@ TEST(TitleReplies, ForATitleThatWasLeftAreDropped) {
 // Every button of the title, and what a player would see of its one action.
 struct TitleButton {
     const char* name;
-    bool menuItem;  // a menu's item (else the title's own touch handling: the banner, the sound toggle)
+    bool menuItem;  // a menu's item (else the title's own touch handling: the banner)
     eng::Node* (*node)(TitleScene&);
 };
 const TitleButton kTitleButtons[] = {
@@ -209,7 +209,7 @@ const TitleButton kTitleButtons[] = {
     {"other_apps", true, [](TitleScene& t) -> eng::Node* { return t.osusumeItem; }},
     {"how_to_play", true, [](TitleScene& t) -> eng::Node* { return t.helpItem; }},
     {"share", true, [](TitleScene& t) -> eng::Node* { return t.twitterItem; }},
-    {"sound", false, [](TitleScene& t) -> eng::Node* { return t.musicToggle; }},
+    {"sound", true, [](TitleScene& t) -> eng::Node* { return t.musicToggle; }},
     {"banner", false, [](TitleScene& t) { return t.getChildByTag(title::kBannerTag); }},
 };
 
