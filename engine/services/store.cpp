@@ -154,7 +154,7 @@ void Store::close() {
     std::lock_guard lock(mutex_);
     if (inMemory_) writeKeptValues();
     closeLocked();
-    inMemory_ = false;
+    inMemory_ = false;  // closed for good: nobody is told, the listeners may be gone by now
     memory_.clear();
     unsaved_.clear();
 }
@@ -228,7 +228,7 @@ int Store::tryOpen(std::string& why) {
 
 bool Store::openLocked(const std::string& filePath) {
     closeLocked();
-    inMemory_ = false;
+    setInMemory(false);
     memory_.clear();
     unsaved_.clear();
     path_ = filePath.empty() ? files::writableDir() + "store.sqlite" : filePath;
@@ -272,10 +272,10 @@ void Store::recoverFromCorruption(const char* during) {
 
 void Store::keepInMemory(const std::string& why, std::map<std::string, int32_t> values) {
     closeLocked();
-    inMemory_ = true;
     for (const auto& [key, value] : values) memory_.emplace(key, value);  // changes already kept win
     log::error(kTag, "progress is not being saved: store " + path_ + " " + why +
                          "; changes are kept in memory until it can be written");
+    setInMemory(true);
 }
 
 void Store::keepChangesInMemory(const std::string& why, const std::vector<std::pair<std::string, int32_t>>& changes) {
@@ -306,11 +306,31 @@ bool Store::writeKeptValues() {
         closeLocked();
         return false;
     }
-    inMemory_ = false;
     memory_.clear();
     unsaved_.clear();
     log::write(log::Priority::Info, kTag, "store " + path_ + " is being saved again");
+    setInMemory(false);
     return true;
+}
+
+void Store::setInMemory(bool inMemory) {
+    if (inMemory_ == inMemory) return;
+    inMemory_ = inMemory;
+    // Over a copy: a listener's node may be freed by what it does.
+    const auto listeners = savingListeners_;
+    for (const auto& [id, listener] : listeners) listener(!inMemory);
+}
+
+int Store::addSavingListener(std::function<void(bool saving)> listener) {
+    std::lock_guard lock(mutex_);
+    const int id = nextListenerId_++;
+    savingListeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void Store::removeSavingListener(int id) {
+    std::lock_guard lock(mutex_);
+    savingListeners_.erase(id);
 }
 
 bool Store::isSaving() {

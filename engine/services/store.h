@@ -1,6 +1,7 @@
 // The persistent integer key-value store, on SQLite in the writable directory; durable and crash-safe.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,11 @@ public:
     void close();
     // False while changes are kept in memory only.
     bool isSaving();
+    // Called with the new state each time saving stops or starts again, on the thread whose write or open
+    // changed it (the game's are all on the main thread), inside the store's lock: a listener may read the
+    // store but must not add or remove listeners. The id removes it.
+    int addSavingListener(std::function<void(bool saving)> listener);
+    void removeSavingListener(int id);
 
     int32_t getIntegerForKey(const std::string& key, int32_t defaultValue = 0);
     void setIntegerForKey(const std::string& key, int32_t value);
@@ -72,12 +78,17 @@ private:
     // The file is fine but took no more writes: its values and these changes go on in memory.
     void keepChangesInMemory(const std::string& why, const std::vector<std::pair<std::string, int32_t>>& changes);
     bool writeKeptValues();
+    // Sets inMemory_ and tells the listeners when it changed.
+    void setInMemory(bool inMemory);
 
     // While the file cannot be written: every value (as read from the file, plus changes) and the keys
     // changed since, which the next successful write stores.
     bool inMemory_ = false;
     std::map<std::string, int32_t> memory_;
     std::set<std::string> unsaved_;
+
+    std::map<int, std::function<void(bool)>> savingListeners_;
+    int nextListenerId_ = 1;
 
     std::recursive_mutex mutex_;
     sqlite3* db_ = nullptr;

@@ -7,6 +7,7 @@
 #include "engine/render/sprite.h"
 #include "scenes/play/game_scene.h"
 #include "scenes/play/game_scene_button.h"
+#include "scenes/shared/save_notice.h"
 #include "state/common_item.h"
 
 using porcamo::play::addButton;
@@ -27,6 +28,8 @@ void GameScene::buildClearPanel() {
     auto plate = eng::Sprite::create("back/StageClear/Scoreback.png");
     scoreBack = plate.get();
     addChild(plate, 16);
+    // Just under the plate, sliding in with it: the stars on show may not survive a relaunch.
+    porcamo::addSaveNotice(*plate, {plate->getContentSize().width / 2, -20}, 1);
 
     auto levelText = eng::Label::createWithTTF(std::to_string(level), "Font/nikumaru.otf", 32);
     levelText->setTextColor({119, 92, 47});

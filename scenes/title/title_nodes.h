@@ -13,6 +13,7 @@ inline constexpr int kName = 3;
 inline constexpr int kBadge = 4;  // the new-release badge on the other-apps button
 inline constexpr int kHelp = 5;   // the how-to-play overlay's mask; its page and controls lie just above
 inline constexpr int kBanner = 100;
+inline constexpr int kSaveNotice = 110;  // over the banner and the pages
 }  // namespace z
 
 }  // namespace porcamo::title

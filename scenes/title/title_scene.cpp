@@ -11,6 +11,7 @@
 #include "engine/render/texture.h"
 #include "engine/services/audio.h"
 #include "online/native_launcher.h"
+#include "scenes/shared/save_notice.h"
 #include "scenes/shared/screen_layout.h"
 #include "state/common_item.h"
 #include "state/navigation.h"
@@ -115,6 +116,9 @@ bool TitleScene::init() {
     musicToggle =
         addButton(ci->soundOff == 0 ? "back/Title/music.png" : "back/Title/music_no.png", "", &TitleScene::tapSound);
     musicToggle->setPosition(w - 15 - musicToggle->getContentSize().width / 2, twitterItem->getPositionY());
+
+    // Along the top edge, over the banner and the pages: the first thing to read when saving has stopped.
+    porcamo::addSaveNotice(*this, {w / 2, h - 24}, z::kSaveNotice);
 
     help.build(*this, visibleSize, bottomMargin, topMargin, z::kHelp,
                {.mayTap = [this] { return !busy; },

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks the label font: "Font/nikumaru.otf" is a TrueType/OpenType font with its licence beside it, and
-its character map covers what the labels show (digits) and the Japanese and Latin text of our pictures.
+its character map covers what the labels show (digits, the save notice) and the Japanese and Latin text of
+our pictures.
 
 Usage: check_font.py ASSET_DIR"""
 import os
@@ -10,7 +11,9 @@ import sys
 # Labels show numbers; the pictures spell these words in the same font.
 NEEDED = ('0123456789/ ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz!?.,:-'
           'ポルカモレベルのこりネコをすべてにがそうステージクリアもういちどタイトルへつぎゲームあそびかた'
-          '一時停止星猫寿司次')
+          '一時停止星猫寿司次'
+          # the notice shown while progress cannot be saved (scenes/shared/save_notice.cpp), in ja and zh
+          '進行状況を保存できません当前无法保存数据')
 
 
 def cmap_codepoints(data):

@@ -362,6 +362,8 @@ TEST(Store, FullDiskKeepsTheFileAndTheNextFlushWritesWhatWasKept) {
 
         LogCapture log;
         Store store;
+        std::vector<bool> told;  // what a listener hears: saving stopped, then started again
+        const int listener = store.addSavingListener([&told](bool saving) { told.push_back(saving); });
         if (atOpen) {
             disk.fill();
             EXPECT_FALSE(store.open(file));
@@ -387,6 +389,8 @@ TEST(Store, FullDiskKeepsTheFileAndTheNextFlushWritesWhatWasKept) {
         disk.restore();
         store.flush();
         EXPECT_TRUE(store.isSaving());
+        EXPECT_EQ(told, (std::vector<bool>{false, true}));
+        store.removeSavingListener(listener);
         store.close();
         EXPECT_EQ(filesIn(disk.path()), (std::vector<std::string>{"store.sqlite"}));  // nothing set aside
         Store again;
