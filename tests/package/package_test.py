@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The Debian package as a player gets it: lintian finds no error in it; installed by dpkg into a fresh root,
-its menu entry and AppStream metadata validate, its icons are there in every size, `porcamo --help`,
+it wants no JVM, its menu entry and AppStream metadata validate, its icons are there in every size, `porcamo --help`,
 `--version` and a bad option answer; the menu entry's Exec line, run under Xvfb with a window manager and a
 stand-in xdg-open first on PATH, opens the Porcamo window with the title drawn (matching the headless
 capture of the title), saves under $XDG_DATA_HOME/porcamo, and "more games" asks xdg-open for the store page.
@@ -49,6 +49,11 @@ def remove(root):
 def check_files(deb, root):
     r = run(["lintian", "--fail-on", "error", deb], timeout=300)
     need(r.returncode == 0, "lintian reports errors:\n" + r.stdout + r.stderr)
+    # The Java host stays in the source tree: nothing the package needs is a JVM.
+    fields = run(["dpkg-deb", "-f", deb, "Depends", "Recommends"]).stdout
+    need(not any(w in fields for w in ("jre", "jdk", "java")), "the package wants a JVM: " + fields)
+    linked = run(["ldd", os.path.join(root, "usr/games/porcamo")]).stdout
+    need("libjvm" not in linked, "the launcher links the JVM:\n" + linked)
     desktop = os.path.join(root, "usr/share/applications/net.velkora.porcamo.desktop")
     r = run(["desktop-file-validate", desktop])
     need(r.returncode == 0 and not r.stdout.strip(), "desktop-file-validate: " + r.stdout + r.stderr)
