@@ -133,7 +133,8 @@ lib vorbis -I"$d/lib" -Wno-everything -- $(for f in mdct smallft block envelope 
   psy info floor1 floor0 res0 mapping0 registry codebook sharedbook lookup bitrate; do echo "$d/lib/$f.c"; done)
 lib vorbisfile -I"$d/lib" -Wno-everything -- "$d/lib/vorbisfile.c"
 
-# freetype: no harfbuzz, bzip2, brotli or PNG glyphs (our font is plain outlines); its own zlib for gzip fonts
+# freetype: no harfbuzz, bzip2, brotli or PNG glyphs (our font is plain outlines); gzip through our zlib (its
+# own copy of zlib would clash with it at the link)
 d=$(srcdir freetype)
 emcmake_flags=(-DCMAKE_TOOLCHAIN_FILE="$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake"
   # emcmake would add an emulator flag that breaks every configure check under Node 20.
@@ -141,7 +142,8 @@ emcmake_flags=(-DCMAKE_TOOLCHAIN_FILE="$(em-config EMSCRIPTEN_ROOT)/cmake/Module
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$pfx" -DCMAKE_PREFIX_PATH="$pfx"
   -DCMAKE_FIND_ROOT_PATH="$pfx" -DBUILD_SHARED_LIBS=OFF -DCMAKE_C_FLAGS=-sUSE_SDL=0)
 cmake -S "$d" -B "$work/build/freetype" "${emcmake_flags[@]}" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON \
-  -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_ZLIB=ON >"$work/freetype.log" 2>&1 ||
+  -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$pfx/lib/libz.a" \
+  -DZLIB_INCLUDE_DIR="$pfx/include" >"$work/freetype.log" 2>&1 ||
   { cat "$work/freetype.log" >&2; die "freetype configure failed"; }
 cmake --build "$work/build/freetype" -j"$jobs" --target install >>"$work/freetype.log" 2>&1 ||
   { cat "$work/freetype.log" >&2; die "freetype build failed"; }
