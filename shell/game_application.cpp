@@ -58,6 +58,6 @@ void GameApplication::applicationWillEnterForeground() {
     eng::Director::getInstance()->startAnimation();
     // Under the open pause menu the music stays paused until the player goes back to the game.
     const GameScene* game = GameScene::running();
-    const bool pausedInPlay = game && game->paused;
+    const bool pausedInPlay = game && game->paused();
     if (ci->soundOff == 0 && !pausedInPlay) eng::AudioEngine::getInstance()->resumeBackgroundMusic();
 }

@@ -47,7 +47,7 @@ void BM_FinalClearFrame(benchmark::State& state) {
     }
     game->loadLayoutForTesting(oneTapClear(), 5);
     session->tap(game->boardView().cellCentre(1, 0));
-    while (game->moveInProgress) session->advanceFrames(1);
+    while (game->moveInProgress()) session->advanceFrames(1);
     // From 3.5 s the first pieces have landed past the panel and most of the rest are on their way down.
     session->advance(3.5);
     if (state.range(2) != 0) {

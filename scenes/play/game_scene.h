@@ -14,6 +14,7 @@
 #include "engine/core/touch.h"
 #include "rules/move.h"
 #include "scenes/play/board_view.h"
+#include "scenes/play/play_phase.h"
 #include "scenes/play/play_tags.h"
 #include "scenes/shared/banner_fetcher.h"
 #include "scenes/shared/help_overlay.h"
@@ -44,6 +45,16 @@ public:
     // catches up with it as a move plays.
     const porcamo::rules::Play& play() const { return play_; }
     const porcamo::play::BoardView& boardView() const { return *boardView_; }
+    // What the scene is doing; the steps it took are checked against porcamo::play::phaseSteps().
+    porcamo::play::Phase phase() const { return phase_.now(); }
+    const porcamo::play::PhaseMachine& phases() const { return phase_; }
+    // The dump's flags, read from the phase and the parts.
+    bool moveInProgress() const;
+    bool inputLocked() const;
+    bool paused() const;
+    bool resultAnimating() const;
+    bool reviewShown() const { return review_ != ReviewWindow::Away; }
+    bool bannerShown() const { return bannerShown_; }
 
     void soundPlay(std::string path);
 
@@ -106,13 +117,6 @@ public:
     eng::Label* movesLabel = nullptr;
     eng::Label* catsFreedLabel = nullptr;
     eng::Label* catCountLabel = nullptr;
-    bool moveInProgress = false;
-    bool inputLocked = false;
-    bool buttonLocked = false;
-    bool paused = false;
-    bool skipNextTouch = false;
-    bool bannerShown = false;
-    bool leaving = false;
 
     // --- clear panel ---
     eng::Sprite* clearBack = nullptr;
@@ -126,8 +130,6 @@ public:
     eng::Menu* clearEndMenu = nullptr;
     eng::Menu* clearShareMenu = nullptr;
     eng::Menu* clearNextMenu = nullptr;
-    bool resultAnimating = false;
-    bool clearButtonLocked = false;
 
     // --- review prompt ---
     eng::Sprite* reviewWindow = nullptr;
@@ -135,7 +137,6 @@ public:
     eng::MenuItem* reviewNowItem = nullptr;
     eng::Menu* reviewLaterMenu = nullptr;
     eng::Menu* reviewNowMenu = nullptr;
-    bool reviewShown = false;
 
     // --- not cleared ---
     eng::Sprite* failMask = nullptr;
@@ -144,7 +145,6 @@ public:
     eng::MenuItem* failTitleItem = nullptr;
     eng::Menu* failRetryMenu = nullptr;
     eng::Menu* failTitleMenu = nullptr;
-    bool failAnimating = false;
 
     // --- pause menu (exists only while paused) ---
     eng::Menu* pauseBackMenu = nullptr;
@@ -155,6 +155,13 @@ public:
     std::mt19937 confettiRandom;
 
 private:
+    enum class ReviewWindow { Away, Up, Closing };
+
+    porcamo::play::PhaseMachine phase_{porcamo::play::Phase::Ready};
+    ReviewWindow review_ = ReviewWindow::Away;
+    bool bannerShown_ = false;
+    // The touch a button of the scene acted on reaches the scene's listener too; it must not act again there.
+    bool touchTakenByButton_ = false;
     porcamo::rules::Play play_;
     std::unique_ptr<porcamo::play::BoardView> boardView_;
     // Run once every piece of the last fall has landed (checked each frame).

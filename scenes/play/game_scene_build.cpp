@@ -101,17 +101,16 @@ bool GameScene::init() {
     buildReviewWindow();
     buildNotClearPanel();
 
-    inputLocked = false;
     if (!Progress::howToPlaySeen()) {
-        // Closed for good by its close button: the board is locked until then.
-        help.build(*this, visibleSize, bottomMargin, topMargin, 19,
-                   {.mayTap = [this] { return !buttonLocked; },
+        // Closed for good by its close button: the board waits until then.
+        help.build(*this, visibleSize, bottomMargin, topMargin, porcamo::play::z::kHelp,
+                   {.mayTap = [this] { return phase_.is(porcamo::play::Phase::HelpOpen); },
                     .closed =
                         [this] {
                             Progress::setHowToPlaySeen();
-                            inputLocked = false;
+                            phase_.go(porcamo::play::Phase::Ready);
                         }});
-        inputLocked = true;
+        phase_ = porcamo::play::PhaseMachine(porcamo::play::Phase::HelpOpen);
         help.open();
     }
 
@@ -123,14 +122,6 @@ bool GameScene::init() {
         audio->setEffectsVolume(1.0f);
     }
 
-    moveInProgress = false;
-    clearButtonLocked = false;
-    reviewShown = false;
-    bannerShown = false;
-    skipNextTouch = false;
-    failAnimating = false;
-    buttonLocked = false;
-    leaving = false;
     reviewDone = Progress::reviewDone();
     if (bannerEnabled) bannerFetcher.fetch(visibleSize);
     return true;

@@ -38,8 +38,7 @@ void GameScene::gameClear() {
     CommonItem* ci = CommonItem::sharedCommonItem();
     const float w = visibleSize.width;
     const float h = visibleSize.height;
-    inputLocked = true;
-    resultAnimating = true;
+    phase_.go(porcamo::play::Phase::Clearing);
     soundPlay("sound/ok1.ogg");
     if (ci->soundOff == 0) eng::AudioEngine::getInstance()->stopBackgroundMusic();
 
@@ -73,7 +72,7 @@ void GameScene::gameClear() {
                                      ? ClearVariant::Review
                                      : ClearVariant::Normal;
     if (variant == ClearVariant::Review) {
-        reviewShown = true;
+        review_ = ReviewWindow::Up;
         slideIn(reviewWindow);
         slideIn(reviewLaterMenu);
         slideIn(reviewNowMenu);
@@ -96,7 +95,8 @@ void GameScene::gameClear() {
         });
     }
 
-    after(kDropTime + kPanelDelay + kSlideTime + static_cast<double>(extraWait), [this] { resultAnimating = false; });
+    after(kDropTime + kPanelDelay + kSlideTime + static_cast<double>(extraWait),
+          [this] { phase_.go(porcamo::play::Phase::Cleared); });
 }
 
 // The best rating and the next level are saved together (all or none); the total follows the store.
@@ -136,7 +136,7 @@ void GameScene::revealStarsQuietly(int stars) {
 void GameScene::showBanner() {
     if (eng::Node* banner = getChildByTag(porcamo::play::kBannerTag)) {
         banner->setVisible(true);
-        bannerShown = true;
+        bannerShown_ = true;
     }
 }
 

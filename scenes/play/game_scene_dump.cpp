@@ -6,6 +6,42 @@
 #include "scenes/play/game_scene.h"
 #include "state/running_layer.h"
 
+namespace {
+
+using porcamo::play::Phase;
+
+// While leaving, the flags stay as the phase that was left showed them.
+Phase shownPhase(const porcamo::play::PhaseMachine& phase) {
+    return phase.is(Phase::Leaving) ? phase.before() : phase.now();
+}
+
+}  // namespace
+
+bool GameScene::moveInProgress() const { return phase_.is(Phase::Moving); }
+
+bool GameScene::inputLocked() const {
+    switch (shownPhase(phase_)) {
+        case Phase::Ready:
+        case Phase::Moving:
+        case Phase::Paused:
+        case Phase::Leaving:
+            return false;
+        case Phase::HelpOpen:
+        case Phase::Clearing:
+        case Phase::Cleared:
+        case Phase::Sharing:
+        case Phase::Advancing:
+        case Phase::NotClearing:
+        case Phase::NotCleared:
+            return true;
+    }
+    return true;
+}
+
+bool GameScene::paused() const { return shownPhase(phase_) == Phase::Paused; }
+
+bool GameScene::resultAnimating() const { return phase_.is(Phase::Clearing); }
+
 GameScene* GameScene::running() { return porcamo::runningLayer<GameScene>(); }
 
 nlohmann::json GameScene::dumpState() const {
@@ -23,12 +59,13 @@ nlohmann::json GameScene::dumpState() const {
         {"piecesLeft", play_.piecesLeft},
         {"totalStars", totalStars},
         {"cells", cells},
-        {"moveInProgress", moveInProgress},
-        {"inputLocked", inputLocked},
-        {"paused", paused},
-        {"resultAnimating", resultAnimating},
-        {"reviewShown", reviewShown},
-        {"bannerShown", bannerShown},
+        {"phase", porcamo::play::phaseName(phase_.now())},
+        {"moveInProgress", moveInProgress()},
+        {"inputLocked", inputLocked()},
+        {"paused", paused()},
+        {"resultAnimating", resultAnimating()},
+        {"reviewShown", reviewShown()},
+        {"bannerShown", bannerShown()},
     };
 }
 

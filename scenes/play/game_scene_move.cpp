@@ -18,7 +18,7 @@ int escapedIn(const rules::CatCheck& check) { return static_cast<int>(check.esca
 }  // namespace
 
 void GameScene::playMove(const Trace& trace, int code) {
-    moveInProgress = true;
+    phase_.go(porcamo::play::Phase::Moving);
     // The rules have counted the whole move already; the kittens and the label count from before it.
     const int freedBefore =
         std::accumulate(trace->checks.begin(), trace->checks.end(), play_.catsFreed,
@@ -72,7 +72,6 @@ void GameScene::endMove(const Trace& trace, std::size_t index, int freedBefore) 
         checkCats(trace, index + 1, freedBefore);
         return;
     }
-    moveInProgress = false;
     switch (trace->end) {
         case rules::MoveEnd::Cleared:
             gameClear();
@@ -82,6 +81,7 @@ void GameScene::endMove(const Trace& trace, std::size_t index, int freedBefore) 
             gameNotClear(rules::notClearReason(trace->end));
             break;
         case rules::MoveEnd::Playing:
+            phase_.go(porcamo::play::Phase::Ready);
             break;
     }
 }

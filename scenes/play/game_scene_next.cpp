@@ -17,6 +17,7 @@
 namespace {
 
 using HostBridge::NativeLauncher;
+using porcamo::play::Phase;
 
 constexpr double kPanelOutTime = 0.8;
 
@@ -33,16 +34,15 @@ int starsToMoveOnTo(int level) {
 }  // namespace
 
 void GameScene::tapNextStage(eng::Node*) {
-    if (clearButtonLocked || reviewShown || resultAnimating || leaving) return;
+    if (!phase_.is(Phase::Cleared) || reviewShown()) return;
     if (level >= Progress::kLevels) return;  // the last level has no next button
-    clearButtonLocked = true;
     soundPlay("sound/button1.ogg");
     soundPlay("sound/open.ogg");
     NativeLauncher::visibleBanner();
     NativeLauncher::disableRect();
     if (getChildByTag(porcamo::play::kBannerTag)) {
         removeChildByTag(porcamo::play::kBannerTag);
-        bannerShown = false;
+        bannerShown_ = false;
     }
 
     CommonItem* ci = CommonItem::sharedCommonItem();
@@ -51,15 +51,17 @@ void GameScene::tapNextStage(eng::Node*) {
     if (totalStars < starsToMoveOnTo(level)) {
         stopMusic();
         // Late banner replies must not reach a scene on its way out.
-        leaving = true;
+        phase_.go(Phase::Leaving);
         // Level selection shows the player the page's lock; should it fail to build, the title.
         if (Navigation::toSelectLevel() || Navigation::toTitle()) return;
         // Neither could be built (logged): stay on the panel, as it was.
         ci->level -= 1;
         level = ci->level;
-        leaving = clearButtonLocked = false;
+        phase_.go(Phase::Cleared);
         return;
     }
+
+    phase_.go(Phase::Advancing);
 
     levelLabel->setString(std::to_string(level));
     restartLevel();
@@ -70,8 +72,7 @@ void GameScene::tapNextStage(eng::Node*) {
         eng::CallFunc::create([this] {
             NativeLauncher::disableRect();
             clearLevelLabel->setString(std::to_string(level));
-            clearButtonLocked = false;
-            inputLocked = false;
+            phase_.go(Phase::Ready);
         }),
     }));
     eng::Node* const panel[] = {clearEndMenu,    clearNextMenu, clearShareMenu, scoreBack,
@@ -95,40 +96,36 @@ void GameScene::restartLevel() {
 }
 
 void GameScene::tapEnd(eng::Node*) {
-    // Also waits while next is laying out the next level here (clearButtonLocked):
-    // a second finger on this button must not take that level away.
-    if (reviewShown || resultAnimating || buttonLocked || clearButtonLocked || leaving) return;
-    buttonLocked = true;
+    // Only on the panel at rest: while next is laying out the next level here (advancing), a second finger
+    // on this button must not take that level away.
+    if (!phase_.is(Phase::Cleared) || reviewShown()) return;
     soundPlay("sound/button1.ogg");
     NativeLauncher::visibleBanner();
     NativeLauncher::disableRect();
     stopMusic();
-    leaving = true;
-    if (!Navigation::toTitle()) buttonLocked = leaving = false;
+    phase_.go(Phase::Leaving);
+    if (!Navigation::toTitle()) phase_.go(Phase::Cleared);
 }
 
 void GameScene::tapTitle(eng::Node*) {
-    if (buttonLocked || leaving) return;
-    buttonLocked = true;
+    if (!phase_.is(Phase::Paused)) return;
     soundPlay("sound/button1.ogg");
     stopMusic();
     NativeLauncher::disableRect();
-    leaving = true;
-    if (!Navigation::toTitle()) buttonLocked = leaving = false;
+    phase_.go(Phase::Leaving);
+    if (!Navigation::toTitle()) phase_.go(Phase::Paused);
 }
 
 void GameScene::tapRetry(eng::Node*) {
-    if (buttonLocked || leaving || !paused) return;
-    buttonLocked = true;
+    if (!phase_.is(Phase::Paused)) return;
     soundPlay("sound/button1.ogg");
     restartLevel();
     stopTap();
-    buttonLocked = false;
 }
 
 // Also reached by the back key, which shares the button's guard: a second close must not open the menu.
 void GameScene::tapBackGame(eng::Node*) {
-    if (!paused) return;
+    if (!phase_.is(Phase::Paused)) return;
     soundPlay("sound/button1.ogg");
     stopTap();
 }

@@ -11,8 +11,7 @@
 #include "state/navigation.h"
 
 void GameScene::gameNotClear(int reason) {
-    inputLocked = true;
-    failAnimating = true;
+    phase_.go(porcamo::play::Phase::NotClearing);
     soundPlay("sound/ng1.ogg");
     after(2.0, [this] { soundPlay("sound/ng2.ogg"); });
     CommonItem* ci = CommonItem::sharedCommonItem();
@@ -26,26 +25,26 @@ void GameScene::gameNotClear(int reason) {
                            ".png");
     failSprite->runAction(eng::sequence({
         eng::EaseBounceOut::create(eng::MoveBy::create(3.0, {0, -h})),
-        eng::CallFunc::create([this] { failAnimating = false; }),
+        eng::CallFunc::create([this] { phase_.go(porcamo::play::Phase::NotCleared); }),
     }));
     failRetryMenu->runAction(eng::EaseBounceOut::create(eng::MoveBy::create(3.0, {0, -h})));
     failTitleMenu->runAction(eng::EaseBounceOut::create(eng::MoveBy::create(3.0, {0, -h})));
 }
 
-// Both ways out set `leaving` and honour it: two fingers on both buttons in one event (or two events before
-// the next frame) must not build two scenes, the later of which would replace the earlier with the wrong
-// sceneId and with the game music started by a play scene that never shows.
+// Both ways out leave the not-cleared phase at once: two fingers on both buttons in one event (or two events
+// before the next frame) must not build two scenes, the later of which would replace the earlier with the
+// wrong sceneId and with the game music started by a play scene that never shows.
 void GameScene::tapNGRetry(eng::Node*) {
-    if (failAnimating || leaving) return;
+    if (!phase_.is(porcamo::play::Phase::NotCleared)) return;
     soundPlay("sound/button1.ogg");
-    // Banner replies still in flight for this scene must not reach it.
-    leaving = true;
+    // Banner replies still in flight for this scene must not reach it (they ask the phase).
+    phase_.go(porcamo::play::Phase::Leaving);
     Navigation::toLevel(level);
 }
 
 void GameScene::tapNGTitle(eng::Node*) {
-    if (failAnimating || leaving) return;
+    if (!phase_.is(porcamo::play::Phase::NotCleared)) return;
     soundPlay("sound/button1.ogg");
-    leaving = true;
+    phase_.go(porcamo::play::Phase::Leaving);
     Navigation::toTitle();
 }

@@ -19,25 +19,28 @@ constexpr int kWindowTag = 6;
 }  // namespace
 
 using porcamo::play::addButton;
+using porcamo::play::Phase;
 
 void GameScene::tapStop(eng::Node*) {
     // After a clear the banner sits where the player looks: the button leads to its link.
-    if (bannerShown && !reviewShown && getChildByTag(porcamo::play::kBannerTag)) {
+    if (bannerShown_ && !reviewShown() && getChildByTag(porcamo::play::kBannerTag)) {
         soundPlay("sound/button1.ogg");
         openBannerLink();
+        // Where the banner lies over the button, the same touch also reaches the banner's own tap.
+        touchTakenByButton_ = true;
         return;
     }
-    if (inputLocked || moveInProgress) return;
+    if (!phase_.is(Phase::Ready) && !phase_.is(Phase::Paused)) return;
     soundPlay("sound/button1.ogg");
     stopTap();
 }
 
 void GameScene::stopTap() {
-    if (inputLocked || moveInProgress) return;
+    if (!phase_.is(Phase::Ready) && !phase_.is(Phase::Paused)) return;
     const float w = visibleSize.width;
     const float h = visibleSize.height;
     const bool soundOn = CommonItem::sharedCommonItem()->soundOff == 0;
-    if (paused) {
+    if (phase_.is(Phase::Paused)) {
         resume();
         for (const auto& child : getChildren()) child->resume();
         removeChildByTag(kWindowTag);
@@ -46,8 +49,8 @@ void GameScene::stopTap() {
         pauseBackMenu = pauseGiveUpMenu = pauseRetryMenu = nullptr;
         if (soundOn) eng::AudioEngine::getInstance()->resumeBackgroundMusic();
         // The touch that pressed the closing button also ends on the board: it must not eat a group there.
-        skipNextTouch = true;
-        paused = false;
+        touchTakenByButton_ = true;
+        phase_.go(Phase::Ready);
         return;
     }
 
@@ -76,18 +79,18 @@ void GameScene::stopTap() {
     pauseGiveUpMenu = addButton(this, giveUp, 14);
 
     if (soundOn) eng::AudioEngine::getInstance()->pauseBackgroundMusic();
-    paused = true;
+    phase_.go(Phase::Paused);
 }
 
 // The back key stands for the pause button while playing and for back to game while paused. It presses no
 // button on the board, so the closing leaves the player's next touch alone.
 void GameScene::onBackKey() {
-    if (paused) {
+    if (phase_.is(Phase::Paused)) {
         tapBackGame(nullptr);
-        skipNextTouch = false;
+        touchTakenByButton_ = false;
         return;
     }
-    if (inputLocked || moveInProgress) return;
+    if (!phase_.is(Phase::Ready)) return;
     soundPlay("sound/button1.ogg");
     stopTap();
 }

@@ -3,6 +3,8 @@
 #include "scenes/play/game_scene.h"
 #include "state/common_item.h"
 
-bool GameScene::promotionReplyWanted() const { return CommonItem::sharedCommonItem()->sceneId == 2 && !leaving; }
+bool GameScene::promotionReplyWanted() const {
+    return CommonItem::sharedCommonItem()->sceneId == 2 && !phase_.is(porcamo::play::Phase::Leaving);
+}
 
 void GameScene::openBannerLink() { bannerFetcher.openLink(); }

@@ -8,9 +8,9 @@
 #include "state/common_item.h"
 #include "state/progress.h"
 
+// The window takes one tap, once the presentation is over.
 void GameScene::tapReview(eng::Node*) {
-    if (clearButtonLocked || resultAnimating || !reviewShown) return;
-    clearButtonLocked = true;
+    if (!phase_.is(porcamo::play::Phase::Cleared) || review_ != ReviewWindow::Up) return;
     Progress::setReviewDone();
     reviewDone = 1;
     soundPlay("sound/button1.ogg");
@@ -19,19 +19,18 @@ void GameScene::tapReview(eng::Node*) {
 }
 
 void GameScene::tapReviewAfter(eng::Node*) {
-    if (clearButtonLocked || resultAnimating || !reviewShown) return;
-    clearButtonLocked = true;
+    if (!phase_.is(porcamo::play::Phase::Cleared) || review_ != ReviewWindow::Up) return;
     afterReviewWin();
 }
 
 void GameScene::afterReviewWin() {
+    review_ = ReviewWindow::Closing;
     const float w = visibleSize.width;
     auto slideOut = [w] { return eng::EaseExponentialInOut::create(eng::MoveBy::create(0.8, {w, 0})); };
     reviewWindow->runAction(eng::sequence({
         slideOut(),
         eng::CallFunc::create([this] {
-            reviewShown = false;
-            clearButtonLocked = false;
+            review_ = ReviewWindow::Away;
             HostBridge::NativeLauncher::visibleRect();
         }),
     }));

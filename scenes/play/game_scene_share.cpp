@@ -10,8 +10,8 @@
 #include "state/common_item.h"
 
 void GameScene::tapTwetter(eng::Node*) {
-    if (clearButtonLocked || reviewShown || resultAnimating) return;
-    clearButtonLocked = true;
+    if (!phase_.is(porcamo::play::Phase::Cleared) || reviewShown()) return;
+    phase_.go(porcamo::play::Phase::Sharing);
     // The capture completes after this frame is drawn; a scene replaced by then gets no call.
     std::weak_ptr<eng::Node> self = weak_from_this();
     eng::image::captureScreen(
@@ -23,10 +23,12 @@ void GameScene::tapTwetter(eng::Node*) {
 }
 
 void GameScene::afterCaptured(bool succeeded, std::string outputFile) {
+    // A completion for a share that is already over (its failure was told first) opens nothing.
+    if (!phase_.is(porcamo::play::Phase::Sharing)) return;
     if (succeeded) {
         const CommonItem* ci = CommonItem::sharedCommonItem();
         const std::string text = porcamo::online::clearShareText(ci->imageLanguage, level, ci->tweetUrl);
         HostBridge::NativeLauncher::openTweetDialog(text.c_str(), outputFile.c_str());
     }
-    clearButtonLocked = false;
+    phase_.go(porcamo::play::Phase::Cleared);
 }

@@ -1,5 +1,6 @@
 // A touch on the board: the hit test, and the move the rules play for it, handed to the move's timeline.
 #include <memory>
+#include <utility>
 
 #include "scenes/play/game_scene.h"
 #include "scenes/play/play_tags.h"
@@ -7,16 +8,16 @@
 namespace rules = porcamo::rules;
 
 void GameScene::onTouchesEnded(const std::vector<eng::Touch>& touches) {
-    if ((inputLocked && !bannerShown) || paused || moveInProgress) return;
-    if (skipNextTouch) {
-        skipNextTouch = false;
-        return;
-    }
+    using porcamo::play::Phase;
+    if (std::exchange(touchTakenByButton_, false)) return;
+    const bool onBanner =
+        bannerShown_ && (phase_.is(Phase::Clearing) || phase_.is(Phase::Cleared) || phase_.is(Phase::Sharing));
+    if (!onBanner && !phase_.is(Phase::Ready)) return;
     for (const eng::Touch& touch : touches) {
         const eng::Vec2 point = convertToNodeSpace(touch.getLocation());
-        if (bannerShown) {
+        if (onBanner) {
             eng::Node* banner = getChildByTag(porcamo::play::kBannerTag);
-            if (!reviewShown && banner && banner->getBoundingBox().containsPoint(point)) {
+            if (!reviewShown() && banner && banner->getBoundingBox().containsPoint(point)) {
                 soundPlay("sound/button1.ogg");
                 openBannerLink();
                 return;

@@ -55,7 +55,7 @@ double clearNow(PlaySession& play, int extra) {
     play.tapCell(1, 0);
     EXPECT_TRUE(play.settle());
     const double t0 = play.time();
-    EXPECT_TRUE(play.game().resultAnimating);
+    EXPECT_TRUE(play.game().resultAnimating());
     if (CommonItem::sharedCommonItem()->soundOff == 0) expectTimesNear(play.effectTimes("sound/ok1.ogg"), {t0});
     return t0;
 }
@@ -88,8 +88,8 @@ TEST(ClearPresentation, ThreeStarTimelineAndButtonsThatWaitForIt) {
     const double t0 = clearNow(play, 0);
     const std::vector<std::string> ops = play.audioOps();
     EXPECT_NE(std::find(ops.begin(), ops.end(), "stopBackgroundMusic"), ops.end());
-    EXPECT_TRUE(game.inputLocked);
-    EXPECT_TRUE(game.resultAnimating);
+    EXPECT_TRUE(game.inputLocked());
+    EXPECT_TRUE(game.resultAnimating());
 
     auto picture = [&]() -> eng::Sprite* {
         for (const auto& child : game.getChildren())
@@ -115,9 +115,9 @@ TEST(ClearPresentation, ThreeStarTimelineAndButtonsThatWaitForIt) {
     play.tap(next);
     play.tap(end);
     EXPECT_EQ(play.effectTimes("sound/button1.ogg").size(), 0u);
-    EXPECT_TRUE(game.resultAnimating);
+    EXPECT_TRUE(game.resultAnimating());
     play.advance(t0 + 5.2 + kFrame - play.time());
-    EXPECT_FALSE(game.resultAnimating);
+    EXPECT_FALSE(game.resultAnimating());
 
     expectTimes(musicTimes(play, "sound/ok2.ogg", false), {t0 + 0.5}, "ok2 music");
     expectTimes(play.effectTimes("sound/close.ogg"), {t0 + 2.8}, "close sound");
@@ -142,9 +142,9 @@ TEST(ClearPresentation, FewerStarsSpinFewerAndFreeTheButtonsSooner) {
         GameScene& game = play.game();
         const double t0 = clearNow(play, c.extra);
         play.advance(t0 + c.free - kFrame - play.time());
-        EXPECT_TRUE(game.resultAnimating);
+        EXPECT_TRUE(game.resultAnimating());
         play.advance(2 * kFrame);
-        EXPECT_FALSE(game.resultAnimating);
+        EXPECT_FALSE(game.resultAnimating());
         EXPECT_EQ(play.effectTimes("sound/star.ogg").size(), static_cast<size_t>(c.stars));
         for (int k = 0; k < 3; ++k) EXPECT_EQ(game.starMark[k]->isVisible(), k < c.stars) << k;
     }
@@ -157,7 +157,7 @@ TEST(ClearPresentation, SoundOffPlaysNothingAndLeavesTheMusicAlone) {
     const double t0 = clearNow(play, 0);
     play.advance(t0 + 5.3 - play.time());
     EXPECT_EQ(play.audioOps(), std::vector<std::string>{});
-    EXPECT_FALSE(play.game().resultAnimating);
+    EXPECT_FALSE(play.game().resultAnimating());
     EXPECT_EQ(hostTimes(play, "onVisibleRect").size(), 1u);
 }
 
@@ -210,12 +210,12 @@ TEST_P(NextStage, PlaysTheNextLevelInPlaceOrSendsThePlayerToChoose) {
     EXPECT_EQ(game->catCountLabel->getString(), std::to_string(game->play().catCount));
     for (int x = 0; x < 9; ++x)
         for (int y = 0; y < 9; ++y) EXPECT_EQ(game->play().board.at(x, y), levels::layout(index)[(8 - y) * 9 + x]);
-    EXPECT_TRUE(game->inputLocked) << "the board waits for the panel to leave";
+    EXPECT_TRUE(game->inputLocked()) << "the board waits for the panel to leave";
     for (eng::Sprite* mark : game->starMark) EXPECT_FALSE(mark->isVisible());
 
     play.advance(0.8 + kFrame);
-    EXPECT_FALSE(game->inputLocked);
-    EXPECT_FALSE(game->clearButtonLocked);
+    EXPECT_FALSE(game->inputLocked());
+    EXPECT_EQ(game->phase(), play::Phase::Ready);
     EXPECT_EQ(game->clearLevelLabel->getString(), std::to_string(c.level + 1));
     EXPECT_NEAR(game->clearBack->getPositionX(), w / 2 + w, 0.01) << "back on its build place";
     EXPECT_NEAR(itemPoint(game->clearNextMenu, game->clearNextItem).x, w / 2 + 120 + w, 0.01);
@@ -316,7 +316,7 @@ TEST(ClearPanel, NextThenBackToTheTitleInOneEventPlaysTheNextLevel) {
     EXPECT_EQ(play.dump()["scene"], "GameScene");
     EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 2);
     EXPECT_EQ(play.game().level, 2);
-    EXPECT_FALSE(play.game().inputLocked);
+    EXPECT_FALSE(play.game().inputLocked());
     EXPECT_EQ(play.effectTimes("sound/button1.ogg").size(), 1u);
     EXPECT_EQ(hostTimes(play, "onVisibleBanner").size(), 1u);
 }
@@ -354,7 +354,7 @@ TEST(FinalClear, ConfettiOfAllColoursFallsAfterTheFirstSecondAndIsGoneBy12AndAHa
         EXPECT_LE(a->getPositionX(), 359);
     }
     play.advance(t0 + 5.3 - play.time());
-    EXPECT_FALSE(game.resultAnimating);
+    EXPECT_FALSE(game.resultAnimating());
     EXPECT_NEAR(itemPoint(game.clearNextMenu, game.clearNextItem).x, w / 2 + 120 + w, 0.01) << "no next button";
     play.tap({w / 2 + 120, itemPoint(game.clearNextMenu, game.clearNextItem).y});
     EXPECT_EQ(CommonItem::sharedCommonItem()->level, 100);

@@ -127,7 +127,7 @@ TEST(FirstPlay, OpensTheRulesOverTheBoardUntilTheyAreClosed) {
     options.stored.clear();
     PlaySession play(options);
     GameScene& game = play.game();
-    EXPECT_TRUE(game.inputLocked);
+    EXPECT_TRUE(game.inputLocked());
     play.advance(0.2);
     play.tapCell(6, 8);
     play.advance(1.0);
@@ -136,7 +136,7 @@ TEST(FirstPlay, OpensTheRulesOverTheBoardUntilTheyAreClosed) {
     ASSERT_NE(game.help.closeMenu(), nullptr);
     const eng::Vec2 close = game.help.closeMenu()->getChildren().front()->getPosition();
     play.tap(close);
-    EXPECT_FALSE(game.inputLocked);
+    EXPECT_FALSE(game.inputLocked());
     EXPECT_EQ(eng::Store::getInstance()->getIntegerForKey("UDHOWTOPLAY", 0), 1);
     play.tapCell(6, 8);
     ASSERT_TRUE(play.settle());

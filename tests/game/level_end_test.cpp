@@ -10,10 +10,10 @@
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "levels/level_data.h"
+#include "solver/search.h"
 #include "state/common_item.h"
 #include "support/boards.h"
 #include "support/play_session.h"
-#include "solver/search.h"
 
 namespace porcamo::test {
 namespace {
@@ -46,7 +46,7 @@ TEST_P(NotCleared, DropsTheNoticeOfTheReasonAndLeadsOn) {
     play.tapCell(5, 8);
     ASSERT_TRUE(play.settle());
     play.advanceFrames(1);
-    ASSERT_TRUE(game->inputLocked) << "the level has ended";
+    ASSERT_TRUE(game->inputLocked()) << "the level has ended";
     EXPECT_EQ(game->failSprite->getImagePath(), loss.notice);
     const std::vector<double> ng1 = play.effectTimes("sound/ng1.ogg");
     ASSERT_EQ(ng1.size(), 1u);
@@ -90,7 +90,7 @@ TEST_P(NotCleared, DropsTheNoticeOfTheReasonAndLeadsOn) {
     EXPECT_NE(&again, game);
     EXPECT_EQ(again.level, 1);
     EXPECT_EQ(again.play().movesLeft, 8);
-    EXPECT_FALSE(again.inputLocked);
+    EXPECT_FALSE(again.inputLocked());
     for (int x = 0; x < 9; ++x)
         for (int y = 0; y < 9; ++y) EXPECT_EQ(again.play().board.at(x, y), levels::layout(0)[(8 - y) * 9 + x]);
     EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 2);
@@ -114,7 +114,7 @@ TEST(NotClearedButtons, BothInOneEventLeaveOnceForTheFirst) {
     play.tapCell(5, 8);
     ASSERT_TRUE(play.settle());
     play.advance(3.1);
-    ASSERT_FALSE(game->failAnimating);
+    ASSERT_EQ(game->phase(), play::Phase::NotCleared);
     const eng::Vec2 retry = game->failRetryMenu->convertToWorldSpace(game->failRetryItem->getPosition());
     const eng::Vec2 title = game->failTitleMenu->convertToWorldSpace(game->failTitleItem->getPosition());
     play.forget();
@@ -135,9 +135,9 @@ TEST(Clear, AWinningLineOfLevel1PlayedTapByTapReachesTheClear) {
     PlaySession play;
     GameScene& game = play.game();
     for (size_t i = 0; i < report.winning.size(); ++i) {
-        ASSERT_FALSE(game.inputLocked) << "the level ended early, before tap " << i;
+        ASSERT_FALSE(game.inputLocked()) << "the level ended early, before tap " << i;
         play.tapCell(report.winning[i].x, report.winning[i].y);
-        ASSERT_TRUE(game.moveInProgress) << "tap " << i << " was not taken";
+        ASSERT_TRUE(game.moveInProgress()) << "tap " << i << " was not taken";
         ASSERT_TRUE(play.settle());
         SCOPED_TRACE("after tap " + std::to_string(i));
         expectBoardAtRest(game);
@@ -145,7 +145,7 @@ TEST(Clear, AWinningLineOfLevel1PlayedTapByTapReachesTheClear) {
     }
     play.advanceFrames(1);
     EXPECT_EQ(game.play().catsFreed, game.play().catCount);
-    EXPECT_TRUE(game.inputLocked);
+    EXPECT_TRUE(game.inputLocked());
     bool cleared = false;
     for (const auto& line : play.recorded("log"))
         cleared |= line["tag"] == "game" && line["text"].get<std::string>().rfind("stage clear", 0) == 0;

@@ -104,7 +104,7 @@ TEST(MoveTimeline, EatFallShiftAndCountAtTheirTimes) {
     expectAt(counted, slides[0] + 0.4, "move counted");
     EXPECT_EQ(play.effectTimes("sound/nekoget.ogg").size(), 0u);
 
-    EXPECT_FALSE(game.moveInProgress);
+    EXPECT_FALSE(game.moveInProgress());
     EXPECT_EQ(game.play().piecesLeft, 71);
     expectBoardAtRest(game);
 }
@@ -146,7 +146,7 @@ TEST(CatEscape, HopWalkKittenAndTheCatThatLandsInTheSecondFallStays) {
     play.tapCell(3, 0);
     double check = -1, hopped = -1, gone = -1, secondFall = -1, kitten = -1;
     MovementLog catMoves;
-    while (!(kitten > 0 && !game.moveInProgress) && play.time() < 10) {
+    while (!(kitten > 0 && !game.moveInProgress()) && play.time() < 10) {
         play.advanceFrames(1);
         const double t = frameStart(play);
         if (check < 0 && !play.effectTimes("sound/nekoget.ogg").empty()) {
@@ -232,7 +232,7 @@ TEST(CatEscape, TheLastCatOnTheExitAfterTheLastMoveWalksOffAndClears) {
     EXPECT_EQ(game.catsFreedLabel->getString(), "2");
     EXPECT_EQ(game.movesLabel->getString(), "0");
     EXPECT_EQ(game.play().end, rules::MoveEnd::Cleared);
-    EXPECT_TRUE(game.resultAnimating);
+    EXPECT_TRUE(game.resultAnimating());
     play.advance(1.6);
     EXPECT_NE(game.getChildByTag(751), nullptr) << "its kitten";
 }

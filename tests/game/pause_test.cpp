@@ -10,10 +10,10 @@
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "levels/level_data.h"
+#include "solver/search.h"
 #include "state/common_item.h"
 #include "support/boards.h"
 #include "support/play_session.h"
-#include "solver/search.h"
 
 namespace porcamo::test {
 namespace {
@@ -48,12 +48,12 @@ TEST(Pause, OpensOnlyOnAnIdleBoardOfALevelInPlay) {
         PlaySession play;
         play.loadBoard(kTwoCats, 5);
         play.tapCell(5, 8);
-        ASSERT_TRUE(play.game().moveInProgress);
+        ASSERT_TRUE(play.game().moveInProgress());
         play.advance(0.3);
         play.tap(pauseButton(play.game()));
         ASSERT_TRUE(play.settle());
         play.advanceFrames(1);
-        EXPECT_FALSE(play.game().paused);
+        EXPECT_FALSE(play.game().paused());
         EXPECT_EQ(play.game().getChildByTag(6), nullptr);
     }
     {
@@ -64,17 +64,17 @@ TEST(Pause, OpensOnlyOnAnIdleBoardOfALevelInPlay) {
         ASSERT_TRUE(play.settle());
         play.advance(3.5);
         play.tap(pauseButton(play.game()));
-        EXPECT_FALSE(play.game().paused);
+        EXPECT_FALSE(play.game().paused());
     }
     {
         SCOPED_TRACE("under the how-to-play overlay");
         PlayOptions options;
         options.stored = {};
         PlaySession play(options);
-        ASSERT_TRUE(play.game().inputLocked);
+        ASSERT_TRUE(play.game().inputLocked());
         play.tap(pauseButton(play.game()));
         play.session().back();
-        EXPECT_FALSE(play.game().paused);
+        EXPECT_FALSE(play.game().paused());
     }
 }
 
@@ -84,7 +84,7 @@ TEST(Pause, OpenMenuFreezesTheSceneAndTakesOnlyItsOwnButtons) {
     play.loadBoard(kAllOnes, 5);
     play.forget();
     play.tap(pauseButton(game));
-    ASSERT_TRUE(game.paused);
+    ASSERT_TRUE(game.paused());
     eng::Node* window = game.getChildByTag(6);
     ASSERT_NE(window, nullptr);
     auto* windowSprite = dynamic_cast<eng::Sprite*>(window);
@@ -111,8 +111,8 @@ TEST(Pause, OpenMenuFreezesTheSceneAndTakesOnlyItsOwnButtons) {
     // The board and the pause button take nothing while the menu is open.
     play.tapCell(4, 4);
     play.tap(pauseButton(game));
-    EXPECT_FALSE(game.moveInProgress);
-    EXPECT_TRUE(game.paused);
+    EXPECT_FALSE(game.moveInProgress());
+    EXPECT_TRUE(game.paused());
     EXPECT_EQ(game.play().piecesLeft, 81);
 }
 
@@ -135,10 +135,10 @@ TEST(Pause, BackToGameResumesWithoutEatingTheGroupUnderTheFinger) {
     play.forget();
 
     play.tap(back);
-    EXPECT_FALSE(game.paused);
+    EXPECT_FALSE(game.paused());
     EXPECT_EQ(game.getChildByTag(6), nullptr);
     EXPECT_EQ(game.pauseBackMenu, nullptr);
-    EXPECT_FALSE(game.moveInProgress) << "the closing touch ate the group under it";
+    EXPECT_FALSE(game.moveInProgress()) << "the closing touch ate the group under it";
     EXPECT_EQ(game.play().piecesLeft, 81);
     for (const auto& child : game.getChildren()) EXPECT_FALSE(child->isPaused());
     const std::vector<std::string> ops = play.audioOps();
@@ -147,7 +147,7 @@ TEST(Pause, BackToGameResumesWithoutEatingTheGroupUnderTheFinger) {
 
     // The next touch plays.
     play.tap(back);
-    EXPECT_TRUE(game.moveInProgress);
+    EXPECT_TRUE(game.moveInProgress());
 }
 
 TEST(Pause, RetryLaysOutTheWholeLevelAgainAndCloses) {
@@ -161,12 +161,12 @@ TEST(Pause, RetryLaysOutTheWholeLevelAgainAndCloses) {
     ASSERT_LT(game.play().piecesLeft, 81);
 
     play.tap(pauseButton(game));
-    ASSERT_TRUE(game.paused);
+    ASSERT_TRUE(game.paused());
     play.forget();
     const PauseMenu menu = pauseMenu(game);
     play.tap(menu.retry);
-    EXPECT_FALSE(game.paused);
-    EXPECT_FALSE(game.buttonLocked);
+    EXPECT_FALSE(game.paused());
+    EXPECT_EQ(game.phase(), play::Phase::Ready);
     EXPECT_EQ(game.play().movesLeft, levels::moveLimit(0));
     EXPECT_EQ(game.movesLabel->getString(), std::to_string(levels::moveLimit(0)));
     EXPECT_EQ(game.play().catsFreed, 0);
@@ -196,9 +196,9 @@ TEST(Pause, RetryRightAfterAnEscapeBringsUpNoKittenOfTheOldPlay) {
     ASSERT_EQ(game.getChildByTag(750), nullptr) << "the move now ends before the kitten comes up";
 
     play.tap(pauseButton(game));
-    ASSERT_TRUE(game.paused);
+    ASSERT_TRUE(game.paused());
     play.tap(pauseMenu(game).retry);
-    ASSERT_FALSE(game.paused);
+    ASSERT_FALSE(game.paused());
     play.advance(2.0);
     EXPECT_EQ(game.play().catsFreed, 0);
     EXPECT_EQ(game.catsFreedLabel->getString(), "0");
@@ -227,7 +227,7 @@ TEST(Pause, ABackgroundPeriodLeavesTheMusicOfAnOpenMenuPaused) {
     PlaySession play;
     GameScene& game = play.game();
     play.tap(pauseButton(game));
-    ASSERT_TRUE(game.paused);
+    ASSERT_TRUE(game.paused());
     play.forget();
     play.session().background();
     play.session().foreground();
@@ -244,9 +244,9 @@ TEST(Pause, WithSoundOffTheMusicIsLeftAlone) {
     GameScene& game = play.game();
     play.forget();
     play.tap(pauseButton(game));
-    ASSERT_TRUE(game.paused);
+    ASSERT_TRUE(game.paused());
     play.tap(pauseMenu(game).back);
-    EXPECT_FALSE(game.paused);
+    EXPECT_FALSE(game.paused());
     EXPECT_EQ(play.audioOps(), std::vector<std::string>{});
 }
 
@@ -255,14 +255,14 @@ TEST(Pause, BackKeyOpensAndClosesAndLeavesTheNextTouchToTheBoard) {
     GameScene& game = play.game();
     play.loadBoard(kAllOnes, 5);
     play.session().back();
-    EXPECT_TRUE(game.paused);
+    EXPECT_TRUE(game.paused());
     play.session().back();
-    EXPECT_FALSE(game.paused);
+    EXPECT_FALSE(game.paused());
     EXPECT_EQ(game.getChildByTag(6), nullptr);
     play.tapCell(4, 4);
-    EXPECT_TRUE(game.moveInProgress);
+    EXPECT_TRUE(game.moveInProgress());
     play.session().back();
-    EXPECT_FALSE(game.paused) << "not during a move";
+    EXPECT_FALSE(game.paused()) << "not during a move";
 }
 
 // After a clear, while the promotion banner shows, the pause button opens its link; with the review window
@@ -284,17 +284,47 @@ TEST(Pause, AfterAClearTheButtonOpensTheBannerLinkUnlessTheReviewWindowIsUp) {
         play.tapCell(1, 0);
         ASSERT_TRUE(play.settle());
         play.advance(3.5);
-        ASSERT_TRUE(game.bannerShown);
+        ASSERT_TRUE(game.bannerShown());
         play.forget();
         play.tap(pauseButton(game));
         std::vector<std::string> urls;
         for (const auto& entry : play.recorded("host"))
             if (entry.value("method", "") == "onOpenURL") urls.push_back(entry["args"][0]);
         const bool review = std::string(language) == "ja";
-        ASSERT_EQ(game.reviewShown, review) << "the window that decides the case";
+        ASSERT_EQ(game.reviewShown(), review) << "the window that decides the case";
         EXPECT_EQ(urls, review ? std::vector<std::string>{} : std::vector<std::string>{game.bannerFetcher.linkUrl()});
-        EXPECT_FALSE(game.paused);
+        EXPECT_FALSE(game.paused());
     }
+}
+
+// On a tall screen after a clear the banner lies over the pause button: one touch there opens the banner's
+// link once, with one sound, though it reaches both the button and the banner's own tap.
+TEST(Pause, OneTouchOnTheButtonUnderTheBannerOpensItsLinkOnce) {
+    PlaySession play;
+    GameScene& game = play.game();
+    auto banner = eng::Sprite::create("back/field.png");
+    banner->setVisible(false);
+    const eng::Size visible = game.visibleSize;
+    banner->setPosition(visible.width / 2, visible.height - banner->getContentSize().height / 2);
+    game.addChild(banner, play::z::kBanner, play::kBannerTag);
+    ASSERT_TRUE(banner->getBoundingBox().containsPoint(pauseButton(game))) << "the banner covers the button";
+    game.bannerFetcher.setAddressesForTesting("https://example.invalid/promo.png", "https://example.invalid/promo");
+    play.loadBoard(oneTapClear(0), 5);
+    play.tapCell(1, 0);
+    ASSERT_TRUE(play.settle());
+    play.advance(3.5);
+    ASSERT_TRUE(game.bannerShown());
+    play.forget();
+    play.tap(pauseButton(game));
+    std::vector<std::string> urls;
+    for (const auto& entry : play.recorded("host"))
+        if (entry.value("method", "") == "onOpenURL") urls.push_back(entry["args"][0]);
+    EXPECT_EQ(urls, std::vector<std::string>{"https://example.invalid/promo"});
+    EXPECT_EQ(play.effectTimes("sound/button1.ogg").size(), 1u);
+    // The next touch on the banner is a touch of its own again.
+    play.forget();
+    play.tap({visible.width / 2, visible.height - 20});
+    EXPECT_EQ(play.effectTimes("sound/button1.ogg").size(), 1u);
 }
 
 }  // namespace

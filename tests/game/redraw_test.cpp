@@ -110,7 +110,7 @@ TEST(DrawOnChange, ATapShowsItsFirstChangeInTheFrameOfTheTouch) {
     ASSERT_EQ(screen.frames(2), 0);
     const std::vector<uint8_t> before = screen.shown().rgba;
     play.tapCell(5, 8);
-    ASSERT_TRUE(play.game().moveInProgress) << "the tap was taken";
+    ASSERT_TRUE(play.game().moveInProgress()) << "the tap was taken";
     EXPECT_TRUE(screen.look());
     EXPECT_NE(screen.shown().rgba, before);
 }
@@ -124,10 +124,10 @@ TEST(DrawOnChange, EveryFrameOfAMoveAnEscapeAPanelAndATransitionMatchesAFullRedr
     screen.frames(30);
     GameScene* game = &play.game();
     play.tapCell(3, 0);
-    ASSERT_TRUE(game->moveInProgress) << "the tap was taken";
+    ASSERT_TRUE(game->moveInProgress()) << "the tap was taken";
     screen.look();
     int drawn = screen.frames(60 * 8);
-    ASSERT_TRUE(game->inputLocked) << "the level has ended";
+    ASSERT_TRUE(game->inputLocked()) << "the level has ended";
     const eng::Vec2 retry = game->failRetryMenu->convertToWorldSpace(game->failRetryItem->getPosition());
     play.tap(retry);
     screen.look();

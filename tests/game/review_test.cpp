@@ -54,7 +54,7 @@ TEST_P(ReviewOffer, SlidesInWithThePanelOnlyForAJapanesePlayerWhoHasNotReviewed)
     GameScene& game = play.game();
     const float w = game.visibleSize.width;
     clearAndWait(play, 3.2);
-    EXPECT_EQ(game.reviewShown, c.offered);
+    EXPECT_EQ(game.reviewShown(), c.offered);
     EXPECT_NEAR(game.reviewWindow->getPositionX(), c.offered ? w / 2 : w / 2 + w, 0.01);
     EXPECT_NEAR(itemPoint(game.reviewNowMenu, game.reviewNowItem).x,
                 game.reviewNowItem->getPositionX() - (c.offered ? w : 0), 0.01);
@@ -96,11 +96,11 @@ TEST_P(ReviewChoice, WaitsForThePresentationThenClosesAndFreesThePanel) {
         now ? itemPoint(game.reviewNowMenu, game.reviewNowItem) : itemPoint(game.reviewLaterMenu, game.reviewLaterItem);
     play.forget();
     play.tap(button);  // before the presentation ends: nothing
-    EXPECT_TRUE(game.reviewShown);
+    EXPECT_TRUE(game.reviewShown());
     EXPECT_EQ(play.effectTimes("sound/button1.ogg").size(), 0u);
 
     play.advance(1.3);
-    ASSERT_FALSE(game.resultAnimating);
+    ASSERT_FALSE(game.resultAnimating());
     // While the window is up the panel's next and back buttons wait.
     play.tap(itemPoint(game.clearNextMenu, game.clearNextItem));
     play.tap(itemPoint(game.clearEndMenu, game.clearEndItem));
@@ -120,8 +120,8 @@ TEST_P(ReviewChoice, WaitsForThePresentationThenClosesAndFreesThePanel) {
     EXPECT_EQ(hostCalls(play, "onVisibleRect"), 0);
 
     play.advance(0.8 + 2 * kFrame);
-    EXPECT_FALSE(game.reviewShown);
-    EXPECT_FALSE(game.clearButtonLocked);
+    EXPECT_FALSE(game.reviewShown());
+    EXPECT_EQ(game.phase(), play::Phase::Cleared);
     EXPECT_EQ(hostCalls(play, "onVisibleRect"), 1);
     EXPECT_NEAR(game.reviewWindow->getPositionX(), w / 2 + w, 0.01) << "back on its build place";
     play.tap(itemPoint(game.clearNextMenu, game.clearNextItem));

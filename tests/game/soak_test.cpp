@@ -1,10 +1,14 @@
 // A long seeded random play through the real play scene over all 100 levels: random taps on and around the
 // board, the pause menu opened and closed by button and back key, retries, and on every level a winning
-// line to the clear and the next level in place. After every move at rest the board must be sound.
+// line to the clear and the next level in place. After every move at rest the board must be sound, and after
+// every act each phase step the scene took must be one its table holds, taken from the phase it was in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -48,7 +52,7 @@ public:
                     break;
                 }
                 tap(game().boardView().cellCentre(c.x, c.y));
-                if (!game().moveInProgress) {
+                if (!game().moveInProgress()) {
                     fault("level " + std::to_string(level) + ": a tap of the winning line was not taken");
                     break;
                 }
@@ -59,7 +63,7 @@ public:
             fault("level " + std::to_string(level) + " was not cleared");
             return;
         }
-        while (game().resultAnimating) play_.advanceFrames(1);
+        while (game().resultAnimating()) play_.advanceFrames(1);
         if (level == 100) return;
         GameScene& g = game();
         const eng::Vec2 next = g.clearNextMenu->convertToWorldSpace(g.clearNextItem->getPosition());
@@ -68,7 +72,7 @@ public:
         tap(next);
         play_.advance(0.8 + kFrame);
         movesMade_ = 0;
-        if (!play_.hasGame() || game().level != level + 1 || game().inputLocked)
+        if (!play_.hasGame() || game().level != level + 1 || game().inputLocked())
             fault("next after level " + std::to_string(level) + " did not start the level after it");
         else
             checkAtRest("the start of level " + std::to_string(level + 1));
@@ -76,15 +80,51 @@ public:
 
 private:
     GameScene& game() { return play_.game(); }
-    bool idle() { return !game().inputLocked && !game().moveInProgress && !game().paused; }
-    bool cleared() { return play_.hasGame() && game().inputLocked && game().resultAnimating; }
-    bool failed() { return play_.hasGame() && game().inputLocked && (game().failAnimating || failShown()); }
+    bool idle() { return !game().inputLocked() && !game().moveInProgress() && !game().paused(); }
+    bool cleared() { return play_.hasGame() && game().inputLocked() && game().resultAnimating(); }
+    bool failed() {
+        return play_.hasGame() && game().inputLocked() && (game().phase() == play::Phase::NotClearing || failShown());
+    }
     bool failShown() { return game().failSprite->getPositionY() < game().visibleSize.height; }
     uint32_t draw(uint32_t n) { return rng_() % n; }
 
     void tap(eng::Vec2 p) {
         ++taps;
         play_.tap(p);
+        checkPhases("a tap");
+    }
+
+    // The steps taken since the last look, against the table and one after another; none refused.
+    void checkPhases(const std::string& when) {
+        if (!play_.hasGame()) return;
+        GameScene& g = game();
+        if (phaseScene_.lock().get() != &g) {
+            phaseScene_ = std::static_pointer_cast<GameScene>(g.shared_from_this());
+            stepsSeen_ = 0;
+            lastPhase_.reset();
+        }
+        const play::PhaseMachine& phases = g.phases();
+        const std::vector<play::PhaseStep>& recent = phases.recentSteps();
+        const std::uint64_t fresh = phases.stepsTaken() - stepsSeen_;
+        if (fresh > recent.size()) {
+            fault(when + ": more phase steps than the scene keeps were taken unseen");
+        } else {
+            const std::span<const play::PhaseStep> table = play::phaseSteps();
+            for (std::size_t i = recent.size() - fresh; i < recent.size(); ++i) {
+                const play::PhaseStep& step = recent[i];
+                if (std::find(table.begin(), table.end(), step) == table.end())
+                    fault(when + ": a phase step outside the table, " + play::phaseName(step.from) + " -> " +
+                          play::phaseName(step.to));
+                if (lastPhase_ && step.from != *lastPhase_)
+                    fault(when + ": a phase step from " + play::phaseName(step.from) + " after one to " +
+                          play::phaseName(*lastPhase_));
+                lastPhase_ = step.to;
+            }
+        }
+        stepsSeen_ = phases.stepsTaken();
+        if (lastPhase_ && *lastPhase_ != phases.now()) fault(when + ": the phase is not where its last step led");
+        if (phases.refusals() != 0) fault(when + ": the scene refused a phase step");
+        if (g.moveInProgress() != (g.phase() == play::Phase::Moving)) fault(when + ": moveInProgress disagrees");
     }
 
     void fault(const std::string& what) {
@@ -102,7 +142,7 @@ private:
             tap(retry);
             play_.advance(0.8);
             movesMade_ = 0;
-            if (!play_.hasGame() || game().inputLocked) fault("retry after a loss did not start the level");
+            if (!play_.hasGame() || game().inputLocked()) fault("retry after a loss did not start the level");
             return;
         }
         const uint32_t r = draw(100);
@@ -128,8 +168,8 @@ private:
             return;
         }
         // A random tap on the pause button opened the menu: the back key closes it.
-        if (game().paused) play_.session().back();
-        if (game().moveInProgress) {
+        if (game().paused()) play_.session().back();
+        if (game().moveInProgress()) {
             if (!wasIdle) fault("a tap started a move on a busy board");
             finishMove();
         }
@@ -143,7 +183,7 @@ private:
         } else {
             tap({42, game().visibleSize.height - 56});
         }
-        if (!game().paused) {
+        if (!game().paused()) {
             fault("the pause menu did not open on an idle board");
             return;
         }
@@ -156,8 +196,8 @@ private:
             tap(menu->convertToWorldSpace(menu->getChildren().front()->getPosition()));
             if (choice == 2) movesMade_ = 0;
         }
-        if (game().paused || game().getChildByTag(6)) fault("the pause menu did not close");
-        if (game().moveInProgress) fault("the touch that closed the pause menu started a move");
+        if (game().paused() || game().getChildByTag(6)) fault("the pause menu did not close");
+        if (game().moveInProgress()) fault("the touch that closed the pause menu started a move");
         checkAtRest("after the pause menu");
     }
 
@@ -168,7 +208,7 @@ private:
         }
         play_.session().back();
         GameScene& g = game();
-        if (!g.paused) {
+        if (!g.paused()) {
             fault("no pause menu to restart the level from");
             return;
         }
@@ -184,6 +224,7 @@ private:
             return;
         }
         play_.advanceFrames(1);
+        checkPhases("after a move");
         checkAtRest("after a move");
     }
 
@@ -218,6 +259,9 @@ private:
     PlaySession& play_;
     std::mt19937 rng_;
     int movesMade_ = 0;
+    std::weak_ptr<GameScene> phaseScene_;
+    std::uint64_t stepsSeen_ = 0;
+    std::optional<play::Phase> lastPhase_;
 };
 
 TEST(Soak, SeededRandomPlayOverAllLevelsKeepsTheBoardSound) {

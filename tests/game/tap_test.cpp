@@ -42,7 +42,7 @@ TEST_P(TapThatDoesNothing, ChangesNothingAndIsSilent) {
         play.tap({240, play.game().bottomMargin + 12});
     else
         play.tapCell(tap.x, tap.y);
-    EXPECT_FALSE(play.game().moveInProgress);
+    EXPECT_FALSE(play.game().moveInProgress());
     play.advance(1.0);
 
     const Snapshot after = snapshot(play);
@@ -83,7 +83,7 @@ TEST(Tap, DuringAMoveIsIgnoredEvenOnAnotherGroup) {
     play.loadBoard(kTwoCats, 5);
     play.forget();
     play.tapCell(5, 8);
-    EXPECT_TRUE(play.game().moveInProgress);
+    EXPECT_TRUE(play.game().moveInProgress());
     play.advance(0.15);
     play.tapCell(7, 8);
     play.advance(0.3);

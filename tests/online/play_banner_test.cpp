@@ -100,7 +100,7 @@ TEST_P(PlayBannerReplies, ShowABannerOnlyForTwoWebAddressesAndAPicture) {
         EXPECT_EQ(server.requests("/banner.png"), h.path == std::string("/banner.png") ? 1 : 0);
     }
     // The scene carries on as usual: the board takes taps.
-    EXPECT_FALSE(play.game().inputLocked);
+    EXPECT_FALSE(play.game().inputLocked());
 }
 
 promoserver::Reply slow(std::string body) {
@@ -159,7 +159,7 @@ TEST(PlayBanner, ReplyAfterARetryIsDropped) {
     const float w = first->visibleSize.width, h = first->visibleSize.height;
     server.script(kBannerUrl, text("error"));  // the new scene's own request finds nothing
     play.tap({w / 2 + 105, h / 2 - 70});       // retry
-    ASSERT_TRUE(first->leaving);
+    ASSERT_EQ(first->phase(), play::Phase::Leaving);
     runUntilQuiet(play);
     ASSERT_TRUE(play.hasGame());
     EXPECT_NE(&play.game(), first);

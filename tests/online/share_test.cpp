@@ -62,12 +62,12 @@ protected:
         play_->loadBoard(kOneTapClear, 5);
         play_->tapCell(0, 0);
         GameScene& game = play_->game();
-        for (int frame = 0; frame < 900 && !game.resultAnimating; ++frame) play_->advanceFrames(1);
-        ASSERT_TRUE(game.resultAnimating) << "the clear presentation never began";
+        for (int frame = 0; frame < 900 && !game.resultAnimating(); ++frame) play_->advanceFrames(1);
+        ASSERT_TRUE(game.resultAnimating()) << "the clear presentation never began";
         play_->advance(3.2);  // the panel is in place, its stars still coming
         play_->tap(shareButton());
-        for (int frame = 0; frame < 900 && game.resultAnimating; ++frame) play_->advanceFrames(1);
-        ASSERT_FALSE(game.resultAnimating);
+        for (int frame = 0; frame < 900 && game.resultAnimating(); ++frame) play_->advanceFrames(1);
+        ASSERT_FALSE(game.resultAnimating());
         EXPECT_TRUE(dialogs(*play_).empty()) << "the share button works only once the presentation is over";
         play_->forget();
     }
@@ -83,13 +83,13 @@ TEST_F(ClearShare, CapturesTheDrawnScreenThenOpensTheDialogWithTheClearText) {
     CommonItem::sharedCommonItem()->tweetUrl = "\nAndroid:https://p.example/b";
     GameScene& game = play_->game();
     game.tapTwetter(nullptr);  // within one frame, as two quick taps would be
-    EXPECT_TRUE(game.clearButtonLocked) << "locked until the capture completes";
+    EXPECT_EQ(game.phase(), play::Phase::Sharing) << "locked until the capture completes";
     game.tapTwetter(nullptr);
     // The same frame, drawn for the test: the shared file must hold what the player saw.
     const std::string drawnPath = std::string(::testing::TempDir()) + "porcamo_drawn_clear.png";
     ASSERT_TRUE(play_->session().capture(drawnPath));
     play_->advanceFrames(2);
-    EXPECT_FALSE(game.clearButtonLocked);
+    EXPECT_EQ(game.phase(), play::Phase::Cleared);
 
     const std::vector<nlohmann::json> asked = dialogs(*play_);
     ASSERT_EQ(asked.size(), 1u) << "one dialog for two taps";
@@ -121,23 +121,31 @@ TEST_F(ClearShare, JapaneseClearNamesTheHomePage) {
     EXPECT_EQ(asked[0]["args"][0], online::clearShareText(0, 7, ""));
 }
 
-TEST_F(ClearShare, ButtonDoesNothingWhileTheResultAnimatesTheReviewIsUpOrAShareRuns) {
-    clearLevel("en", 3);
+// While the presentation runs the fixture's own tap does nothing; here the review window and a share that runs.
+TEST_F(ClearShare, ButtonDoesNothingWhileTheReviewIsUp) {
+    clearLevel("ja", 20);  // a review level, for a Japanese-speaking player who has not reviewed
     GameScene& game = play_->game();
-    bool GameScene::*flags[] = {&GameScene::resultAnimating, &GameScene::reviewShown, &GameScene::clearButtonLocked};
-    for (bool GameScene::*flag : flags) {
-        game.*flag = true;
-        game.tapTwetter(nullptr);
-        play_->advanceFrames(2);
-        game.*flag = false;
-    }
+    ASSERT_TRUE(game.reviewShown());
+    game.tapTwetter(nullptr);
+    play_->advanceFrames(2);
+    EXPECT_EQ(game.phase(), play::Phase::Cleared);
     EXPECT_TRUE(dialogs(*play_).empty());
     EXPECT_TRUE(play_->effectTimes("sound/button1.ogg").empty());
-    // A capture that failed asks for no dialog and frees the button.
-    game.clearButtonLocked = true;
-    game.afterCaptured(false, "");
-    EXPECT_FALSE(game.clearButtonLocked);
+}
+
+TEST_F(ClearShare, AFailedCaptureAsksForNoDialogAndFreesTheButton) {
+    clearLevel("en", 3);
+    GameScene& game = play_->game();
+    game.tapTwetter(nullptr);
+    ASSERT_EQ(game.phase(), play::Phase::Sharing);
+    game.tapTwetter(nullptr);  // a share runs: a second tap does nothing
+    EXPECT_EQ(play_->effectTimes("sound/button1.ogg").size(), 1u);
+    game.afterCaptured(false, "");  // as a capture that could not be written completes
+    EXPECT_EQ(game.phase(), play::Phase::Cleared);
+    // The capture the tap asked for still completes: the share that failed is over, so it opens nothing.
+    play_->advanceFrames(2);
     EXPECT_TRUE(dialogs(*play_).empty());
+    EXPECT_EQ(game.phases().refusals(), 0);
 }
 
 }  // namespace

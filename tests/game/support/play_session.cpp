@@ -70,7 +70,7 @@ double PlaySession::time() const { return session_->time(); }
 
 bool PlaySession::settle() {
     for (int frame = 0; frame < 600; ++frame) {
-        if (!game().moveInProgress) return true;
+        if (!game().moveInProgress()) return true;
         session_->advanceFrames(1);
     }
     return false;
