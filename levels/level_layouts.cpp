@@ -5,8 +5,8 @@ namespace porcamo::levels::detail {
 namespace {
 
 struct GeneratedLevel {
-  int level;
-  int cells[81];
+    int level;
+    int cells[81];
 };
 
 // clang-format off
@@ -1070,12 +1070,12 @@ constexpr GeneratedLevel kLevels[] = {
 };
 // clang-format on
 
-} // namespace
+}  // namespace
 
 const int* generatedLayout(int levelNumber) {
-  for (const GeneratedLevel& l : kLevels)
-    if (l.level == levelNumber) return l.cells;
-  return nullptr;
+    for (const GeneratedLevel& l : kLevels)
+        if (l.level == levelNumber) return l.cells;
+    return nullptr;
 }
 
-} // namespace porcamo::levels::detail
+}  // namespace porcamo::levels::detail
