@@ -6,8 +6,8 @@
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "engine/services/store.h"
-#include "menu_session.h"
 #include "state/common_item.h"
+#include "support/menu_session.h"
 
 namespace porcamo::test {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "engine/render/label.h"
 #include "engine/render/menu.h"
-#include "menu_session.h"
 #include "state/common_item.h"
 #include "state/progress.h"
+#include "support/menu_session.h"
 #include "support/scratch.h"
 
 namespace porcamo::test {

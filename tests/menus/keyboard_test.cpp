@@ -6,9 +6,9 @@
 
 #include "engine/render/menu.h"
 #include "engine/render/menu_focus.h"
-#include "menu_session.h"
 #include "scenes/select_level/select_level_nodes.h"
 #include "state/common_item.h"
+#include "support/menu_session.h"
 
 namespace porcamo::test {
 namespace {

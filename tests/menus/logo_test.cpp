@@ -10,10 +10,10 @@
 #include "engine/armature/armature.h"
 #include "engine/core/director.h"
 #include "engine/services/files.h"
-#include "menu_session.h"
 #include "scenes/logo/logo_scene.h"
 #include "state/common_item.h"
 #include "state/running_layer.h"
+#include "support/menu_session.h"
 
 namespace porcamo::test {
 namespace {

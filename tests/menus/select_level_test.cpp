@@ -7,9 +7,9 @@
 #include "engine/render/label.h"
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
-#include "menu_session.h"
 #include "state/common_item.h"
 #include "state/progress.h"
+#include "support/menu_session.h"
 
 namespace porcamo::test {
 namespace {

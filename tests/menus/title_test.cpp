@@ -8,8 +8,8 @@
 #include "engine/render/sprite.h"
 #include "engine/services/audio.h"
 #include "engine/services/store.h"
-#include "menu_session.h"
 #include "state/common_item.h"
+#include "support/menu_session.h"
 #include "support/scratch.h"
 
 namespace porcamo::test {

@@ -12,12 +12,12 @@
 #include "engine/services/files.h"
 #include "engine/services/http.h"
 #include "engine/services/image.h"
-#include "menu_session.h"
 #include "online/share_text.h"
 #include "online_support.h"
 #include "promo_server.h"
 #include "state/common_item.h"
 #include "state/progress.h"
+#include "support/menu_session.h"
 
 namespace porcamo::test {
 namespace {

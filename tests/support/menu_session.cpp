@@ -1,5 +1,5 @@
 // The menu tests' helpers over the play session.
-#include "menu_session.h"
+#include "support/menu_session.h"
 
 #include <gtest/gtest.h>
 
