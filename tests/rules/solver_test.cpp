@@ -1,8 +1,8 @@
 // Tests of the solver, and the proof that every level can be won within its move limit.
 #include "levels/level_data.h"
+#include "solver/search.h"
 #include "tests/rules/board_text.h"
 #include "tests/rules/winning_sequences.h"
-#include "solver/search.h"
 
 #include <gtest/gtest.h>
 

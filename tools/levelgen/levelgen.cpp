@@ -1,7 +1,7 @@
 // Generates the 96 authored-by-search levels: seeded random layouts, judged by the solver against each level's plan.
 #include "levels/level_data.h"
-#include "tools/levelgen/level_plan.h"
 #include "solver/search.h"
+#include "tools/levelgen/level_plan.h"
 
 #include <algorithm>
 #include <atomic>
