@@ -33,6 +33,8 @@ def _catalogue():
     add("back/Window.png", panels.pause_window)
     add("back/b_gback.png", lambda d: menus.back_to_game(d, False))
     add("back/b_gback_p.png", lambda d: menus.back_to_game(d, True))
+    add("back/b_hint.png", lambda d: menus.hint_button(d, False))
+    add("back/b_hint_p.png", lambda d: menus.hint_button(d, True))
     add("back/Review/Review_Window.png", panels.review_window)
     add("back/Review/Review_Kondo.png", lambda d: menus.review_button(d, "later", False))
     add("back/Review/Review_Kondo_Push.png", lambda d: menus.review_button(d, "later", True))

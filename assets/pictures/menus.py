@@ -1,7 +1,7 @@
 """Every button, badge, star and level plate the menus show, in their normal and pressed states."""
 from palette import *  # noqa: F401,F403 - the palette is the vocabulary of every drawing
 from svg import circle, ellipse, fill, outline, path, poly, rect, shaded, stroke_path, text, fit
-from widgets import (button, icon_arrow, icon_cross, icon_home, icon_lock, icon_no, icon_note, icon_pause,
+from widgets import (button, icon_arrow, icon_bulb, icon_cross, icon_home, icon_lock, icon_no, icon_note, icon_pause,
                      icon_play, icon_retry, icon_share, round_button, sparkle, star, _darker, BUTTON_COLOURS)
 
 
@@ -122,6 +122,10 @@ def close_round(d, pressed):
 
 def back_to_game(d, pressed):
     round_button(d, 32, 32, 31.5, "green", pressed, lambda d_, x, y: icon_play(d_, x + 2, y, 17))
+
+
+def hint_button(d, pressed):
+    round_button(d, 32, 32, 31.5, "orange", pressed, lambda d_, x, y: icon_bulb(d_, x, y, 20))
 
 
 def review_button(d, which, pressed):

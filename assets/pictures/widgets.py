@@ -124,6 +124,20 @@ def icon_pause(d, cx, cy, s=10, colour=OUTLINE):
         fill(d, rect(cx + dx * s - s * 0.22, cy - s * 0.62, s * 0.44, s * 1.24, s * 0.2), colour)
 
 
+def icon_bulb(d, cx, cy, s=10, colour="#fff3a8"):
+    """A light bulb with its screw base: the hint."""
+    neck = poly([(cx - s * 0.34, cy - s * 0.05), (cx + s * 0.34, cy - s * 0.05), (cx + s * 0.24, cy + s * 0.3),
+                 (cx - s * 0.24, cy + s * 0.3)])
+    d.add(neck.el(fill=colour, stroke=OUTLINE, stroke_width=s * 0.16, stroke_linejoin="round"))
+    d.add(circle(cx, cy - s * 0.32, s * 0.5).el(fill=colour, stroke=OUTLINE, stroke_width=s * 0.16))
+    fill(d, rect(cx - s * 0.26, cy - s * 0.2, s * 0.52, s * 0.3), colour)
+    for k in range(2):
+        fill(d, rect(cx - s * 0.27, cy + s * 0.34 + k * s * 0.2, s * 0.54, s * 0.14, s * 0.07), OUTLINE)
+    fill(d, rect(cx - s * 0.13, cy + s * 0.72, s * 0.26, s * 0.12, s * 0.06), OUTLINE)
+    stroke_path(d, "M %g %g q %g %g %g %g" % (cx - s * 0.22, cy - s * 0.42, s * 0.04, -s * 0.2, s * 0.22, -s * 0.24),
+                sw=s * 0.1, colour="#ffffff")
+
+
 def icon_play(d, cx, cy, s=10, colour="#ffffff"):
     tri = poly([(cx - s * 0.5, cy - s * 0.7), (cx + s * 0.75, cy), (cx - s * 0.5, cy + s * 0.7)])
     d.add(tri.el(fill=colour, stroke=OUTLINE, stroke_width=s * 0.28, stroke_linejoin="round"))

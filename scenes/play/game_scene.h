@@ -13,7 +13,9 @@
 #include "engine/core/scene.h"
 #include "engine/core/touch.h"
 #include "rules/move.h"
+#include "scenes/play/board_cursor.h"
 #include "scenes/play/board_view.h"
+#include "scenes/play/hint_guide.h"
 #include "scenes/play/play_phase.h"
 #include "scenes/play/play_tags.h"
 #include "scenes/shared/banner_fetcher.h"
@@ -84,6 +86,15 @@ public:
     // Opens the pause menu when closed, closes it when open; nothing while the board is busy or locked.
     void stopTap();
 
+    // --- hint and keyboard ---
+    // H and the pause menu's hint button: the move to make pulses, or a notice says no win is left.
+    void askHint();
+    void tapHint(eng::Node* sender);
+    // A key the focus did not take: the hint, the board cursor and its tap. False for the pause menu's keys.
+    bool onKey(const std::string& key);
+    const porcamo::play::HintGuide& hint() const { return *hint_; }
+    const porcamo::play::BoardCursor& cursor() const { return *cursor_; }
+
     // --- review prompt ---
     void tapReview(eng::Node* sender);
     void tapReviewAfter(eng::Node* sender);
@@ -99,6 +110,8 @@ public:
     // The play scene layer of the running scene, or null.
     static GameScene* running();
     nlohmann::json dumpState() const;
+    // "hint": the search under way, the cells pulsing, the notice shown; "cursor": the board cursor's cell.
+    nlohmann::json hintState() const;
     // Tests only: lays out an arbitrary board in place of the current one (81 codes in stored order, top row
     // first; -1 for an empty cell) with a move count, as if the level had started so.
     void loadLayoutForTesting(const std::array<int, 81>& codes, int moves);
@@ -150,6 +163,7 @@ public:
     eng::Menu* pauseBackMenu = nullptr;
     eng::Menu* pauseGiveUpMenu = nullptr;
     eng::Menu* pauseRetryMenu = nullptr;
+    eng::Menu* pauseHintMenu = nullptr;
 
     // The confetti's uniform 32-bit source: the driver's seed in a headless run, the device's otherwise.
     std::mt19937 confettiRandom;
@@ -164,6 +178,8 @@ private:
     bool touchTakenByButton_ = false;
     porcamo::rules::Play play_;
     std::unique_ptr<porcamo::play::BoardView> boardView_;
+    std::unique_ptr<porcamo::play::HintGuide> hint_;
+    std::unique_ptr<porcamo::play::BoardCursor> cursor_;
     // Run once every piece of the last fall has landed (checked each frame).
     std::function<void()> whenBoardAtRest_;
 
@@ -181,6 +197,12 @@ private:
     // totalStars = the sum of the best ratings the store keeps for levels 1 … 100.
     void recountStars();
     bool tapBoard(eng::Vec2 point);
+    bool tapCell(const porcamo::rules::Cell& cell);
+    void buildKeys();
+    // Each frame: the hint's next slice, the cursor after a move, and whether it shows.
+    void updateKeys();
+    bool boardTakesKeys() const;
+    void pointAtRetry();
     void openBannerLink();
     // A promotion reply may act on this scene: it is the play scene and is not being replaced.
     bool promotionReplyWanted() const;

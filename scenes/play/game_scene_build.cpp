@@ -92,6 +92,7 @@ bool GameScene::init() {
     addChild(field, 2);
 
     boardView_ = std::make_unique<porcamo::play::BoardView>(*this, bottomMargin, fieldTop());
+    buildKeys();
     play_ =
         porcamo::rules::Play::start(porcamo::rules::boardFromLayout(ci->panel[level - 1]), ci->moveLimit[level - 1]);
     boardView_->layOut(play_.board);
@@ -176,6 +177,7 @@ void GameScene::buildHud() {
 
 void GameScene::startLevel(const porcamo::rules::Board& board, int moves) {
     play_ = porcamo::rules::Play::start(board, moves);
+    if (hint_) hint_->dismiss();
     boardView_->layOut(play_.board);
     catsFreedLabel->setString("0");
     catCountLabel->setString(std::to_string(play_.catCount));
@@ -202,6 +204,7 @@ void GameScene::update(float) {
         whenBoardAtRest_ = nullptr;
         next();
     }
+    updateKeys();
 }
 
 void GameScene::soundPlay(std::string path) { porcamo::playSoundEffect(path); }

@@ -66,7 +66,17 @@ nlohmann::json GameScene::dumpState() const {
         {"resultAnimating", resultAnimating()},
         {"reviewShown", reviewShown()},
         {"bannerShown", bannerShown()},
+        {"hint", hintState()},
     };
+}
+
+nlohmann::json GameScene::hintState() const {
+    nlohmann::json pulsing = nlohmann::json::array();
+    for (const porcamo::rules::Cell& c : hint_->pulsing()) pulsing.push_back({c.x, c.y});
+    nlohmann::json cursor = nullptr;
+    if (cursor_->shown() && cursor_->cell()) cursor = {cursor_->cell()->x, cursor_->cell()->y};
+    return {
+        {"searching", hint_->searching()}, {"pulsing", pulsing}, {"notice", hint_->noticeText()}, {"cursor", cursor}};
 }
 
 void GameScene::loadLayoutForTesting(const std::array<int, 81>& codes, int moves) {

@@ -44,9 +44,9 @@ void GameScene::stopTap() {
         resume();
         for (const auto& child : getChildren()) child->resume();
         removeChildByTag(kWindowTag);
-        for (eng::Menu* menu : {pauseBackMenu, pauseGiveUpMenu, pauseRetryMenu})
+        for (eng::Menu* menu : {pauseBackMenu, pauseGiveUpMenu, pauseRetryMenu, pauseHintMenu})
             if (menu) removeChild(menu);
-        pauseBackMenu = pauseGiveUpMenu = pauseRetryMenu = nullptr;
+        pauseBackMenu = pauseGiveUpMenu = pauseRetryMenu = pauseHintMenu = nullptr;
         if (soundOn) eng::AudioEngine::getInstance()->resumeBackgroundMusic();
         // The touch that pressed the closing button also ends on the board: it must not eat a group there.
         touchTakenByButton_ = true;
@@ -67,6 +67,13 @@ void GameScene::stopTap() {
     back->setPosition(window->getPositionX() + windowSize.width / 2 - 40,
                       window->getPositionY() + windowSize.height / 2 - 40);
     pauseBackMenu = addButton(this, back, 13);
+
+    // The hint sits in the window's other top corner, the back button's mirror.
+    auto hint =
+        eng::MenuItem::create("back/b_hint.png", "back/b_hint_p.png", [this](eng::Node* sender) { tapHint(sender); });
+    hint->setPosition(window->getPositionX() - windowSize.width / 2 + 40,
+                      window->getPositionY() + windowSize.height / 2 - 40);
+    pauseHintMenu = addButton(this, hint, 13);
 
     auto retry = eng::MenuItem::create("back/Retry" + lang + ".png", "back/Retry_Push" + lang + ".png",
                                        [this](eng::Node* sender) { tapRetry(sender); });

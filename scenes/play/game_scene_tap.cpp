@@ -33,11 +33,16 @@ void GameScene::onTouchesEnded(const std::vector<eng::Touch>& touches) {
 
 // Returns whether a group was eaten.
 bool GameScene::tapBoard(eng::Vec2 point) {
+    hint_->dismiss();  // any tap ends a hint, and wins over one still being searched for
     const std::optional<rules::Cell> hit = boardView_->cellAt(point);
-    if (!hit) return false;
-    const int code = play_.board.at(hit->x, hit->y);
+    return hit && tapCell(*hit);
+}
+
+bool GameScene::tapCell(const rules::Cell& cell) {
+    hint_->dismiss();
+    const int code = play_.board.at(cell.x, cell.y);
     auto trace = std::make_shared<rules::MoveTrace>();
-    if (!play_.tap(hit->x, hit->y, trace.get())) return false;
+    if (!play_.tap(cell.x, cell.y, trace.get())) return false;
     playMove(trace, code);
     return true;
 }

@@ -8,12 +8,14 @@ import os
 import struct
 import sys
 
-# Labels show numbers; the pictures spell these words in the same font.
+# Labels show numbers and the hint's notice; the pictures spell these words in the same font.
 NEEDED = ('0123456789/ ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz!?.,:-'
           'ポルカモレベルのこりネコをすべてにがそうステージクリアもういちどタイトルへつぎゲームあそびかた'
           '一時停止星猫寿司次'
           # the notice shown while progress cannot be saved (scenes/shared/save_notice.cpp), in ja and zh
-          '進行状況を保存できません当前无法保存数据')
+          '進行状況を保存できません当前无法保存数据'
+          # the hint's notice of no win left (scenes/play/hint_guide.cpp), in ja and zh
+          'もうクリアできません。もういちど！此局无法完成了。重新开始吧！')
 
 
 def cmap_codepoints(data):

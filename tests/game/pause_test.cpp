@@ -103,7 +103,8 @@ TEST(Pause, OpenMenuFreezesTheSceneAndTakesOnlyItsOwnButtons) {
                 0.01);
     for (const auto& child : game.getChildren()) {
         const bool menuPart = child.get() == window || child.get() == game.pauseBackMenu ||
-                              child.get() == game.pauseRetryMenu || child.get() == game.pauseGiveUpMenu;
+                              child.get() == game.pauseRetryMenu || child.get() == game.pauseGiveUpMenu ||
+                              child.get() == game.pauseHintMenu;
         EXPECT_EQ(child->isPaused(), !menuPart) << "z " << child->getLocalZOrder();
     }
     EXPECT_EQ(count(play.audioOps(), "pauseBackgroundMusic"), 1);

@@ -1,0 +1,78 @@
+// The play scene by keyboard and its hint: H (or the pause menu's hint button) asks for the move to make;
+// the arrows move the board cursor and Enter or Space taps the piece under it. A tap, by key or touch, drops
+// a hint still being searched for: the player's own move always goes first.
+#include <string>
+
+#include "engine/core/actions.h"
+#include "engine/core/director.h"
+#include "engine/render/menu.h"
+#include "engine/render/sprite.h"
+#include "scenes/play/game_scene.h"
+#include "scenes/play/play_tags.h"
+
+namespace rules = porcamo::rules;
+
+void GameScene::buildKeys() {
+    const eng::Vec2 fieldCentre{visibleSize.width / 2,
+                                fieldSprite->getPositionY() + fieldSprite->getContentSize().height / 2};
+    hint_ =
+        std::make_unique<porcamo::play::HintGuide>(*this, *boardView_, fieldCentre, porcamo::play::z::kPauseGiveUp + 1);
+    cursor_ = std::make_unique<porcamo::play::BoardCursor>(*this, *boardView_, porcamo::play::z::kFlyingCopy);
+    eng::Director::getInstance()->touchDispatcher().addKeyHandler([this](const std::string& key) { return onKey(key); },
+                                                                  this);
+}
+
+bool GameScene::boardTakesKeys() const {
+    return phase_.is(porcamo::play::Phase::Ready) && play_.end == rules::MoveEnd::Playing;
+}
+
+bool GameScene::onKey(const std::string& key) {
+    if (key == "h") {
+        askHint();
+        return true;
+    }
+    if (!boardTakesKeys()) return false;  // the pause menu's and the panels' buttons take the keys
+    if (key == "left" || key == "right" || key == "up" || key == "down") {
+        eng::Director::getInstance()->touchDispatcher().dropFocus();
+        cursor_->move(key, play_.board);
+        return true;
+    }
+    if ((key == "enter" || key == "space") && cursor_->shown() && cursor_->cell()) {
+        tapCell(*cursor_->cell());
+        return true;
+    }
+    return false;
+}
+
+void GameScene::tapHint(eng::Node*) {
+    soundPlay("sound/button1.ogg");
+    askHint();
+}
+
+void GameScene::askHint() {
+    if (!phase_.is(porcamo::play::Phase::Ready) && !phase_.is(porcamo::play::Phase::Paused)) return;
+    if (play_.end != rules::MoveEnd::Playing) return;
+    hint_->ask(play_);
+}
+
+void GameScene::updateKeys() {
+    if (hint_->update()) {
+        if (!hint_->pulsing().empty() && paused()) {
+            stopTap();                    // the group pulses on the board: the pause menu gives way to it
+            touchTakenByButton_ = false;  // no touch is on its way: the hint came frames after its button
+        } else if (hint_->noWinShown()) {
+            if (!paused()) stopTap();
+            pointAtRetry();
+        }
+    }
+    const bool keys = eng::Director::getInstance()->touchDispatcher().isKeyboardInUse();
+    if (!moveInProgress()) cursor_->follow(play_.board);
+    cursor_->setShown(keys && boardTakesKeys() && cursor_->cell().has_value());
+}
+
+void GameScene::pointAtRetry() {
+    if (!pauseRetryMenu || pauseRetryMenu->getChildren().empty()) return;
+    eng::Node* retry = pauseRetryMenu->getChildren().front().get();
+    retry->runAction(eng::RepeatForever::create(
+        eng::sequence({eng::ScaleTo::create(0.25, 1.1f), eng::ScaleTo::create(0.25, 1.0f)})));
+}

@@ -1,0 +1,100 @@
+// The hint's search spread over frames, its pulse on the pieces of the group and its notice.
+#include "scenes/play/hint_guide.h"
+
+#include "engine/core/actions.h"
+#include "engine/core/node.h"
+#include "engine/render/label.h"
+#include "state/common_item.h"
+
+namespace porcamo::play {
+namespace {
+
+constexpr const char* kFont = "Font/nikumaru.otf";
+constexpr double kBeat = 0.25;  // half a pulse: up, then back
+
+}  // namespace
+
+HintGuide::HintGuide(eng::Node& scene, const BoardView& view, eng::Vec2 centre, int z) : scene_(scene), view_(view) {
+    auto label = eng::Label::createWithTTF("", kFont, 30);
+    label->setPosition(centre);
+    label->setTextColor({255, 255, 255});
+    label->enableOutline({90, 61, 27, 255}, 4);
+    label->setVisible(false);
+    notice_ = label.get();
+    scene_.addChild(label, z);
+}
+
+std::string HintGuide::noWinText(int helpLanguage) {
+    if (helpLanguage == 0) return "もうクリアできません。\nもういちど！";
+    if (helpLanguage == 2) return "此局无法完成了。\n重新开始吧！";
+    return "No win left from here.\nTry RETRY!";
+}
+
+void HintGuide::ask(const rules::Play& play) {
+    dismiss();
+    if (play.end != rules::MoveEnd::Playing) return;
+    asked_ = play.board;
+    search_.start(play.board, play.movesLeft);
+    pending_ = true;
+}
+
+bool HintGuide::update() {
+    if (!pending_) return false;
+    if (search_.busy() && !search_.step(solver::kHintStatesPerFrame)) return false;
+    pending_ = false;
+    const auto& answer = search_.answer();
+    if (!answer) return false;
+    if (answer->winnable) {
+        pulse(answer->tap());
+    } else {
+        notice_->setString(noWinText(CommonItem::sharedCommonItem()->helpLanguage));
+        notice_->setVisible(true);
+    }
+    return true;
+}
+
+void HintGuide::dismiss() {
+    search_.cancel();
+    pending_ = false;
+    stopPulse();
+    notice_->setVisible(false);
+}
+
+bool HintGuide::noWinShown() const { return notice_->isVisible(); }
+
+std::string HintGuide::noticeText() const { return notice_->isVisible() ? notice_->getString() : std::string(); }
+
+void HintGuide::pulse(const solver::Tap& tap) {
+    stopPulse();
+    pulsing_ = rules::findGroup(asked_, tap.x, tap.y);
+    const int serial = ++pulses_;
+    for (const rules::Cell& c : pulsing_) {
+        eng::Node* piece = view_.piece(c.x, c.y);
+        if (!piece) continue;
+        const int beats = static_cast<int>(kPulseSeconds / (2 * kBeat));
+        std::vector<std::shared_ptr<eng::Action>> steps;
+        for (int i = 0; i < beats; ++i) {
+            steps.push_back(eng::ScaleTo::create(kBeat, 1.18f));
+            steps.push_back(eng::ScaleTo::create(kBeat, 1.0f));
+        }
+        piece->runAction(eng::Sequence::create(std::move(steps)));
+    }
+    // After the last beat the group counts as no longer pulsing.
+    scene_.runAction(eng::sequence({eng::DelayTime::create(kPulseSeconds), eng::CallFunc::create([this, serial] {
+                                        if (serial == pulses_) pulsing_.clear();
+                                    })}));
+}
+
+void HintGuide::stopPulse() {
+    ++pulses_;
+    for (const rules::Cell& c : pulsing_) {
+        eng::Node* piece = view_.piece(c.x, c.y);
+        if (!piece) continue;
+        // The board is at rest while a hint shows: the pulse is the piece's only action.
+        piece->stopAllActions();
+        piece->setScale(1.0f);
+    }
+    pulsing_.clear();
+}
+
+}  // namespace porcamo::play

@@ -1,0 +1,57 @@
+// The hint on the board: asks the solver's search for the move to make, a slice of states each frame so no
+// frame is held, then pulses that group until the next tap (a few seconds at most); from a position with no
+// win left it shows a notice in the player's language instead. It reads the rules' Play and changes nothing
+// of it: a hint costs no move and no star.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "rules/move.h"
+#include "scenes/play/board_view.h"
+#include "solver/hint.h"
+
+namespace eng {
+class Label;
+class Node;
+}  // namespace eng
+
+namespace porcamo::play {
+
+class HintGuide {
+public:
+    // The notice is added to `scene` at z-order `z` over the field's centre at `centre`.
+    HintGuide(eng::Node& scene, const BoardView& view, eng::Vec2 centre, int z);
+
+    // Starts on the level as it stands (answered at once while the player follows the last hint's line).
+    void ask(const rules::Play& play);
+    // One frame: the next slice of the search and, once answered, the pulse or the notice. True on the frame
+    // the answer comes.
+    bool update();
+    // A tap or a new layout: the search stops, the pulse and the notice go.
+    void dismiss();
+
+    bool searching() const { return pending_; }
+    // The group pulsing now (empty when none); whether the notice of no win left is up.
+    const std::vector<rules::Cell>& pulsing() const { return pulsing_; }
+    bool noWinShown() const;
+    std::string noticeText() const;
+
+    // The notice's text in a help language (0 Japanese, 2 Chinese, 1 any other).
+    static std::string noWinText(int helpLanguage);
+    static constexpr double kPulseSeconds = 4.0;
+
+private:
+    void pulse(const solver::Tap& tap);
+    void stopPulse();
+
+    eng::Node& scene_;
+    const BoardView& view_;
+    solver::HintSearch search_;
+    rules::Board asked_{};
+    std::vector<rules::Cell> pulsing_;
+    eng::Label* notice_ = nullptr;
+    bool pending_ = false;  // asked, and the answer not shown yet
+    int pulses_ = 0;        // counts the pulses: the end of an old one leaves a newer one alone
+};
+
+}  // namespace porcamo::play

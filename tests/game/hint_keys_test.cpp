@@ -1,0 +1,119 @@
+// The hint and the keyboard in the real play scene, as a player uses them: following hints alone wins levels
+// on every page; a position with no win left is told and the retry button is pointed at; a hint costs no move
+// and no star; a tap during the search is taken at once; and level 1 is won by the arrows and Enter alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/render/menu.h"
+#include "rules/move.h"
+#include "state/progress.h"
+#include "support/play_session.h"
+
+namespace porcamo::test {
+namespace {
+
+nlohmann::json hintOf(PlaySession& play) { return play.dump()["game"]["hint"]; }
+
+// Presses H and runs frames until the hint shows (at most five seconds); the hint's state then.
+nlohmann::json askHint(PlaySession& play) {
+    play.session().key("h");
+    for (int frame = 0; frame < 300; ++frame) {
+        const nlohmann::json hint = hintOf(play);
+        if (!hint["searching"].get<bool>()) return hint;
+        play.advanceFrames(1);
+    }
+    ADD_FAILURE() << "no hint within five seconds";
+    return hintOf(play);
+}
+
+TEST(HintInPlay, FollowingHintsAloneWinsLevelsOnEveryPage) {
+    for (int level = 3; level <= 100; level += 5) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        PlayOptions options;
+        options.level = level;
+        PlaySession play(options);
+        const int storedStars = Progress::stars(level);
+        for (int move = 0; play.game().play().end == rules::MoveEnd::Playing && move < 60; ++move) {
+            const int movesLeft = play.game().play().movesLeft;
+            const nlohmann::json hint = askHint(play);
+            ASSERT_FALSE(hint["pulsing"].empty()) << "no move hinted with " << movesLeft << " moves left";
+            EXPECT_EQ(play.game().play().movesLeft, movesLeft) << "a hint costs no move";
+            EXPECT_EQ(Progress::stars(level), storedStars) << "a hint changes no stored stars";
+            play.tapCell(hint["pulsing"][0][0].get<int>(), hint["pulsing"][0][1].get<int>());
+            ASSERT_TRUE(play.settle());
+        }
+        EXPECT_EQ(play.game().play().end, rules::MoveEnd::Cleared);
+    }
+}
+
+TEST(HintInPlay, APositionWithNoWinLeftIsToldAndPointsAtRetry) {
+    struct Case {
+        const char* language;
+        const char* notice;
+    };
+    for (const Case c :
+         {Case{"en", "No win left from here.\nTry RETRY!"}, Case{"ja", "もうクリアできません。\nもういちど！"},
+          Case{"zh", "此局无法完成了。\n重新开始吧！"}}) {
+        PlayOptions options;
+        options.language = c.language;
+        PlaySession play(options);
+        // One move left, but the cat's 0 needs the 1s gone first.
+        play.loadBoard({".........", ".........", ".........", ".........", ".........", ".........", ".........",
+                        "C1.......", "010......"},
+                       1);
+        const nlohmann::json hint = askHint(play);
+        EXPECT_TRUE(hint["pulsing"].empty());
+        EXPECT_EQ(hint["notice"], c.notice) << c.language;
+        EXPECT_TRUE(play.game().paused()) << "the pause menu opens on its retry button";
+        ASSERT_NE(play.game().pauseRetryMenu, nullptr);
+        EXPECT_GT(play.game().pauseRetryMenu->getChildren().front()->getNumberOfRunningActions(), 0u);
+        EXPECT_EQ(play.game().play().movesLeft, 1);
+    }
+}
+
+TEST(HintInPlay, ATapDuringTheSearchIsTakenAtOnceAndTheHintIsDropped) {
+    PlayOptions options;
+    options.level = 100;  // its first hint needs many frames' slices
+    PlaySession play(options);
+    const int movesLeft = play.game().play().movesLeft;
+    play.session().key("h");
+    ASSERT_TRUE(hintOf(play)["searching"].get<bool>());
+    const rules::Cell tap = rules::edibleGroups(play.game().play().board).back().group.front();
+    play.tapCell(tap.x, tap.y);
+    EXPECT_TRUE(play.game().moveInProgress()) << "the tap starts its move in the same frames";
+    EXPECT_EQ(play.game().play().movesLeft, movesLeft - 1);
+    EXPECT_FALSE(hintOf(play)["searching"].get<bool>());
+    ASSERT_TRUE(play.settle());
+    EXPECT_TRUE(hintOf(play)["pulsing"].empty()) << "the dropped search never pulses";
+}
+
+TEST(KeyboardInPlay, LevelOneIsWonByTheArrowsAndEnterAlone) {
+    PlaySession play;
+    EXPECT_TRUE(hintOf(play)["cursor"].is_null()) << "no cursor before a key";
+    // The committed win of level 1, played by steering the cursor onto each group.
+    const std::vector<rules::Cell> taps = {{0, 5}, {5, 6}, {3, 5}, {1, 0}};
+    for (const rules::Cell& target : taps) {
+        const std::vector<rules::Cell> group = rules::findGroup(play.game().play().board, target.x, target.y);
+        if (hintOf(play)["cursor"].is_null()) play.session().key("up");  // the first key shows the cursor
+        for (int step = 0; step < 40; ++step) {
+            const nlohmann::json cursor = hintOf(play)["cursor"];
+            ASSERT_FALSE(cursor.is_null());
+            const rules::Cell at{cursor[0].get<int>(), cursor[1].get<int>()};
+            if (std::find(group.begin(), group.end(), at) != group.end()) break;
+            const char* key = at.x < target.x ? "right" : at.x > target.x ? "left" : at.y < target.y ? "up" : "down";
+            play.session().key(key);
+        }
+        play.session().key("enter");
+        ASSERT_TRUE(play.settle());
+    }
+    EXPECT_EQ(play.game().play().end, rules::MoveEnd::Cleared);
+    play.tap({5, 5});
+    EXPECT_TRUE(hintOf(play)["cursor"].is_null()) << "a touch hides the cursor";
+}
+
+}  // namespace
+}  // namespace porcamo::test
