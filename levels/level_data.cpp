@@ -38,17 +38,4 @@ int moveLimit(int index) { return baseMoveLimit(index) + kMoveAllowance; }
 
 rules::Board startBoard(int index) { return rules::boardFromLayout(layout(index)); }
 
-void buildTable(MakePanelFn makePanel, int moveLimits[kLevelCount]) {
-    assert(makePanel && moveLimits && "buildTable needs makePanel and a table of 100 limits");
-    moveLimits[0] = kBaseMoveLimits[0];
-    for (int l = 0; l < kLevelCount; ++l) {
-        int cells[kLayoutCells];
-        const int* source = layout(l);
-        for (int k = 0; k < kLayoutCells; ++k) cells[k] = source[k];
-        makePanel(l, cells);
-        if (l < kLevelCount - 1) moveLimits[l + 1] = kBaseMoveLimits[l + 1];
-    }
-    for (int l = 0; l < kLevelCount; ++l) moveLimits[l] += kMoveAllowance;
-}
-
 }  // namespace porcamo::levels

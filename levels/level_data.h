@@ -17,10 +17,4 @@ int moveLimit(int index);
 // The starting board of a level.
 rules::Board startBoard(int index);
 
-// Fills a panel/moveLimit table in the order the shared state builds it: the first limit, then per
-// level the layout handed to makePanel (which copies it) and the next base limit, then the allowance
-// added to all 100 entries.
-using MakePanelFn = void (*)(int index, const int* cells);
-void buildTable(MakePanelFn makePanel, int moveLimits[kLevelCount]);
-
 }  // namespace porcamo::levels

@@ -5,14 +5,14 @@
 
 namespace porcamo::online {
 
-std::string titleShareText(int imageLanguage, const std::string& tweetUrl) {
-    if (imageLanguage == 0) return " #ポルカモ\n" + tweetUrl + "\n" + "HP→" + settings::kHomePage;
+std::string titleShareText(Language language, const std::string& tweetUrl) {
+    if (language == Language::Japanese) return " #ポルカモ\n" + tweetUrl + "\n" + "HP→" + settings::kHomePage;
     return "#Porcamo\n" + tweetUrl;
 }
 
-std::string clearShareText(int imageLanguage, int level, const std::string& tweetUrl) {
+std::string clearShareText(Language language, int level, const std::string& tweetUrl) {
     const std::string n = std::to_string(level);
-    if (imageLanguage == 0)
+    if (language == Language::Japanese)
         return "レベル" + n + "クリア！" + "\n #ポルカモ" + tweetUrl + "\n" + "HP→" + settings::kHomePage;
     return "Level" + n + "Clear!" + "\n #Porcamo" + tweetUrl;
 }

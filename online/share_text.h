@@ -3,10 +3,12 @@
 #pragma once
 #include <string>
 
+#include "state/language.h"
+
 namespace porcamo::online {
 
-// imageLanguage 0 is Japanese (with the maker's home page at the end), anything else English.
-std::string titleShareText(int imageLanguage, const std::string& tweetUrl);
-std::string clearShareText(int imageLanguage, int level, const std::string& tweetUrl);
+// Japanese (with the maker's home page at the end), or English for any other language.
+std::string titleShareText(Language language, const std::string& tweetUrl);
+std::string clearShareText(Language language, int level, const std::string& tweetUrl);
 
 }  // namespace porcamo::online

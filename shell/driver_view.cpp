@@ -22,15 +22,17 @@ int pendingLevel = 0;  // 0: start as usual, with the logo
 nlohmann::json commonSection() {
     const CommonItem* ci = CommonItem::m_mySingleton;
     if (!ci) return nullptr;
-    return {
-        {"sceneId", ci->sceneId},
-        {"level", ci->level},
+    nlohmann::json common = {
+        {"sceneId", currentSceneId()},
         {"soundOff", ci->soundOff},
         {"skipInterstitial", ci->skipInterstitial},
-        {"imageLanguage", ci->imageLanguage},
-        {"helpLanguage", ci->helpLanguage},
+        {"imageLanguage", ci->imageLanguage()},
+        {"helpLanguage", ci->helpLanguage()},
         {"tweetUrl", ci->tweetUrl},
     };
+    // The current level is the play scene's own.
+    if (const GameScene* game = GameScene::running()) common["level"] = game->level;
+    return common;
 }
 
 nlohmann::json titleSection() {
@@ -75,13 +77,18 @@ std::string levelCommand(const std::vector<std::string>& args) {
 
 }  // namespace
 
+int currentSceneId() {
+    if (GameScene::running()) return 2;
+    if (SelectLevelScene::running()) return 1;
+    return 0;
+}
+
 void runRequestedStart() {
     if (pendingLevel == 0) return;
-    CommonItem* ci = CommonItem::sharedCommonItem();
     const int level = pendingLevel;
     pendingLevel = 0;
     // The skipped title is where the sound setting is loaded.
-    ci->soundOff = Progress::soundFlag();
+    CommonItem::sharedCommonItem()->soundOff = Progress::soundFlag();
     Navigation::toLevel(level, SceneTransition::None);
 }
 

@@ -4,6 +4,10 @@
 
 namespace porcamo::app {
 
+// The number of the current scene, as the dump's "sceneId" shows it: 0 title (and the logo before it),
+// 1 level selection, 2 play.
+int currentSceneId();
+
 // Registers the dump sections, the "level" pre-launch command and the hook that acts on it.
 void registerDriverView();
 

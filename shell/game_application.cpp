@@ -39,7 +39,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     Navigation::setScenes({
         .title = [] { return TitleScene::createScene(); },
         .selectLevel = [] { return SelectLevelScene::createScene(); },
-        .play = [] { return GameScene::createScene(); },
+        .play = [](int level) { return GameScene::createScene(level); },
     });
     director->runWithScene(LogoScene::createScene());
     return true;

@@ -1,28 +1,31 @@
-// The shared game state that outlives the scenes: scene hand-over, language, settings and the level table.
+// The shared game state that outlives the scenes: the player's language, the sound setting, the store
+// addresses, the store links for the share texts and the interstitial's first-title skip. What is owned
+// elsewhere is read there: the level table from `levels`, the current level from the play scene, which
+// scene is current from the director.
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "state/language.h"
+
 class CommonItem {
 public:
-    // Creates the singleton on the first call (defaults, language, level table); never returns null.
+    // Creates the singleton on the first call (defaults, language, store addresses); never returns null.
     static CommonItem* sharedCommonItem();
     // Decimal text of value padded with leading zeros to at least width characters; never cut.
     static std::string digitString(int32_t value, int32_t width);
-    // Copies the 81 codes of a layout into panel[level]; level is the index 0 … 99.
-    static void makePanel(int32_t level, const int32_t* cells);
 
     // Frees the singleton so that the next call builds a fresh one, as a new process would. Tests only:
-    // in-process headless sessions must not inherit the previous session's language or level.
+    // in-process headless sessions must not inherit the previous session's language or settings.
     static void resetForTesting();
 
-    int32_t sceneId = 0;        // 0 title, 1 level selection, 2 play
-    int32_t imageLanguage = 1;  // 0 Japanese, 1 any other language
-    int32_t helpLanguage = 1;   // 0 Japanese, 2 Chinese, 1 any other language
+    // The index of the player's language in picture names (0 Japanese, 1 any other) and in the how-to-play
+    // pages' names (0 Japanese, 2 Chinese, 1 any other).
+    int32_t imageLanguage() const { return porcamo::pictureIndex(language); }
+    int32_t helpLanguage() const { return porcamo::helpPageIndex(language); }
+
+    porcamo::Language language = porcamo::Language::Other;
     std::string tweetUrl;
-    int32_t level = 1;
-    int32_t panel[100][81] = {};
-    int32_t moveLimit[100] = {};
     bool skipInterstitial = false;
     int32_t soundOff = 0;  // 0 sound on, 1 sound off
     std::string packageId;
@@ -33,5 +36,4 @@ public:
 
 private:
     CommonItem() = default;
-    void setLanguages(const std::string& code);
 };

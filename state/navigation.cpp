@@ -9,7 +9,6 @@
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
 #include "engine/core/transitions.h"
-#include "state/common_item.h"
 
 namespace {
 
@@ -18,17 +17,11 @@ Navigation::Scenes& scenes() {
     return installed;
 }
 
-bool replaceWith(const Navigation::Factory& factory, const char* what, int sceneId, SceneTransition transition) {
-    if (!factory) {
-        eng::log::error("navigation", std::string("no factory for the ") + what);
-        return false;
-    }
-    std::shared_ptr<eng::Scene> next = factory();
+bool replaceWith(std::shared_ptr<eng::Scene> next, const char* what, SceneTransition transition) {
     if (!next) {
         eng::log::error("navigation", std::string("the ") + what + " could not be built; staying");
         return false;
     }
-    CommonItem::sharedCommonItem()->sceneId = sceneId;
     eng::Director* director = eng::Director::getInstance();
     switch (transition) {
         case SceneTransition::None:
@@ -44,23 +37,25 @@ bool replaceWith(const Navigation::Factory& factory, const char* what, int scene
     return true;
 }
 
+template <class Factory, class... Args>
+bool build(const Factory& factory, const char* what, SceneTransition transition, Args... args) {
+    if (!factory) {
+        eng::log::error("navigation", std::string("no factory for the ") + what);
+        return false;
+    }
+    return replaceWith(factory(args...), what, transition);
+}
+
 }  // namespace
 
 void Navigation::setScenes(Scenes installed) { scenes() = std::move(installed); }
 
-bool Navigation::toTitle(SceneTransition transition) { return replaceWith(scenes().title, "title", 0, transition); }
+bool Navigation::toTitle(SceneTransition transition) { return build(scenes().title, "title", transition); }
 
 bool Navigation::toSelectLevel(SceneTransition transition) {
-    return replaceWith(scenes().selectLevel, "level selection", 1, transition);
+    return build(scenes().selectLevel, "level selection", transition);
 }
 
 bool Navigation::toLevel(int level, SceneTransition transition) {
-    // The play scene's build reads the level, so it is set first and put back
-    // when the build fails.
-    CommonItem* ci = CommonItem::sharedCommonItem();
-    const int previous = ci->level;
-    ci->level = level;
-    if (replaceWith(scenes().play, "play scene", 2, transition)) return true;
-    ci->level = previous;
-    return false;
+    return build(scenes().play, "play scene", transition, level);
 }

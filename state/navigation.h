@@ -18,19 +18,18 @@ public:
     Navigation() = delete;
 
     using Factory = std::function<std::shared_ptr<eng::Scene>()>;
+    using LevelFactory = std::function<std::shared_ptr<eng::Scene>(int level)>;
     struct Scenes {
         Factory title;
         Factory selectLevel;
-        Factory play;  // the play scene of CommonItem level
+        LevelFactory play;  // the play scene of a level, 1 … 100
     };
     // Installed by the shell at launch, before the first scene runs.
     static void setScenes(Scenes scenes);
 
-    // Each writes CommonItem sceneId (0 title, 1 level selection, 2 play; toLevel
-    // also `level`) just before the replacement. A scene whose build fails
-    // replaces nothing: the error is logged, the running scene stays and the
-    // shared state is left as it was. Returns whether the replacement was
-    // started.
+    // Each builds the next scene and starts the replacement; toLevel hands the play scene its level. A scene
+    // whose build fails replaces nothing: the error is logged and the running scene stays. Returns whether
+    // the replacement was started.
     static bool toTitle(SceneTransition transition = SceneTransition::Fade);
     static bool toSelectLevel(SceneTransition transition = SceneTransition::Fade);
     static bool toLevel(int level, SceneTransition transition = SceneTransition::Fade);

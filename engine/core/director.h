@@ -80,6 +80,8 @@ public:
     // The scene whose layer the game sees: the incoming scene during a transition.
     Scene* getRunningScene() const { return running_.get(); }
     bool isInTransition() const;
+    // Whether a replacement has been asked for and waits for the next frame.
+    bool isSceneChangePending() const { return next_ != nullptr; }
     // The transition on stage (it holds the outgoing scene), or null.
     TransitionScene* getTransition() const { return transition_.get(); }
 

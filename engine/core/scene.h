@@ -23,10 +23,10 @@ public:
     const char* dumpType() const override { return "layer"; }
 };
 
-// A new layer of type T, built by its init(); null when the build fails.
-template <class T>
-std::shared_ptr<T> createLayer() {
-    auto layer = std::make_shared<T>();
+// A new layer of type T, made from `args` and built by its init(); null when the build fails.
+template <class T, class... Args>
+std::shared_ptr<T> createLayer(Args&&... args) {
+    auto layer = std::make_shared<T>(std::forward<Args>(args)...);
     if (!layer->init()) return nullptr;
     return layer;
 }

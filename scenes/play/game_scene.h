@@ -31,10 +31,12 @@ struct HttpResponse;
 
 class GameScene : public eng::Layer {
 public:
-    // A new engine scene holding a new play scene layer of the current level; null when the build fails.
-    static std::shared_ptr<eng::Scene> createScene();
-    // A new play scene layer, built; null when the build fails.
-    static std::shared_ptr<GameScene> create();
+    // A new engine scene holding a new play scene layer of `level` (1 … 100); null when the build fails.
+    static std::shared_ptr<eng::Scene> createScene(int level);
+    // A new play scene layer of `level`, built; null when the build fails.
+    static std::shared_ptr<GameScene> create(int level);
+
+    explicit GameScene(int startLevel) : level(startLevel) {}
 
     ~GameScene() override;
     void onEnter() override;

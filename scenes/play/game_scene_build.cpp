@@ -11,6 +11,7 @@
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "engine/services/audio.h"
+#include "levels/level_data.h"
 #include "scenes/play/game_scene.h"
 #include "scenes/shared/screen_layout.h"
 #include "state/common_item.h"
@@ -41,9 +42,9 @@ std::shared_ptr<eng::Label> makeLabel(const std::string& text, float size, eng::
 
 }  // namespace
 
-std::shared_ptr<eng::Scene> GameScene::createScene() { return eng::sceneWith(create()); }
+std::shared_ptr<eng::Scene> GameScene::createScene(int level) { return eng::sceneWith(create(level)); }
 
-std::shared_ptr<GameScene> GameScene::create() { return eng::createLayer<GameScene>(); }
+std::shared_ptr<GameScene> GameScene::create(int level) { return eng::createLayer<GameScene>(level); }
 
 GameScene::~GameScene() { eng::Director::getInstance()->touchDispatcher().removeListenersFor(this); }
 
@@ -73,8 +74,6 @@ bool GameScene::init() {
         confettiRandom.seed(std::random_device{}());
     }
 
-    level = ci->level;
-
     auto back = eng::Sprite::create("back/gback.png");
     back->setAnchorPoint({0.5f, 0.0f});
     back->setPosition(w / 2, bottomMargin);
@@ -93,8 +92,8 @@ bool GameScene::init() {
 
     boardView_ = std::make_unique<porcamo::play::BoardView>(*this, bottomMargin, fieldTop());
     buildKeys();
-    play_ =
-        porcamo::rules::Play::start(porcamo::rules::boardFromLayout(ci->panel[level - 1]), ci->moveLimit[level - 1]);
+    play_ = porcamo::rules::Play::start(porcamo::rules::boardFromLayout(porcamo::levels::layout(level - 1)),
+                                        porcamo::levels::moveLimit(level - 1));
     boardView_->layOut(play_.board);
 
     buildHud();
@@ -134,7 +133,7 @@ void GameScene::buildHud() {
     const float h = visibleSize.height;
     CommonItem* ci = CommonItem::sharedCommonItem();
 
-    auto curtain = eng::Sprite::create("back/Noren" + std::to_string(ci->imageLanguage) + ".png");
+    auto curtain = eng::Sprite::create("back/Noren" + std::to_string(ci->imageLanguage()) + ".png");
     const float curtainLine = h - curtain->getContentSize().height / 2 - 5;
     curtain->setPosition(w / 2, curtainLine);
     addChild(curtain, 3);

@@ -67,10 +67,10 @@ void GameScene::gameClear() {
         NativeLauncher::disableBanner();
     });
 
-    const ClearVariant variant = level == Progress::kLevels ? ClearVariant::Final
-                                 : isReviewLevel(level) && reviewDone == 0 && ci->imageLanguage == 0
-                                     ? ClearVariant::Review
-                                     : ClearVariant::Normal;
+    const ClearVariant variant =
+        level == Progress::kLevels                                                               ? ClearVariant::Final
+        : isReviewLevel(level) && reviewDone == 0 && ci->language == porcamo::Language::Japanese ? ClearVariant::Review
+                                                                                                 : ClearVariant::Normal;
     if (variant == ClearVariant::Review) {
         review_ = ReviewWindow::Up;
         slideIn(reviewWindow);

@@ -7,6 +7,7 @@
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "engine/services/audio.h"
+#include "levels/level_data.h"
 #include "online/native_launcher.h"
 #include "scenes/play/game_scene.h"
 #include "scenes/play/play_tags.h"
@@ -45,9 +46,7 @@ void GameScene::tapNextStage(eng::Node*) {
         bannerShown_ = false;
     }
 
-    CommonItem* ci = CommonItem::sharedCommonItem();
-    ci->level += 1;
-    level = ci->level;
+    level += 1;
     if (totalStars < starsToMoveOnTo(level)) {
         stopMusic();
         // Late banner replies must not reach a scene on its way out.
@@ -55,8 +54,7 @@ void GameScene::tapNextStage(eng::Node*) {
         // Level selection shows the player the page's lock; should it fail to build, the title.
         if (Navigation::toSelectLevel() || Navigation::toTitle()) return;
         // Neither could be built (logged): stay on the panel, as it was.
-        ci->level -= 1;
-        level = ci->level;
+        level -= 1;
         phase_.go(Phase::Cleared);
         return;
     }
@@ -82,7 +80,7 @@ void GameScene::tapNextStage(eng::Node*) {
     for (eng::Sprite* mark : starMark) mark->setVisible(false);
     after(kPanelOutTime, [this] { resetClearPanel(); });
 
-    if (ci->soundOff == 0) {
+    if (CommonItem::sharedCommonItem()->soundOff == 0) {
         eng::AudioEngine* audio = eng::AudioEngine::getInstance();
         audio->stopBackgroundMusic();
         audio->playBackgroundMusic("sound/game.ogg", true);
@@ -91,8 +89,8 @@ void GameScene::tapNextStage(eng::Node*) {
 }
 
 void GameScene::restartLevel() {
-    const CommonItem* ci = CommonItem::sharedCommonItem();
-    startLevel(porcamo::rules::boardFromLayout(ci->panel[level - 1]), ci->moveLimit[level - 1]);
+    startLevel(porcamo::rules::boardFromLayout(porcamo::levels::layout(level - 1)),
+               porcamo::levels::moveLimit(level - 1));
 }
 
 void GameScene::tapEnd(eng::Node*) {

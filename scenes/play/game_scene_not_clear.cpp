@@ -21,7 +21,7 @@ void GameScene::gameNotClear(int reason) {
     failMask->runAction(eng::FadeIn::create(3.0));
 
     const float h = visibleSize.height;
-    failSprite->setTexture("back/StageClear/Notcleared" + std::to_string(ci->imageLanguage) + std::to_string(reason) +
+    failSprite->setTexture("back/StageClear/Notcleared" + std::to_string(ci->imageLanguage()) + std::to_string(reason) +
                            ".png");
     failSprite->runAction(eng::sequence({
         eng::EaseBounceOut::create(eng::MoveBy::create(3.0, {0, -h})),
@@ -32,8 +32,8 @@ void GameScene::gameNotClear(int reason) {
 }
 
 // Both ways out leave the not-cleared phase at once: two fingers on both buttons in one event (or two events
-// before the next frame) must not build two scenes, the later of which would replace the earlier with the
-// wrong sceneId and with the game music started by a play scene that never shows.
+// before the next frame) must not build two scenes, the later of which would replace the earlier with the game
+// music started by a play scene that never shows.
 void GameScene::tapNGRetry(eng::Node*) {
     if (!phase_.is(porcamo::play::Phase::NotCleared)) return;
     soundPlay("sound/button1.ogg");

@@ -110,7 +110,7 @@ void GameScene::buildReviewWindow() {
 void GameScene::buildNotClearPanel() {
     const float w = visibleSize.width;
     const float h = visibleSize.height;
-    const std::string lang = std::to_string(CommonItem::sharedCommonItem()->imageLanguage);
+    const std::string lang = std::to_string(CommonItem::sharedCommonItem()->imageLanguage());
 
     auto mask = eng::Sprite::create("back/BG_Mask.png");
     mask->setPosition(w / 2, h / 2);

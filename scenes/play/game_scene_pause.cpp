@@ -55,7 +55,7 @@ void GameScene::stopTap() {
     }
 
     for (const auto& child : getChildren()) child->pause();
-    const std::string lang = std::to_string(CommonItem::sharedCommonItem()->imageLanguage);
+    const std::string lang = std::to_string(CommonItem::sharedCommonItem()->imageLanguage());
 
     auto window = eng::Sprite::create("back/Window.png");
     window->setPosition(w / 2, h / 2);

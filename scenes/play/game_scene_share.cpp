@@ -27,7 +27,7 @@ void GameScene::afterCaptured(bool succeeded, std::string outputFile) {
     if (!phase_.is(porcamo::play::Phase::Sharing)) return;
     if (succeeded) {
         const CommonItem* ci = CommonItem::sharedCommonItem();
-        const std::string text = porcamo::online::clearShareText(ci->imageLanguage, level, ci->tweetUrl);
+        const std::string text = porcamo::online::clearShareText(ci->language, level, ci->tweetUrl);
         HostBridge::NativeLauncher::openTweetDialog(text.c_str(), outputFile.c_str());
     }
     phase_.go(porcamo::play::Phase::Cleared);

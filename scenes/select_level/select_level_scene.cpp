@@ -202,7 +202,7 @@ void SelectLevelScene::showPage(int page) {
         for (int c = 0; c < 5; ++c) makeLevelBtn(r, c);
     if (currentPage != 1 && pageLocked[currentPage - 2]) {
         auto lock = eng::Sprite::create("back/Stage/Lock" +
-                                        std::to_string(CommonItem::sharedCommonItem()->imageLanguage) + ".png");
+                                        std::to_string(CommonItem::sharedCommonItem()->imageLanguage()) + ".png");
         lock->setPosition(visibleSize.width / 2, lockCenterY);
         lock->setTag(kLockTag);
         addChild(lock, z::kLock);

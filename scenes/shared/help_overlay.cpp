@@ -26,7 +26,7 @@ std::shared_ptr<eng::Label> outlinedLabel(const std::string& text) {
 }  // namespace
 
 std::string HelpOverlay::pagePicture(int page) {
-    return "back/Gamesetumei/" + std::to_string(CommonItem::sharedCommonItem()->helpLanguage) + std::to_string(page) +
+    return "back/Gamesetumei/" + std::to_string(CommonItem::sharedCommonItem()->helpLanguage()) + std::to_string(page) +
            ".png";
 }
 

@@ -71,7 +71,7 @@ bool TitleScene::init() {
         addChild(menu, z::kButtons);
         return item.get();
     };
-    const std::string index = std::to_string(ci->imageLanguage);
+    const std::string index = std::to_string(ci->imageLanguage());
     startItem =
         addButton("back/Title/Start" + index + ".png", "back/Title/Start_Push" + index + ".png", &TitleScene::tapStart);
     const eng::Size ss = startItem->getContentSize();

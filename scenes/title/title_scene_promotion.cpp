@@ -9,8 +9,9 @@
 #include "scenes/title/title_scene.h"
 #include "state/common_item.h"
 #include "state/progress.h"
+#include "state/running_layer.h"
 
-bool TitleScene::promotionReplyWanted() const { return CommonItem::sharedCommonItem()->sceneId == 0; }
+bool TitleScene::promotionReplyWanted() const { return porcamo::isCurrentScene(*this); }
 
 void TitleScene::startServerRequests() {
     execGetHttpRequestGetNewRelease();

@@ -20,7 +20,7 @@ void TitleScene::tapTwitter(eng::Node*) {
     const CommonItem* ci = CommonItem::sharedCommonItem();
     std::vector<unsigned char> bytes;
     eng::image::Pixels picture;
-    const bool loaded = eng::files::readFile("back/Twitter" + std::to_string(ci->imageLanguage) + ".png", bytes) &&
+    const bool loaded = eng::files::readFile("back/Twitter" + std::to_string(ci->imageLanguage()) + ".png", bytes) &&
                         eng::image::decodePixels(bytes, picture);
     soundPlay("sound/button1.ogg");
     if (!loaded || !eng::image::savePngWithoutAlpha(picture, path)) {
@@ -30,7 +30,7 @@ void TitleScene::tapTwitter(eng::Node*) {
     runAction(eng::sequence({eng::DelayTime::create(1.0), eng::CallFunc::create([this, path] {
                                  const CommonItem* shared = CommonItem::sharedCommonItem();
                                  const std::string text =
-                                     porcamo::online::titleShareText(shared->imageLanguage, shared->tweetUrl);
+                                     porcamo::online::titleShareText(shared->language, shared->tweetUrl);
                                  HostBridge::NativeLauncher::openTweetDialog(text.c_str(), path.c_str());
                                  busy = false;
                              })}));

@@ -16,7 +16,6 @@
 #include "scenes/title/title_scene.h"
 #include "shell/driver_view.h"
 #include "shell/init_hook.h"
-#include "state/common_item.h"
 
 namespace {
 
@@ -50,7 +49,7 @@ GameScene* playScene() {
     return game;
 }
 
-// A title layer built beside the running play scene; its completions act while the scene id says title.
+// A title layer built beside the running play scene.
 TitleScene* titleScene() {
     static std::shared_ptr<TitleScene>* title = nullptr;  // kept past exit(), like the session
     playScene();
@@ -59,13 +58,11 @@ TitleScene* titleScene() {
     return title->get();
 }
 
-// Runs fn on the title with the scene id of the title, then gives the play scene its id back.
+// Runs fn on the title. The scene check is the requests' own, before a reply reaches the readers fed here,
+// so a title beside the running play scene takes every reply.
 template <class Fn>
 void asTitle(Fn fn) {
-    TitleScene* title = titleScene();
-    CommonItem::sharedCommonItem()->sceneId = 0;
-    fn(title);
-    CommonItem::sharedCommonItem()->sceneId = 2;
+    fn(titleScene());
 }
 
 void fuzzSplit(const std::string& text) {

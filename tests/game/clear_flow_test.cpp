@@ -15,6 +15,7 @@
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "levels/level_data.h"
+#include "shell/driver_view.h"
 #include "state/common_item.h"
 #include "support/boards.h"
 #include "support/play_session.h"
@@ -186,7 +187,7 @@ TEST_P(NextStage, PlaysTheNextLevelInPlaceOrSendsThePlayerToChoose) {
     const eng::Vec2 next = itemPoint(game->clearNextMenu, game->clearNextItem);
     play.session().multitap(next, next);  // two fingers at once: one next level
     play.tap(next);                       // and a second tap while the panel leaves
-    EXPECT_EQ(CommonItem::sharedCommonItem()->level, c.level + 1);
+    EXPECT_EQ(game->level, c.level + 1) << "a gate too leaves the scene one level on";
     EXPECT_EQ(play.effectTimes("sound/button1.ogg").size(), 1u);
     EXPECT_EQ(play.effectTimes("sound/open.ogg").size(), 1u);
     EXPECT_EQ(hostTimes(play, "onVisibleBanner").size(), 1u);
@@ -194,7 +195,7 @@ TEST_P(NextStage, PlaysTheNextLevelInPlaceOrSendsThePlayerToChoose) {
     if (!c.inPlace) {
         play.advance(1.0);
         EXPECT_EQ(play.dump()["scene"], "SelectLevelScene") << "the player chooses a level";
-        EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 1);
+        EXPECT_EQ(app::currentSceneId(), 1);
         const std::vector<std::string> ops = play.audioOps();
         EXPECT_NE(std::find(ops.begin(), ops.end(), "stopBackgroundMusic"), ops.end());
         return;
@@ -296,11 +297,12 @@ PanelButtons presentedClearPanel(PlaySession& play) {
 TEST(ClearPanel, BackToTheTitleWaitsForThePresentationAndLeavesOnce) {
     PlaySession play;
     const auto [end, next] = presentedClearPanel(play);
+    const GameScene* game = &play.game();  // kept by the fade until it ends
     play.session().multitap(end, next);
-    EXPECT_EQ(CommonItem::sharedCommonItem()->level, 1) << "next ignored once the scene is leaving";
+    EXPECT_EQ(game->level, 1) << "next ignored once the scene is leaving";
     play.advance(1.0);
     EXPECT_EQ(play.dump()["scene"], "TitleScene");
-    EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 0);
+    EXPECT_EQ(app::currentSceneId(), 0);
     EXPECT_EQ(play.effectTimes("sound/button1.ogg").size(), 1u);
     EXPECT_EQ(hostTimes(play, "onVisibleBanner").size(), 1u);
     EXPECT_EQ(hostTimes(play, "onDisableRect").size(), 1u);
@@ -314,7 +316,7 @@ TEST(ClearPanel, NextThenBackToTheTitleInOneEventPlaysTheNextLevel) {
     play.session().multitap(next, end);
     play.advance(1.0);
     EXPECT_EQ(play.dump()["scene"], "GameScene");
-    EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 2);
+    EXPECT_EQ(app::currentSceneId(), 2);
     EXPECT_EQ(play.game().level, 2);
     EXPECT_FALSE(play.game().inputLocked());
     EXPECT_EQ(play.effectTimes("sound/button1.ogg").size(), 1u);
@@ -357,7 +359,7 @@ TEST(FinalClear, ConfettiOfAllColoursFallsAfterTheFirstSecondAndIsGoneBy12AndAHa
     EXPECT_FALSE(game.resultAnimating());
     EXPECT_NEAR(itemPoint(game.clearNextMenu, game.clearNextItem).x, w / 2 + 120 + w, 0.01) << "no next button";
     play.tap({w / 2 + 120, itemPoint(game.clearNextMenu, game.clearNextItem).y});
-    EXPECT_EQ(CommonItem::sharedCommonItem()->level, 100);
+    EXPECT_EQ(game.level, 100);
     EXPECT_EQ(play.effectTimes("sound/star.ogg").size(), 3u) << "the animated reveal";
     expectTimes(musicTimes(play, "sound/end.ogg", true), {t0 + 0.8}, "ending music");
     EXPECT_EQ(musicTimes(play, "sound/ok2.ogg", false).size(), 0u);

@@ -10,6 +10,7 @@
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "levels/level_data.h"
+#include "shell/driver_view.h"
 #include "solver/search.h"
 #include "state/common_item.h"
 #include "support/boards.h"
@@ -81,7 +82,7 @@ TEST_P(NotCleared, DropsTheNoticeOfTheReasonAndLeadsOn) {
     EXPECT_FALSE(eng::Director::getInstance()->isInTransition());
     if (!loss.retry) {
         EXPECT_EQ(play.dump()["scene"], "TitleScene");
-        EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 0);
+        EXPECT_EQ(app::currentSceneId(), 0);
         return;
     }
     // A fresh play scene of the same level, from its stored layout and full move count.
@@ -93,7 +94,7 @@ TEST_P(NotCleared, DropsTheNoticeOfTheReasonAndLeadsOn) {
     EXPECT_FALSE(again.inputLocked());
     for (int x = 0; x < 9; ++x)
         for (int y = 0; y < 9; ++y) EXPECT_EQ(again.play().board.at(x, y), levels::layout(0)[(8 - y) * 9 + x]);
-    EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 2);
+    EXPECT_EQ(app::currentSceneId(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reasons, NotCleared,
@@ -122,7 +123,7 @@ TEST(NotClearedButtons, BothInOneEventLeaveOnceForTheFirst) {
     play.session().multitap(title, retry);
     play.advance(1.0);
     EXPECT_EQ(play.dump()["scene"], "TitleScene");
-    EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 0);
+    EXPECT_EQ(app::currentSceneId(), 0);
     EXPECT_EQ(play.effectTimes("sound/button1.ogg").size(), 1u);
     // No play scene was built behind the title's back: its music would play on the title.
     const std::vector<std::string> ops = play.audioOps();

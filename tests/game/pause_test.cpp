@@ -10,6 +10,7 @@
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "levels/level_data.h"
+#include "shell/driver_view.h"
 #include "solver/search.h"
 #include "state/common_item.h"
 #include "support/boards.h"
@@ -215,7 +216,7 @@ TEST(Pause, GiveUpLeavesForTheTitleOnce) {
     play.session().multitap(menu.giveUp, menu.retry);
     play.advance(1.0);
     EXPECT_EQ(play.dump()["scene"], "TitleScene");
-    EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 0);
+    EXPECT_EQ(app::currentSceneId(), 0);
     const std::vector<std::string> ops = play.audioOps();
     EXPECT_EQ(count(ops, "playEffect sound/button1.ogg"), 1);
     EXPECT_EQ(count(ops, "stopBackgroundMusic"), 1);

@@ -104,7 +104,7 @@ TEST_P(ReviewChoice, WaitsForThePresentationThenClosesAndFreesThePanel) {
     // While the window is up the panel's next and back buttons wait.
     play.tap(itemPoint(game.clearNextMenu, game.clearNextItem));
     play.tap(itemPoint(game.clearEndMenu, game.clearEndItem));
-    EXPECT_EQ(CommonItem::sharedCommonItem()->level, 20);
+    EXPECT_EQ(game.level, 20);
     EXPECT_TRUE(play.hasGame());
     EXPECT_EQ(play.effectTimes("sound/button1.ogg").size(), 0u);
 

@@ -32,11 +32,11 @@ TEST_P(CommonItemLanguage, ComesFromTheDeviceLanguageAtCreation) {
     eng::device::setLanguageOverride(GetParam().code);
     CommonItem::resetForTesting();
     CommonItem* ci = CommonItem::sharedCommonItem();
-    EXPECT_EQ(ci->imageLanguage, GetParam().imageLanguage);
-    EXPECT_EQ(ci->helpLanguage, GetParam().helpLanguage);
+    EXPECT_EQ(ci->imageLanguage(), GetParam().imageLanguage);
+    EXPECT_EQ(ci->helpLanguage(), GetParam().helpLanguage);
     // Fixed for the run: a later change of the device language is not seen.
     eng::device::setLanguageOverride(std::string(GetParam().code) == "ja" ? "en" : "ja");
-    EXPECT_EQ(CommonItem::sharedCommonItem()->imageLanguage, GetParam().imageLanguage);
+    EXPECT_EQ(CommonItem::sharedCommonItem()->imageLanguage(), GetParam().imageLanguage);
     eng::device::setLanguageOverride("");
     CommonItem::resetForTesting();
 }
@@ -48,12 +48,10 @@ INSTANTIATE_TEST_SUITE_P(Languages, CommonItemLanguage,
                                            LanguageCase{"jam", 1, 1}, LanguageCase{"zha", 1, 1}),
                          [](const auto& testCase) { return std::string(testCase.param.code); });
 
-TEST(CommonItem, FirstCallSetsDefaultsStoreAddressesAndTheLevelTable) {
+TEST(CommonItem, FirstCallSetsDefaultsAndStoreAddresses) {
     CommonItem::resetForTesting();
     CommonItem* ci = CommonItem::sharedCommonItem();
     EXPECT_EQ(CommonItem::sharedCommonItem(), ci);
-    EXPECT_EQ(ci->sceneId, 0);
-    EXPECT_EQ(ci->level, 1);
     EXPECT_EQ(ci->soundOff, 0);
     EXPECT_FALSE(ci->skipInterstitial);
     EXPECT_EQ(ci->tweetUrl, "");
@@ -61,12 +59,6 @@ TEST(CommonItem, FirstCallSetsDefaultsStoreAddressesAndTheLevelTable) {
     // "&amp;" reaches the host activity as the five characters it is.
     EXPECT_EQ(ci->reviewUrl, "https://play.google.com/store/apps/details?id=net.velkora.tamblin&amp;hl=ja");
     EXPECT_EQ(ci->developerUrl, "https://play.google.com/store/apps/developer?id=brisvane&amp;hl=ja");
-    for (int l = 0; l < 100; ++l) {
-        EXPECT_EQ(ci->moveLimit[l], levels::moveLimit(l)) << "level " << l + 1;
-        for (int k = 0; k < 81; ++k) ASSERT_EQ(ci->panel[l][k], levels::layout(l)[k]) << "level " << l + 1;
-    }
-    EXPECT_EQ(ci->moveLimit[0], 8);
-    EXPECT_EQ(ci->moveLimit[99], 33);
     CommonItem::resetForTesting();
 }
 
@@ -207,14 +199,14 @@ TEST(Navigation, ASceneThatCannotBeBuiltLeavesTheRunningSceneAndTheSharedState) 
     eng::Scene* running = eng::Director::getInstance()->getRunningScene();
     Navigation::setScenes({.title = [] { return std::shared_ptr<eng::Scene>(); },
                            .selectLevel = nullptr,
-                           .play = [] { return std::shared_ptr<eng::Scene>(); }});
+                           .play = [](int) { return std::shared_ptr<eng::Scene>(); }});
     EXPECT_FALSE(Navigation::toLevel(9));
     EXPECT_FALSE(Navigation::toTitle());
     EXPECT_FALSE(Navigation::toSelectLevel());
     play.advance(1.0);
     EXPECT_EQ(eng::Director::getInstance()->getRunningScene(), running);
-    EXPECT_EQ(CommonItem::sharedCommonItem()->level, 4);
-    EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 2);
+    EXPECT_EQ(play.game().level, 4);
+    EXPECT_EQ(app::currentSceneId(), 2);
 }
 
 }  // namespace

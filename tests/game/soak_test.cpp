@@ -251,7 +251,7 @@ private:
         }
         if (pieces != g.play().piecesLeft) fault(when + ": piecesLeft disagrees with the board");
         if (g.play().catsFreed != g.play().catCount - cats) fault(when + ": catsFreed disagrees with the board");
-        if (g.play().movesLeft != CommonItem::sharedCommonItem()->moveLimit[g.level - 1] - movesMade_)
+        if (g.play().movesLeft != levels::moveLimit(g.level - 1) - movesMade_)
             fault(when + ": the move count disagrees with the moves made");
         if (g.movesLabel->getString() != std::to_string(g.play().movesLeft)) fault(when + ": the moves label is stale");
     }
@@ -289,7 +289,8 @@ TEST(Soak, SeededRandomPlayOverAllLevelsKeepsTheBoardSound) {
     EXPECT_EQ(soak.faults, 0);
     EXPECT_GE(soak.taps, PORCAMO_SOAK_TAPS);
     play.advance(12.6);
-    EXPECT_EQ(CommonItem::sharedCommonItem()->level, 100);
+    ASSERT_TRUE(play.hasGame());
+    EXPECT_EQ(play.game().level, 100);
 }
 
 }  // namespace

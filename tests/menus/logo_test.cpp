@@ -11,6 +11,7 @@
 #include "engine/core/director.h"
 #include "engine/services/files.h"
 #include "scenes/logo/logo_scene.h"
+#include "shell/driver_view.h"
 #include "state/common_item.h"
 #include "state/running_layer.h"
 #include "support/menu_session.h"
@@ -57,7 +58,7 @@ TEST(Logo, ItsEventShowsTheTitleAtOnceWithoutAnInterstitial) {
     play.advanceFrames(1);
     ASSERT_NE(TitleScene::running(), nullptr);
     EXPECT_FALSE(eng::Director::getInstance()->isInTransition());
-    EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 0);
+    EXPECT_EQ(app::currentSceneId(), 0);
     play.advance(1.0);
     EXPECT_EQ(hostCalls(play), std::vector<std::string>{}) << "no interstitial on the first title";
     EXPECT_FALSE(CommonItem::sharedCommonItem()->skipInterstitial);

@@ -7,6 +7,7 @@
 #include "engine/render/label.h"
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
+#include "shell/driver_view.h"
 #include "state/common_item.h"
 #include "state/progress.h"
 #include "support/menu_session.h"
@@ -142,7 +143,7 @@ TEST(SelectLevel, AClosedLevelOnlySoundsAndAnOpenOneStartsItsPlayScene) {
     play.tap(levelButton(2));  // again at once: the button is free
     EXPECT_EQ(effects(play), (std::vector<std::string>{"sound/button1.ogg", "sound/button1.ogg"}));
     EXPECT_FALSE(select().busy);
-    EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 1);
+    EXPECT_EQ(app::currentSceneId(), 1);
 
     play.forget();
     const eng::Vec2 level1 = levelButton(1);
@@ -152,8 +153,9 @@ TEST(SelectLevel, AClosedLevelOnlySoundsAndAnOpenOneStartsItsPlayScene) {
     // The title music stops before the play scene starts its own.
     ASSERT_FALSE(musicOps(play).empty());
     EXPECT_EQ(musicOps(play).front(), "stopBackgroundMusic");
-    EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 2);
-    EXPECT_EQ(CommonItem::sharedCommonItem()->level, 3);
+    EXPECT_EQ(app::currentSceneId(), 2);
+    ASSERT_NE(GameScene::running(), nullptr) << "built for the fade";
+    EXPECT_EQ(GameScene::running()->level, 3);
     auto* fade = dynamic_cast<eng::TransitionFade*>(eng::Director::getInstance()->getTransition());
     ASSERT_NE(fade, nullptr);
     EXPECT_DOUBLE_EQ(fade->duration(), 0.7);
@@ -177,14 +179,14 @@ TEST(SelectLevel, TwoButtonsUnderTwoFingersInOneEventActOnce) {
     play.advance(0.8);
     EXPECT_EQ(effects(play), std::vector<std::string>{"sound/button1.ogg"});
     EXPECT_EQ(select().currentPage, 2);
-    EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 1) << "no level started";
+    EXPECT_EQ(app::currentSceneId(), 1) << "no level started";
 }
 
 TEST(SelectLevel, TheBackKeyFadesToTheTitleAndOnTheTitleDoesNothing) {
     PlaySession play(fromLaunch());
     toSelect(play);
     play.session().back();
-    EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 0);
+    EXPECT_EQ(app::currentSceneId(), 0);
     auto* fade = dynamic_cast<eng::TransitionFade*>(eng::Director::getInstance()->getTransition());
     ASSERT_NE(fade, nullptr) << "a fade through black";
     EXPECT_DOUBLE_EQ(fade->duration(), 0.7);

@@ -8,6 +8,7 @@
 #include "engine/render/sprite.h"
 #include "engine/services/audio.h"
 #include "engine/services/store.h"
+#include "shell/driver_view.h"
 #include "state/common_item.h"
 #include "support/menu_session.h"
 #include "support/scratch.h"
@@ -214,7 +215,7 @@ TEST(TitleStart, LeadsToLevelSelectionThroughATiledFadeAndALaterTitleShowsTheInt
     play.forget();
     play.tap(centreOf(title().startItem));
     EXPECT_EQ(effects(play), std::vector<std::string>{"sound/button1.ogg"});
-    EXPECT_EQ(CommonItem::sharedCommonItem()->sceneId, 1);
+    EXPECT_EQ(app::currentSceneId(), 1);
     auto* fade = dynamic_cast<eng::TransitionFadeTR*>(eng::Director::getInstance()->getTransition());
     ASSERT_NE(fade, nullptr) << "a tiled fade";
     EXPECT_DOUBLE_EQ(fade->duration(), 0.7);

@@ -20,17 +20,18 @@ namespace {
 
 TEST(ShareText, FourTextsByteForByte) {
     const std::string links = "\nios:https://i.example/a\nAndroid:https://p.example/b";
-    EXPECT_EQ(online::clearShareText(0, 7, ""),
+    EXPECT_EQ(online::clearShareText(Language::Japanese, 7, ""),
               "\xE3\x83\xAC\xE3\x83\x99\xE3\x83\xAB"
               "7"
               "\xE3\x82\xAF\xE3\x83\xAA\xE3\x82\xA2\xEF\xBC\x81"
               "\n #\xE3\x83\x9D\xE3\x83\xAB\xE3\x82\xAB\xE3\x83\xA2\nHP\xE2\x86\x92https://velkora.net/");
-    EXPECT_EQ(online::clearShareText(1, 100, links), "Level100Clear!\n #Porcamo" + links);
-    EXPECT_EQ(online::clearShareText(1, 12, ""), "Level12Clear!\n #Porcamo");
-    EXPECT_EQ(online::titleShareText(0, links),
+    EXPECT_EQ(online::clearShareText(Language::Other, 100, links), "Level100Clear!\n #Porcamo" + links);
+    EXPECT_EQ(online::clearShareText(Language::Other, 12, ""), "Level12Clear!\n #Porcamo");
+    EXPECT_EQ(online::clearShareText(Language::Chinese, 12, ""), "Level12Clear!\n #Porcamo") << "English";
+    EXPECT_EQ(online::titleShareText(Language::Japanese, links),
               " #\xE3\x83\x9D\xE3\x83\xAB\xE3\x82\xAB\xE3\x83\xA2\n" + links + "\nHP\xE2\x86\x92https://velkora.net/");
-    EXPECT_EQ(online::titleShareText(1, links), "#Porcamo\n" + links);
-    EXPECT_EQ(online::titleShareText(1, ""), "#Porcamo\n");
+    EXPECT_EQ(online::titleShareText(Language::Other, links), "#Porcamo\n" + links);
+    EXPECT_EQ(online::titleShareText(Language::Other, ""), "#Porcamo\n");
 }
 
 // One tap eats the pair of 1s under the cat, which lands in the bottom row and walks off: cleared.
@@ -118,7 +119,7 @@ TEST_F(ClearShare, JapaneseClearNamesTheHomePage) {
     play_->advanceFrames(2);
     const std::vector<nlohmann::json> asked = dialogs(*play_);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0]["args"][0], online::clearShareText(0, 7, ""));
+    EXPECT_EQ(asked[0]["args"][0], online::clearShareText(Language::Japanese, 7, ""));
 }
 
 // While the presentation runs the fixture's own tap does nothing; here the review window and a share that runs.

@@ -15,6 +15,7 @@
 #include "online/share_text.h"
 #include "online_support.h"
 #include "promo_server.h"
+#include "shell/driver_view.h"
 #include "state/common_item.h"
 #include "state/progress.h"
 #include "support/menu_session.h"
@@ -216,7 +217,7 @@ const TitleButton kTitleButtons[] = {
 // The actions a touch event led to, by button name.
 std::vector<std::string> titleActions(PlaySession& play) {
     std::vector<std::string> acted;
-    if (CommonItem::sharedCommonItem()->sceneId == 1) acted.push_back("start");
+    if (app::currentSceneId() == 1) acted.push_back("start");
     for (const auto& call : play.recorded("host")) {
         if (call["method"] == "onOpenTweetDialog") acted.push_back("share");
         if (call["method"] != "onOpenURL") continue;
@@ -286,8 +287,8 @@ TEST(TitleShare, SavesThePictureWithoutAlphaAndOpensOneDialogASecondLater) {
         EXPECT_FALSE(t.busy);
         const std::vector<nlohmann::json> asked = dialogs(play);
         ASSERT_EQ(asked.size(), 1u);
-        const int index = CommonItem::sharedCommonItem()->imageLanguage;
-        EXPECT_EQ(asked[0]["args"][0], online::titleShareText(index, "\nAndroid:https://p.example/b"));
+        const Language playerLanguage = CommonItem::sharedCommonItem()->language;
+        EXPECT_EQ(asked[0]["args"][0], online::titleShareText(playerLanguage, "\nAndroid:https://p.example/b"));
         const std::string path = asked[0]["args"][1];
         EXPECT_EQ(path, eng::files::writableDir() + "tamblin_1.png");
 
@@ -297,7 +298,8 @@ TEST(TitleShare, SavesThePictureWithoutAlphaAndOpensOneDialogASecondLater) {
         eng::image::Pixels saved, source;
         ASSERT_TRUE(eng::image::decodePixels({png.begin(), png.end()}, saved));
         std::vector<unsigned char> original;
-        ASSERT_TRUE(eng::files::readFile("back/Twitter" + std::to_string(index) + ".png", original));
+        ASSERT_TRUE(
+            eng::files::readFile("back/Twitter" + std::to_string(pictureIndex(playerLanguage)) + ".png", original));
         ASSERT_TRUE(eng::image::decodePixels(original, source));
         ASSERT_EQ(saved.width, source.width);
         ASSERT_EQ(saved.height, source.height);

@@ -1,4 +1,4 @@
-// Tests of the level table: the printed levels, the limits, the fill order and the invariants of all 100 layouts.
+// Tests of the level table: the printed levels, the limits and the invariants of all 100 layouts.
 #include "levels/level_data.h"
 
 #include <gtest/gtest.h>
@@ -57,39 +57,6 @@ TEST(LevelTable, PrintedLevels) {
     EXPECT_EQ(catsOf(startBoard(99)), (std::vector<Cell>{{0, 7}, {2, 1}, {2, 8}, {6, 8}, {8, 7}}));
     EXPECT_EQ(startBoard(99).at(8, 0), 1);
     EXPECT_EQ(catsOf(startBoard(91)).size(), 4U);
-}
-
-// The shared state's fill, recorded: which level each makePanel call got and what the limits held then.
-struct FillLog {
-    std::vector<int> levels;
-    std::vector<std::vector<int>> cells;
-    std::vector<std::vector<int>> limitsAtCall;
-};
-FillLog g_log;
-int g_limits[kLevelCount];
-
-void recordPanel(int level, const int* cells) {
-    g_log.levels.push_back(level);
-    g_log.cells.emplace_back(cells, cells + kLayoutCells);
-    g_log.limitsAtCall.emplace_back(g_limits, g_limits + kLevelCount);
-}
-
-TEST(LevelTable, BuildTableFillsInTheSharedStateOrder) {
-    g_log = {};
-    std::fill(std::begin(g_limits), std::end(g_limits), -7);
-    buildTable(recordPanel, g_limits);
-    ASSERT_EQ(g_log.levels.size(), static_cast<std::size_t>(kLevelCount));
-    for (int l = 0; l < kLevelCount; ++l) {
-        EXPECT_EQ(g_log.levels[static_cast<std::size_t>(l)], l);
-        EXPECT_EQ(g_log.cells[static_cast<std::size_t>(l)], std::vector<int>(layout(l), layout(l) + kLayoutCells));
-        const std::vector<int>& limits = g_log.limitsAtCall[static_cast<std::size_t>(l)];
-        // At the call for level l the base limits of 0 … l are in, the rest untouched, no allowance yet.
-        EXPECT_EQ(limits[static_cast<std::size_t>(l)], baseMoveLimit(l));
-        if (l + 1 < kLevelCount) {
-            EXPECT_EQ(limits[static_cast<std::size_t>(l + 1)], -7);
-        }
-        EXPECT_EQ(g_limits[l], moveLimit(l));
-    }
 }
 
 TEST(LevelTable, InvariantsOfAllLevels) {
