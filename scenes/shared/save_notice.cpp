@@ -33,23 +33,24 @@ private:
 
 }  // namespace
 
-const char* saveNoticeText(int helpLanguage) {
-    switch (helpLanguage) {
-        case 0:
+const char* saveNoticeText(Language language) {
+    switch (language) {
+        case Language::Japanese:
             return "進行状況を保存できません";
-        case 2:
+        case Language::Chinese:
             return "当前无法保存数据";
-        default:
-            return "Progress is not being saved";
+        case Language::Other:
+            break;
     }
+    return "Progress is not being saved";
 }
 
 void addSaveNotice(eng::Node& parent, eng::Vec2 at, int z) {
     if (parent.getChildByTag(kNoticeTag)) return;
     auto notice = std::make_shared<SaveNotice>();
     notice->setPosition(at);
-    auto label = eng::Label::createWithTTF(saveNoticeText(CommonItem::sharedCommonItem()->helpLanguage),
-                                           "Font/nikumaru.otf", 22);
+    auto label =
+        eng::Label::createWithTTF(saveNoticeText(CommonItem::sharedCommonItem()->language), "Font/nikumaru.otf", 22);
     label->setTextColor({255, 244, 214});
     label->enableOutline({90, 61, 27, 255}, 3);
     notice->addChild(std::move(label));

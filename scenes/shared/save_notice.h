@@ -3,6 +3,7 @@
 // whose clears would be lost at the next launch is told while it happens.
 #pragma once
 #include "engine/base/types.h"
+#include "state/language.h"
 
 namespace eng {
 class Node;
@@ -10,8 +11,8 @@ class Node;
 
 namespace porcamo {
 
-// The notice in the player's language: helpLanguage 0 Japanese, 2 Chinese, anything else English.
-const char* saveNoticeText(int helpLanguage);
+// The notice in the player's language: Japanese, Chinese, or English for any other.
+const char* saveNoticeText(Language language);
 
 // Puts the notice on `parent` (once: a parent that has it already keeps it), centred at `at` in the parent's
 // space with z-order `z`. The store tells it when saving stops or starts again, and it shows only while

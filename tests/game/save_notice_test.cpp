@@ -50,7 +50,7 @@ TEST_P(SaveNotice, ShownWhileTheDiskIsFullAndGoneOnceALaterWriteLands) {
     options.language = GetParam();
     options.dataDir = disk.path();
     PlaySession play(options);
-    const std::string notice = saveNoticeText(CommonItem::sharedCommonItem()->helpLanguage);
+    const std::string notice = saveNoticeText(CommonItem::sharedCommonItem()->language);
     const eng::Size visible = play.game().visibleSize;
     EXPECT_TRUE(shownLabels(play, notice).empty()) << "saving works: no notice";
 
