@@ -24,9 +24,9 @@ HintGuide::HintGuide(eng::Node& scene, const BoardView& view, eng::Vec2 centre, 
     scene_.addChild(label, z);
 }
 
-std::string HintGuide::noWinText(int helpLanguage) {
-    if (helpLanguage == 0) return "もうクリアできません。\nもういちど！";
-    if (helpLanguage == 2) return "此局无法完成了。\n重新开始吧！";
+std::string HintGuide::noWinText(porcamo::Language language) {
+    if (language == porcamo::Language::Japanese) return "もうクリアできません。\nもういちど！";
+    if (language == porcamo::Language::Chinese) return "此局无法完成了。\n重新开始吧！";
     return "No win left from here.\nTry RETRY!";
 }
 
@@ -47,7 +47,7 @@ bool HintGuide::update() {
     if (answer->winnable) {
         pulse(answer->tap());
     } else {
-        notice_->setString(noWinText(CommonItem::sharedCommonItem()->helpLanguage));
+        notice_->setString(noWinText(CommonItem::sharedCommonItem()->language));
         notice_->setVisible(true);
     }
     return true;

@@ -9,6 +9,7 @@
 #include "rules/move.h"
 #include "scenes/play/board_view.h"
 #include "solver/hint.h"
+#include "state/language.h"
 
 namespace eng {
 class Label;
@@ -36,8 +37,8 @@ public:
     bool noWinShown() const;
     std::string noticeText() const;
 
-    // The notice's text in a help language (0 Japanese, 2 Chinese, 1 any other).
-    static std::string noWinText(int helpLanguage);
+    // The notice's text in the player's language: Japanese, Chinese, or English for any other.
+    static std::string noWinText(porcamo::Language language);
     static constexpr double kPulseSeconds = 4.0;
 
 private:
