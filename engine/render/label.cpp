@@ -84,6 +84,7 @@ void Label::relayout() {
         setContentSize({0.0f, static_cast<float>(h) / scale});
         return;
     }
+    fonts::reportMissingGlyphs(fill, fontPath_, text_);
     SDL_Surface* surface =
         TTF_RenderUTF8_Blended(fill, text_.c_str(), SDL_Color{textColor_.r, textColor_.g, textColor_.b, 255});
     if (surface && rim) {

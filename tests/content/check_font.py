@@ -1,21 +1,13 @@
 #!/usr/bin/env python3
-"""Checks the label font: "Font/nikumaru.otf" is a TrueType/OpenType font with its licence beside it, and
-its character map covers what the labels show (digits, the save notice) and the Japanese and Latin text of
-our pictures.
+"""Checks the label font as the asset tree holds it: "Font/nikumaru.otf" is a TrueType/OpenType font with its
+licence and the note on its subset beside it, and its character map covers every character the labels can
+show, collected from the sources as the font bake collects them (read here with a cmap reader of our own, not
+the bake's library).
 
-Usage: check_font.py ASSET_DIR"""
+Usage: check_font.py ASSET_DIR REPO"""
 import os
 import struct
 import sys
-
-# Labels show numbers and the hint's notice; the pictures spell these words in the same font.
-NEEDED = ('0123456789/ ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz!?.,:-'
-          'ポルカモレベルのこりネコをすべてにがそうステージクリアもういちどタイトルへつぎゲームあそびかた'
-          '一時停止星猫寿司次'
-          # the notice shown while progress cannot be saved (scenes/shared/save_notice.cpp), in ja and zh
-          '進行状況を保存できません当前无法保存数据'
-          # the hint's notice of no win left (scenes/play/hint_guide.cpp), in ja and zh
-          'もうクリアできません。もういちど！此局无法完成了。重新开始吧！')
 
 
 def cmap_codepoints(data):
@@ -52,27 +44,30 @@ def cmap_codepoints(data):
     return points
 
 
-def check(asset_dir):
+def check(asset_dir, needed):
     problems = []
     path = os.path.join(asset_dir, 'Font', 'nikumaru.otf')
-    if not os.path.isfile(os.path.join(asset_dir, 'Font', 'LICENSE-migmix.txt')):
-        problems.append('Font/LICENSE-migmix.txt: missing (the font licence asks for it beside the font)')
+    for name in ('LICENSE-migmix.txt', 'ABOUT-font.txt'):
+        if not os.path.isfile(os.path.join(asset_dir, 'Font', name)):
+            problems.append(f'Font/{name}: missing (the font licence asks for it beside a derived font)')
     try:
         with open(path, 'rb') as f:
             points = cmap_codepoints(f.read())
     except (OSError, ValueError, struct.error) as e:
         return problems + [f'Font/nikumaru.otf: {e}']
-    missing = sorted({c for c in NEEDED if ord(c) not in points})
+    missing = sorted({c for c in needed if ord(c) not in points})
     if missing:
         problems.append('Font/nikumaru.otf: no glyph for ' + ''.join(missing))
     return problems
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3:
         print(__doc__, file=sys.stderr)
         return 2
-    problems = check(sys.argv[1])
+    sys.path.insert(0, os.path.join(sys.argv[2], 'tools', 'fontbake'))
+    import label_texts
+    problems = check(sys.argv[1], label_texts.label_characters(sys.argv[2]))
     for p in problems:
         print('check_font: ' + p)
     print(f'check_font: {len(problems)} problems')

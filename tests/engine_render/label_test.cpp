@@ -1,6 +1,8 @@
 // Labels measured with the real font (no renderer needed), outlines, a missing font, and text on screen.
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
@@ -72,6 +74,30 @@ TEST(LabelMissingFont, MeasuresZeroAndLogsOnce) {
         if (l["text"].get<std::string>().find("Font/none.otf") != std::string::npos) ++lines;
     }
     EXPECT_EQ(lines, 1);
+}
+
+// A character the font cannot draw is told once per font, naming the code point and the text, whatever the
+// label; malformed UTF-8 counts as a replacement character, not as a crash.
+TEST_F(LabelTest, ACharacterWithoutAGlyphIsLoggedOncePerFont) {
+    rtest::Scratch assets;
+    eng::headless::Session session(rtest::config(assets, 480, 960));
+    const std::string noGlyph = "\U0010FFFD";  // private use, in no font
+    auto fine = eng::Label::createWithTTF("Level 12 レベル", font, 20);
+    auto first = eng::Label::createWithTTF("A" + noGlyph + "B", font, 20);
+    auto again = eng::Label::createWithTTF(noGlyph, font, 30);
+    again->setString("C" + noGlyph);
+    auto broken = eng::Label::createWithTTF(std::string("x\xE3\x81"), font, 20);
+    std::vector<std::string> told;
+    const auto d = session.dump();
+    for (const auto& l : d["log"]) {
+        const std::string text = l["text"];
+        if (text.find("has no glyph") != std::string::npos) told.push_back(text);
+    }
+    ASSERT_EQ(told.size(), 2u) << ::testing::PrintToString(told);
+    EXPECT_NE(told[0].find("U+10FFFD"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("A" + noGlyph + "B"), std::string::npos) << told[0];
+    EXPECT_NE(told[1].find("U+FFFD"), std::string::npos) << told[1];
+    EXPECT_GT(first->getContentSize().width, 0.0f) << "the label still draws what it can";
 }
 
 TEST_F(LabelTest, FillAndOutlineColoursReachTheScreen) {
