@@ -39,6 +39,7 @@ class Literals(unittest.TestCase):
     def test_the_game_texts_are_collected(self):
         chars = label_texts.label_characters(REPO)
         for text in ['進行状況を保存できません', '当前无法保存数据', 'Progress is not being saved', ' / 5 ページ',
+                     'もうクリアできません。', '此局无法完成了。重新开始吧！',
                      '0123456789']:
             self.assertTrue(set(text) <= chars, text)
         self.assertNotIn('−', chars, 'comments are not collected')
