@@ -13,7 +13,7 @@
 namespace porcamo::solver {
 
 // States a frame's slice of the game's hint search: a few milliseconds on one core, well inside a 60 Hz frame.
-inline constexpr std::uint64_t kHintStatesPerFrame = 500;
+inline constexpr std::uint64_t kHintStatesPerFrame = 1000;
 
 struct HintAnswer {
     bool winnable = false;  // false: no win within the moves left (proven, or none found within the budget)

@@ -40,7 +40,16 @@ std::vector<std::vector<Placed>> rowsOf(std::vector<Placed> placed) {
     return rows;
 }
 
-bool canTakeFocus(const MenuItem& item) { return item.isFocusable() && item.acceptsTouches(); }
+// A button waiting off screen (a panel that slides in later) can take a touch nobody can give it: the focus
+// skips it too, like a hidden one.
+bool onScreen(const MenuItem& item) {
+    const Size s = item.getContentSize();
+    const Vec2 centre = item.convertToWorldSpace({s.width / 2, s.height / 2});
+    const Size visible = Director::getInstance()->getVisibleSize();
+    return centre.x >= 0 && centre.y >= 0 && centre.x <= visible.width && centre.y <= visible.height;
+}
+
+bool canTakeFocus(const MenuItem& item) { return item.isFocusable() && item.acceptsTouches() && onScreen(item); }
 
 }  // namespace
 

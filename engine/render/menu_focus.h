@@ -1,5 +1,5 @@
 // The keyboard's focus over the buttons of the running menus: reading order for Tab and left/right, the row
-// above or below for up/down; only buttons that can take a touch and are focusable get it.
+// above or below for up/down; only buttons that can take a touch, are focusable and stand on screen get it.
 #pragma once
 #include <memory>
 #include <string>

@@ -182,6 +182,7 @@ private:
     std::unique_ptr<porcamo::play::BoardView> boardView_;
     std::unique_ptr<porcamo::play::HintGuide> hint_;
     std::unique_ptr<porcamo::play::BoardCursor> cursor_;
+    eng::MenuItem* pauseItem_ = nullptr;
     // Run once every piece of the last fall has landed (checked each frame).
     std::function<void()> whenBoardAtRest_;
 

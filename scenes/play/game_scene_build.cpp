@@ -66,6 +66,8 @@ bool GameScene::init() {
 
     auto listener = eng::TouchListener::create();
     listener->onTouchesEnded = [this](const std::vector<eng::Touch>& touches) { onTouchesEnded(touches); };
+    // A button pressed by a key leaves no touch on its way to the board: a new touch starts clean.
+    listener->onTouchesBegan = [this](const std::vector<eng::Touch>&) { touchTakenByButton_ = false; };
     eng::Director::getInstance()->touchDispatcher().addListener(listener, this);
     eng::Director::getInstance()->touchDispatcher().addBackKeyHandler([this] { onBackKey(); }, this);
     if (eng::driver::sessionRunning()) {
@@ -142,6 +144,7 @@ void GameScene::buildHud() {
                                            [this](eng::Node* sender) { tapStop(sender); });
     pauseItem->setPosition(42, h - 56);
     pauseItem->setScale(1.3f);
+    pauseItem_ = pauseItem.get();
     auto pauseMenu = eng::Menu::create({pauseItem});
     pauseMenu->setPosition(0, 0);
     // Over the parent cat (5): on screens just taller than 3 : 4 the cat stands

@@ -65,6 +65,10 @@ void GameScene::updateKeys() {
             pointAtRetry();
         }
     }
+    // The pause button acts in play, and after a clear while it leads to the banner's link; under the panels
+    // it is locked, and so takes no focus.
+    const bool banner = bannerShown_ && !reviewShown() && getChildByTag(porcamo::play::kBannerTag);
+    if (pauseItem_) pauseItem_->setFocusable(phase_.is(porcamo::play::Phase::Ready) || banner);
     const bool keys = eng::Director::getInstance()->touchDispatcher().isKeyboardInUse();
     if (!moveInProgress()) cursor_->follow(play_.board);
     cursor_->setShown(keys && boardTakesKeys() && cursor_->cell().has_value());

@@ -25,13 +25,14 @@ protected:
     //   row at y 800:  11 (x 60)  12 (x 180, hidden)  13 (x 300)
     //   row at y 500:  21 (x 70, disabled)  22 (x 190)  23 (x 290, not focusable)  24 (x 420)
     //   row at y 200:  31 (x 180, in a paused menu)
+    //   and 41 off screen to the right (x 700) in the middle row, as a panel waiting to slide in
     void start() {
         rtest::setBuild([this](eng::Scene&, rtest::StageLayer& layer) {
             const struct {
                 int tag;
                 float x, y;
-            } places[] = {{11, 60, 800},  {12, 180, 800}, {13, 300, 800}, {21, 70, 500},
-                          {22, 190, 500}, {23, 290, 500}, {24, 420, 500}, {31, 180, 200}};
+            } places[] = {{11, 60, 800},  {12, 180, 800}, {13, 300, 800}, {21, 70, 500}, {22, 190, 500},
+                          {23, 290, 500}, {24, 420, 500}, {31, 180, 200}, {41, 700, 500}};
             for (const auto& p : places) {
                 auto item = eng::MenuItem::create("btn.png", "", [this](eng::Node* s) { ++pressed[s->getTag()]; });
                 item->setTag(p.tag);

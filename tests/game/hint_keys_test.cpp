@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/render/menu.h"
+#include "engine/render/menu_focus.h"
+#include "levels/level_data.h"
 #include "rules/move.h"
 #include "state/progress.h"
 #include "support/play_session.h"
@@ -113,6 +116,91 @@ TEST(KeyboardInPlay, LevelOneIsWonByTheArrowsAndEnterAlone) {
     EXPECT_EQ(play.game().play().end, rules::MoveEnd::Cleared);
     play.tap({5, 5});
     EXPECT_TRUE(hintOf(play)["cursor"].is_null()) << "a touch hides the cursor";
+}
+
+// The pictures of the buttons Tab visits before it comes back round, as a set.
+std::set<std::string> tabWalk(PlaySession& play) {
+    std::vector<eng::MenuItem*> walk;
+    for (int i = 0; i < 20; ++i) {
+        play.session().key("tab");
+        eng::MenuItem* item = eng::MenuFocus::instance().focused();
+        if (!item || (!walk.empty() && item == walk.front())) break;
+        walk.push_back(item);
+    }
+    std::set<std::string> pictures;
+    for (eng::MenuItem* item : walk) pictures.insert(item->getImagePath());
+    return pictures;
+}
+
+// Tabs onto the button with this picture and presses Enter.
+void press(PlaySession& play, const std::string& picture) {
+    for (int i = 0; i < 20; ++i) {
+        eng::MenuItem* item = eng::MenuFocus::instance().focused();
+        if (item && item->getImagePath() == picture) break;
+        play.session().key("tab");
+    }
+    ASSERT_NE(eng::MenuFocus::instance().focused(), nullptr) << picture;
+    ASSERT_EQ(eng::MenuFocus::instance().focused()->getImagePath(), picture);
+    play.session().key("enter");
+}
+
+bool runUntilPhase(PlaySession& play, const std::string& phase) {
+    for (int frame = 0; frame < 600; ++frame) {
+        if (play.dump()["game"]["phase"] == phase) return true;
+        play.advanceFrames(1);
+    }
+    return false;
+}
+
+TEST(KeyboardInPlay, EveryButtonOfPlayIsReachedAndPressedByKeysAndNoOtherTakesTheFocus) {
+    PlaySession play;
+    // In play only the pause button: the panels' buttons wait off screen, the pause menu's do not exist yet.
+    EXPECT_EQ(tabWalk(play), std::set<std::string>{"back/Itijiteisi.png"});
+    press(play, "back/Itijiteisi.png");
+    ASSERT_TRUE(play.game().paused());
+    EXPECT_EQ(tabWalk(play),
+              (std::set<std::string>{"back/b_hint.png", "back/b_gback.png", "back/Retry1.png", "back/Giveup1.png"}));
+    // The menu's hint: the menu gives way to the pulsing group once the answer is in.
+    press(play, "back/b_hint.png");
+    for (int frame = 0; frame < 300 && hintOf(play)["searching"].get<bool>(); ++frame) play.advanceFrames(1);
+    EXPECT_FALSE(play.game().paused());
+    EXPECT_FALSE(hintOf(play)["pulsing"].empty());
+    // Back to the game by keys: the player's next touch on the board is a move, not swallowed as the
+    // closing button's own touch.
+    play.session().key("escape");
+    ASSERT_TRUE(play.game().paused());
+    press(play, "back/b_gback.png");
+    ASSERT_FALSE(play.game().paused());
+    const int movesLeft = play.game().play().movesLeft;
+    const rules::Cell group = rules::edibleGroups(play.game().play().board).front().group.front();
+    play.tapCell(group.x, group.y);
+    EXPECT_EQ(play.game().play().movesLeft, movesLeft - 1);
+    ASSERT_TRUE(play.settle());
+
+    // Not cleared: the notice's retry and title buttons.
+    play.loadBoard({".........", ".........", ".........", ".........", ".........", ".........", ".........",
+                    "C1.......", "010......"},
+                   1);
+    play.tapCell(1, 1);
+    ASSERT_TRUE(runUntilPhase(play, "notCleared"));
+    EXPECT_EQ(tabWalk(play), (std::set<std::string>{"back/StageClear/retry1.png", "back/StageClear/gotitle1.png"}));
+    press(play, "back/StageClear/retry1.png");
+    play.advance(1.5);  // the new play scene of the level comes in over a transition
+    ASSERT_TRUE(runUntilPhase(play, "ready"));
+    EXPECT_EQ(play.game().play().movesLeft, levels::moveLimit(0)) << "retry laid out level 1 afresh";
+
+    // Cleared: the panel's end, share and next buttons; next leads to level 2.
+    for (const rules::Cell& tap : std::vector<rules::Cell>{{0, 5}, {5, 6}, {3, 5}, {1, 0}}) {
+        play.tapCell(tap.x, tap.y);
+        ASSERT_TRUE(play.settle());
+    }
+    ASSERT_TRUE(runUntilPhase(play, "cleared"));
+    EXPECT_EQ(tabWalk(play),
+              (std::set<std::string>{"back/StageClear/Button_Stop.png", "back/StageClear/Button_twitter.png",
+                                     "back/StageClear/Button_Next.png"}));
+    press(play, "back/StageClear/Button_Next.png");
+    ASSERT_TRUE(runUntilPhase(play, "ready"));
+    EXPECT_EQ(play.game().level, 2);
 }
 
 }  // namespace
