@@ -36,7 +36,8 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
         const bool hasValue = i + 1 < args.size();
         if (a == "--headless") {
             out.headless = true;
-        } else if (a == "--script" || a == "--assets" || a == "--datadir" || a == "--window" || a == "--server") {
+        } else if (a == "--script" || a == "--assets" || a == "--datadir" || a == "--window" || a == "--server" ||
+                   a == "--state") {
             if (!hasValue) {
                 std::cerr << "porcamo: " << a << " needs a value\n";
                 return false;
@@ -49,6 +50,8 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
                 out.assetRoot = v;
             } else if (a == "--datadir") {
                 out.writableDir = v;
+            } else if (a == "--state") {
+                out.statePath = v;
             } else if (a == "--server") {
                 if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
                     std::cerr << "porcamo: --server wants an http or https URL, not " << quoted(v) << "\n";

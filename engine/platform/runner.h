@@ -15,9 +15,11 @@ struct RunOptions {
     std::string assetRoot;    // empty: next to the executable / the build's asset tree
     std::string writableDir;  // empty: per-user data directory
     std::string serverBase;   // promotion server base; a script's "server" line overrides it
+    std::string statePath;    // window mode: where the game's state is written (state_report.h)
 };
 
-// Parses "--headless", "--script FILE", "--assets DIR", "--datadir DIR", "--window WxH", "--server URL".
+// Parses "--headless", "--script FILE", "--assets DIR", "--datadir DIR", "--window WxH", "--server URL",
+// "--state FILE".
 // False (with a message on stderr) for a bad argument.
 bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out);
 

@@ -17,6 +17,7 @@
 #include "engine/core/director.h"
 #include "engine/platform/application.h"
 #include "engine/platform/renderer_choice.h"
+#include "engine/platform/state_report.h"
 #include "engine/platform/window_fit.h"
 #include "engine/render/capture_queue.h"
 #include "engine/render/texture.h"
@@ -237,6 +238,7 @@ int loop(Window& w, WallClock& clock) {
         frame(w, clock);
         const double interval = d->getAnimationInterval();
         const double quiet = d->quietSpan();
+        state_report::afterFrame(clock.now(), quiet > interval);
         if (quiet > interval && !w.exposed && !w.fitPending && !capture::hasPending()) {
             // Nothing moves: sleep until input, a task from another thread or the next due timer.
             const double wait = std::min(quiet, kLongestSleep);
@@ -269,6 +271,7 @@ bool outputToDesign(const Letterbox& box, const Viewport& view, Size visible, fl
 }
 
 int runWindow(const RunOptions& options, InitHook initHook) {
+    state_report::setPath(options.statePath);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // inside a JVM, its handlers must stay
     // Under the JVM the window class would read "java" in a task bar; SDL takes it only from the
     // environment, and a class the user has set is kept.

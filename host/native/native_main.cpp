@@ -19,6 +19,7 @@ constexpr const char* kUsage =
     "  --datadir DIR          keep the progress in DIR (else $XDG_DATA_HOME/porcamo)\n"
     "  --assets DIR           read the pictures and sounds from DIR\n"
     "  --server URL           ask this promotion server (http or https)\n"
+    "  --state FILE           keep the game's state in FILE as it changes (for test drivers)\n"
     "  --headless --script FILE\n"
     "                         run the scripted driver without a window (FILE - for standard input)\n"
     "  --help                 show this and exit\n"

@@ -2,10 +2,13 @@
 """The desktop game in a real window under Xvfb: opens it as the README's run command does, checks the window
 (size, name, icon, resizable), plays level 1's winning taps with real mouse clicks, saves captures, compares
 the last one with the headless game after the same taps, closes the window as a window manager would and
-checks that the game exited cleanly and kept its progress. Exits 77 (skipped) when Xvfb is not installed."""
+checks that the game exited cleanly and kept its progress. Each step waits on the state the game keeps in a
+file (--state): the scene it should show, its phase, the moves left. Exits 77 (skipped) when Xvfb is not
+installed."""
 import argparse
 import ctypes
 import ctypes.util
+import json
 import os
 import select
 import shutil
@@ -15,8 +18,11 @@ import tempfile
 import time
 
 SKIP = 77
-MOVE_SECONDS = 3.5  # a move, its falls and its shift take up to about 3 s of game time, which is wall time here
+MOVE_SECONDS = 3.5  # a move, its falls and its shift take up to about 3 s of game time (for the headless twin)
 LOGO_SECONDS = 2.5  # the logo animation lasts two seconds; the title follows it
+ESCAPE_SECONDS = 1.6  # into the last move, its cat is walking off the bottom row
+CLEAR_SECONDS = 6.0  # after the last move's time, the clear panel is in place and holds still
+STATE_TIMEOUT = 60  # the longest real wait for one step's state, on a loaded machine
 
 
 class Failure(Exception):
@@ -107,12 +113,39 @@ def difference(a, b, scale=100):
 
 
 class Desktop:
-    def __init__(self, display, game, pid):
+    def __init__(self, display, game, pid, state_path=None):
         self.env = dict(os.environ, DISPLAY=display)
         self.display, self.game, self.pid = display, game, pid
+        self.state_path = state_path
         self.window = None
         self.size = (0, 0)
         self.visible = (480.0, 853.333)
+
+    def state(self):
+        """The game's state as it last wrote it, or {} before the first (the file is replaced whole)."""
+        need(self.state_path, "the game was started without --state")
+        try:
+            with open(self.state_path, encoding="utf-8") as f:
+                return json.load(f)
+        except FileNotFoundError:
+            return {}
+
+    def wait(self, what, want):
+        """Waits until the game's state, out of any scene transition, satisfies want(state); returns it.
+        `what` names the awaited state in the failure."""
+        deadline = time.monotonic() + STATE_TIMEOUT
+        while time.monotonic() < deadline:
+            need(self.game.poll() is None, "the game exited while waiting for %s" % what)
+            state = self.state()
+            if state and not state["transition"] and want(state):
+                return state
+            time.sleep(0.05)
+        raise Failure("no %s within %d s (the game's state: %s)"
+                      % (what, STATE_TIMEOUT, json.dumps(self.state())[:400]))
+
+    def wait_play(self, what, want):
+        """Waits for the play scene's state (its dump section) to satisfy want; returns that section."""
+        return self.wait(what, lambda s: "game" in s and want(s["game"]))["game"]
 
     def x(self, *cmd):
         return tool(*cmd, env=self.env)
@@ -127,6 +160,29 @@ class Desktop:
                 return
             time.sleep(0.2)
         raise Failure("no window named Porcamo within %d s" % timeout)
+
+    def wait_size(self, size, timeout=20):
+        """Waits until the window has the size and the game drew it at that size (a new size changes nothing
+        in the game's state: its picture settles)."""
+        deadline = time.monotonic() + timeout
+        while self.geometry() != size:
+            need(time.monotonic() < deadline, "the window did not take the size %dx%d" % size)
+            time.sleep(0.05)
+        self.wait_still("the window at %dx%d" % size)
+
+    def wait_still(self, what, timeout=STATE_TIMEOUT):
+        """Waits until two captures a tenth of a second apart are the same: what is left of an animation the
+        state does not follow (the clear panel's stars) has ended."""
+        deadline = time.monotonic() + timeout
+        previous = None
+        while True:
+            pixels = subprocess.run(["import", "-window", str(self.window), "-depth", "8", "rgb:-"], env=self.env,
+                                    capture_output=True, timeout=60).stdout
+            if pixels and pixels == previous:
+                return
+            need(time.monotonic() < deadline, "the picture of %s did not settle within %d s" % (what, timeout))
+            previous = pixels
+            time.sleep(0.1)
 
     def geometry(self):
         out = self.x("xdotool", "getwindowgeometry", str(self.window)).stdout
@@ -179,7 +235,8 @@ def headless_twin(game_driver, game, work, start, level1, close, centres, taps, 
              "tap %.2f %.2f" % close, "advance 0.5"]
     for x, y in taps:
         lines += ["tap %.2f %.2f" % centres[(x, y)], "advance %.1f" % MOVE_SECONDS]
-    lines += ["advance 2", "capture " + out]
+    # The clear panel in place and its stars shown, as the window's last capture waits for.
+    lines += ["advance %.1f" % CLEAR_SECONDS, "capture " + out]
     status, _, err = game_driver.run(game, "\n".join(lines) + "\n")
     need(status == 0 and os.path.exists(out), "headless twin run failed: " + err)
     return out
@@ -208,11 +265,13 @@ def run(opts, work, log):
     try:
         # There is no sound card under Xvfb: SDL's silent device keeps the sound on.
         env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
-        game = subprocess.Popen([opts.game, "--datadir", datadir], env=env, stdout=game_log, stderr=game_log)
-        desk = Desktop(display, game, game.pid)
+        state_path = os.path.join(work, "state.json")
+        game = subprocess.Popen([opts.game, "--datadir", datadir, "--state", state_path], env=env,
+                                stdout=game_log, stderr=game_log)
+        desk = Desktop(display, game, game.pid, state_path)
         desk.visible = visible
         desk.find_window()
-        time.sleep(LOGO_SECONDS + 0.5)  # the logo plays for two seconds before the title
+        desk.wait("title", lambda s: "title" in s)  # after the logo
 
         desk.size = desk.geometry()
         need(desk.size == (540, 960), "the window is %dx%d, want 540x960" % desk.size)
@@ -231,28 +290,33 @@ def run(opts, work, log):
             shots.append((label, desk.capture(os.path.join(opts.out, "%02d-%s.png" % (len(shots) + 1, name)))))
 
         shot("title", "title")
-        desk.click(start)
-        time.sleep(1.0)  # a 0.7 s tiled fade into level selection
+        desk.click(start)  # a tiled fade into level selection
+        desk.wait("level selection", lambda s: "select" in s and not s["select"]["busy"])
         shot("level selection", "select")
         desk.key("Escape")  # back to the title
-        time.sleep(1.0)
+        desk.wait("title after Esc", lambda s: "title" in s)
         shot("title after Esc", "title-again")
         desk.click(start)
-        time.sleep(1.0)
-        desk.click(level1)
-        time.sleep(1.5)  # a 0.7 s fade into the play scene and the how-to-play page zooming in
+        desk.wait("level selection", lambda s: "select" in s and not s["select"]["busy"])
+        desk.click(level1)  # a fade into the play scene and the how-to-play page zooming in
+        desk.wait_play("level 1 with how to play", lambda g: g["level"] == 1 and g["phase"] == "helpOpen")
         shot("how to play", "howto")
         desk.click(close)
-        time.sleep(0.5)
+        play = desk.wait_play("level 1 ready for a tap", lambda g: g["phase"] == "ready")
         shot("level 1", "level1")
         for i, (x, y) in enumerate(taps):
+            moves = play["movesLeft"]
             desk.click(centres[(x, y)])
-            if i == len(taps) - 1:
-                time.sleep(1.6)  # the cat walks off the bottom row
+            last = i == len(taps) - 1
+            if last:
+                # A moment inside the move, not a state it holds: taken by the clock.
+                time.sleep(ESCAPE_SECONDS)
                 shot("escape", "escape")
-                time.sleep(MOVE_SECONDS - 1.6 + 2)
-            else:
-                time.sleep(MOVE_SECONDS)
+            settled = "cleared" if last else "ready"  # the clear panel takes its buttons after the last
+            play = desk.wait_play("board after tap %d" % (i + 1),
+                                  lambda g: g["movesLeft"] == moves - 1 and g["phase"] == settled)
+            if last:
+                desk.wait_still("the clear panel")
             shot("after tap %d (%d,%d)" % (i + 1, x, y), "tap%d" % (i + 1))
 
         for label, png in shots:
@@ -268,7 +332,7 @@ def run(opts, work, log):
 
         # Resizable: a wider window letterboxes the same picture.
         desk.x("xdotool", "windowsize", str(desk.window), "720", "960")
-        time.sleep(0.5)
+        desk.wait_size((720, 960))
         wide = desk.capture(os.path.join(opts.out, "%02d-resized.png" % (len(shots) + 1)))
         need(desk.geometry() == (720, 960), "the window did not take the new size")
         need(std_dev(wide) > 0.05, "the resized window is blank")

@@ -28,8 +28,19 @@ def window_of(display, pid, timeout=30):
     raise Failure("no Porcamo window appeared")
 
 
+def wait_for_wm(display, wm, timeout=20):
+    """Waits until the window manager has taken over the screen (it names itself on the root window)."""
+    env = dict(os.environ, DISPLAY=display)
+    deadline = time.monotonic() + timeout
+    while "window id" not in tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", env=env).stdout:
+        need(wm.poll() is None, "openbox did not start")
+        need(time.monotonic() < deadline, "openbox did not take over the screen within %d s" % timeout)
+        time.sleep(0.1)
+
+
 def placement(display, window):
-    """(x, y, width, height) of the window's inside on the screen and its frame (left, right, top, bottom)."""
+    """(x, y, width, height) of the window's inside on the screen and its frame (left, right, top, bottom),
+    the frame None while the window manager has given it none."""
     env = dict(os.environ, DISPLAY=display)
     info = tool("xwininfo", "-id", window, env=env).stdout
     field = {}
@@ -38,9 +49,22 @@ def placement(display, window):
         field[key] = value.strip()
     inside = tuple(int(field[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
     extents = tool("xprop", "-id", window, "_NET_FRAME_EXTENTS", env=env).stdout
-    need("=" in extents, "the window manager gave the window no frame: " + extents.strip())
-    frame = tuple(int(v) for v in extents.split("=")[1].split(","))
+    frame = tuple(int(v) for v in extents.split("=")[1].split(",")) if "=" in extents else None
     return inside, frame
+
+
+def settled_placement(display, window, timeout=20):
+    """The placement once the window is framed and neither the game's fit nor the window manager moves it
+    any more: the same in three reads a tenth of a second apart."""
+    deadline = time.monotonic() + timeout
+    reads = []
+    while True:
+        reads = (reads + [placement(display, window)])[-3:]
+        if len(reads) == 3 and reads[0][1] is not None and reads.count(reads[0]) == 3:
+            return reads[0]
+        need(time.monotonic() < deadline, "the window was not framed and placed within %d s: last %s"
+             % (timeout, reads[-1]))
+        time.sleep(0.1)
 
 
 def open_game(game, display, args, log):
@@ -53,14 +77,12 @@ def run(opts, work, log):
     wm = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=display), stdout=log, stderr=log)
     games = []
     try:
-        time.sleep(1.0)  # openbox takes over the screen
-        need(wm.poll() is None, "openbox did not start")
+        wait_for_wm(display, wm)
 
         game = open_game(opts.game, display, ["--datadir", os.path.join(work, "data")], log)
         games.append(game)
         window = window_of(display, game.pid)
-        time.sleep(1.0)  # framed and placed
-        (x, y, w, h), (left, right, top, bottom) = placement(display, window)
+        (x, y, w, h), (left, right, top, bottom) = settled_placement(display, window)
         need(top > 0, "no title bar: frame %s" % ((left, right, top, bottom),))
         need(x - left >= 0 and y - top >= 0 and x + w + right <= SCREEN[0] and y + h + bottom <= SCREEN[1],
              "the window (%d, %d) %dx%d with frame %s is not wholly on the %dx%d screen"
@@ -79,8 +101,7 @@ def run(opts, work, log):
             game = open_game(opts.game, display, ["--window", "600x900", "--datadir", plain], err)
             games.append(game)
             window = window_of(display, game.pid)
-            time.sleep(1.0)
-            (_, _, w, h), _ = placement(display, window)
+            (_, _, w, h), _ = settled_placement(display, window)
             need((w, h) == (600, 900), "--window 600x900 gave %dx%d" % (w, h))
             game.terminate()
             game.wait(timeout=20)
