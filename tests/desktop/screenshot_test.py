@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """The desktop game in a real window under Xvfb: opens it as the README's run command does, checks the window
-(size, name, icon, resizable), plays level 1's winning taps with real mouse clicks, saves captures, compares
-the last one with the headless game after the same taps, closes the window as a window manager would and
-checks that the game exited cleanly and kept its progress. Each step waits on the state the game keeps in a
-file (--state): the scene it should show, its phase, the moves left. Exits 77 (skipped) when Xvfb is not
-installed."""
+(size, name, icon, resizable), goes from the title to level selection by Tab and Enter, plays level 1's winning
+taps with real mouse clicks, saves captures, compares the last one with the headless game after the same taps,
+closes the window as a window manager would and checks that the game exited cleanly and kept its progress. Each
+step waits on the state the game keeps in a file (--state): the scene it should show, its phase, the moves left.
+Exits 77 (skipped) when Xvfb is not installed."""
 import argparse
 import ctypes
 import ctypes.util
@@ -296,8 +296,13 @@ def run(opts, work, log):
         desk.key("Escape")  # back to the title
         desk.wait("title after Esc", lambda s: "title" in s)
         shot("title after Esc", "title-again")
-        desk.click(start)
-        desk.wait("level selection", lambda s: "select" in s and not s["select"]["busy"])
+        # By keys this time: Tab walks the title's buttons in reading order (share, sound, how to play, other
+        # apps, start) and Enter presses the focused one.
+        for _ in range(5):
+            desk.key("Tab")
+        desk.key("Return")
+        desk.wait("level selection by keys", lambda s: "select" in s and not s["select"]["busy"])
+        shot("level selection by keys", "select-keys")
         desk.click(level1)  # a fade into the play scene and the how-to-play page zooming in
         desk.wait_play("level 1 with how to play", lambda g: g["level"] == 1 and g["phase"] == "helpOpen")
         shot("how to play", "howto")
