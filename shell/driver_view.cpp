@@ -31,7 +31,7 @@ nlohmann::json commonSection() {
         {"tweetUrl", ci->tweetUrl},
     };
     // The current level is the play scene's own.
-    if (const GameScene* game = GameScene::running()) common["level"] = game->level;
+    if (const GameScene* game = GameScene::running()) common["level"] = game->level();
     return common;
 }
 

@@ -25,7 +25,7 @@ std::array<int, 81> oneTapClear() {
 
 int confettiOnScreen(GameScene& game) {
     int n = 0;
-    const eng::Size size = game.visibleSize;
+    const eng::Size size = game.visibleSize();
     for (const auto& child : game.getChildren()) {
         if (child->getLocalZOrder() != 5000) continue;
         const eng::Vec2 p = child->getPosition();
@@ -57,7 +57,7 @@ void BM_FinalClearFrame(benchmark::State& state) {
             if (child->getLocalZOrder() != 5000) continue;
             child->stopAllActions();
             const float x = static_cast<float>(20 + (k * 37) % 440);
-            const float y = game->visibleSize.height - static_cast<float>(20 + (k * 53) % 500);
+            const float y = game->visibleSize().height - static_cast<float>(20 + (k * 53) % 500);
             child->setPosition(x, y);
             child->runAction(eng::MoveTo::create(5.0, {x - 150, -50}));
             ++k;

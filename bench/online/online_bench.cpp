@@ -104,8 +104,8 @@ void BM_FramesWithHugeAndSlowRepliesInFlight(benchmark::State& state) {
     Frames f;
     for (auto _ : state) {
         auto owner = game->weak_from_this();
-        auto onBanner = [game](const eng::HttpResponse& r) { game->bannerFetcher.onAddressReply(r); };
-        auto onPicture = [game](const eng::HttpResponse& r) { game->bannerFetcher.onPictureReply(r); };
+        auto onBanner = [game](const eng::HttpResponse& r) { game->bannerFetcherForTesting().onAddressReply(r); };
+        auto onPicture = [game](const eng::HttpResponse& r) { game->bannerFetcherForTesting().onPictureReply(r); };
         for (int i = 0; i < 2; ++i)
             porcamo::online::sendRequest(server.base() + "getBannerURL.php?aid=25", owner, true, onBanner);
         porcamo::online::sendRequest(server.base() + "banner.png", owner, true, onPicture, 8u << 20);

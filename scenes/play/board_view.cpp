@@ -11,13 +11,33 @@
 #include "engine/base/log.h"
 #include "engine/core/actions.h"
 #include "engine/core/node.h"
+#include "engine/render/sprite.h"
 #include "scenes/play/play_tags.h"
+#include "scenes/shared/screen_layout.h"
 #include "state/sound_effect.h"
 
 namespace porcamo::play {
 
-BoardView::BoardView(eng::Node& scene, float bottomMargin, float fieldTop)
-    : scene_(scene), bottomMargin_(bottomMargin), fieldTop_(fieldTop) {}
+BoardView::BoardView(eng::Node& scene, const ScreenLayout& screen) : scene_(scene), bottomMargin_(screen.bottomMargin) {
+    const float w = screen.visible.width;
+    auto back = eng::Sprite::create("back/gback.png");
+    back->setAnchorPoint({0.5f, 0.0f});
+    back->setPosition(w / 2, bottomMargin_);
+    scene.addChild(back, z::kBackground);
+    if (screen.tall) {
+        auto strip = eng::Sprite::create("back/back1.png");
+        strip->setAnchorPoint({0.5f, 0.0f});
+        strip->setPosition(w / 2, 0);
+        scene.addChild(strip, z::kBackground);
+    }
+    auto field = eng::Sprite::create("back/field.png");
+    field->setAnchorPoint({0.5f, 0.0f});
+    field->setPosition(w / 2, bottomMargin_);
+    field_ = field.get();
+    scene.addChild(field, z::kField);
+}
+
+float BoardView::fieldTop() const { return field_->getPositionY() + field_->getContentSize().height; }
 
 eng::Vec2 BoardView::cellCentre(int x, int y) const {
     const double px = (x + 0.5) * 46 + 33;
@@ -177,7 +197,7 @@ void BoardView::putUpKitten(int index) {
     auto kitten = eng::Armature::create("Nekodassyutu");
     kitten->getAnimation()->play("Nun");
     kitten->setAnchorPoint({0.5f, 0.0f});
-    kitten->setPosition(165 + 55.0f * static_cast<float>(index), fieldTop_ - 8);
+    kitten->setPosition(165 + 55.0f * static_cast<float>(index), fieldTop() - 8);
     scene_.addChild(kitten, z::kKitten, kKittenTag + index);
     kittens_ = std::max(kittens_, index + 1);
     std::weak_ptr<eng::Armature> ref = kitten;

@@ -1,6 +1,6 @@
-// The pieces of the board on screen: one node per piece, standing at its cell's centre and tagged with its
-// cell's tag, the flying copies of an eat, the cats walking off and the freed kittens above the field. It
-// shows what the rules decided; it decides nothing.
+// The board on screen: the backdrop and the field, one node per piece, standing at its cell's centre and
+// tagged with its cell's tag, the flying copies of an eat, the cats walking off and the freed kittens above
+// the field. It shows what the rules decided; it decides nothing.
 #pragma once
 #include <functional>
 #include <optional>
@@ -9,17 +9,24 @@
 #include "engine/base/types.h"
 #include "rules/board.h"
 
+struct ScreenLayout;
+
 namespace eng {
 class Node;
-}
+class Sprite;
+}  // namespace eng
 
 namespace porcamo::play {
 
 class BoardView {
 public:
-    // Pieces are added to `scene`; `bottomMargin` lifts the field on tall screens, `fieldTop` is where the
-    // kittens sit.
-    BoardView(eng::Node& scene, float bottomMargin, float fieldTop);
+    // Adds the backdrop and the field to `scene`, which the pieces are added to later; the field stands on
+    // the screen's bottom strip.
+    BoardView(eng::Node& scene, const ScreenLayout& screen);
+
+    eng::Sprite* field() const { return field_; }
+    // The field's upper edge, where the kittens and the parent cat sit.
+    float fieldTop() const;
 
     // Centre of cell (x, y) in scene coordinates.
     eng::Vec2 cellCentre(int x, int y) const;
@@ -50,7 +57,7 @@ private:
 
     eng::Node& scene_;
     float bottomMargin_;
-    float fieldTop_;
+    eng::Sprite* field_ = nullptr;
     int moving_ = 0;
     int kittens_ = 0;
     // Counts the layouts: a kitten due after a retry or a next level belongs to an old one.

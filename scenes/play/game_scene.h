@@ -1,10 +1,12 @@
-// The play scene: one level of the puzzle on screen, its taps and the phases of a move (eat, fall, escape,
-// close up, judge), with the result panels and overlays that the build puts off screen.
+// The play scene: one level of the puzzle on screen. It holds the level as the rules keep it, plays each move
+// the rules decided on the board view, and composes the parts around the board (heads-up display, clear
+// panel, review prompt, not-cleared panel, pause menu, promotion banner, confetti, how-to-play pages). What it
+// may do next is its phase.
 #pragma once
 #include <array>
 #include <functional>
 #include <memory>
-#include <random>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,19 +17,17 @@
 #include "rules/move.h"
 #include "scenes/play/board_cursor.h"
 #include "scenes/play/board_view.h"
+#include "scenes/play/clear_panel.h"
+#include "scenes/play/confetti.h"
 #include "scenes/play/hint_guide.h"
+#include "scenes/play/hud.h"
+#include "scenes/play/not_clear_panel.h"
+#include "scenes/play/pause_menu.h"
 #include "scenes/play/play_phase.h"
-#include "scenes/play/play_tags.h"
-#include "scenes/shared/banner_fetcher.h"
+#include "scenes/play/promotion_banner.h"
+#include "scenes/play/review_prompt.h"
 #include "scenes/shared/help_overlay.h"
-
-namespace eng {
-class Label;
-class Menu;
-class MenuItem;
-class Sprite;
-struct HttpResponse;
-}  // namespace eng
+#include "scenes/shared/screen_layout.h"
 
 class GameScene : public eng::Layer {
 public:
@@ -36,19 +36,25 @@ public:
     // A new play scene layer of `level`, built; null when the build fails.
     static std::shared_ptr<GameScene> create(int level);
 
-    explicit GameScene(int startLevel) : level(startLevel) {}
+    explicit GameScene(int startLevel) : level_(startLevel) {}
 
     ~GameScene() override;
     void onEnter() override;
     void onExit() override;
     void update(float dt) override;
     bool init() override;
-    void onTouchesEnded(const std::vector<eng::Touch>& touches);
 
+    // --- what the scene shows, read only ---
     // The level in play as the rules keep it: the board, moves left, cats freed, pieces left. The screen
     // catches up with it as a move plays.
     const porcamo::rules::Play& play() const { return play_; }
-    const porcamo::play::BoardView& boardView() const { return *boardView_; }
+    int level() const { return level_; }
+    // The sum of the best ratings the store keeps for levels 1 … 100.
+    int totalStars() const { return totalStars_; }
+    int reviewDone() const { return reviewDone_; }
+    const ScreenLayout& screen() const { return screen_; }
+    eng::Size visibleSize() const { return screen_.visible; }
+    float bottomMargin() const { return screen_.bottomMargin; }
     // What the scene is doing; the steps it took are checked against porcamo::play::phaseSteps().
     porcamo::play::Phase phase() const { return phase_.now(); }
     const porcamo::play::PhaseMachine& phases() const { return phase_; }
@@ -57,56 +63,19 @@ public:
     bool inputLocked() const;
     bool paused() const;
     bool resultAnimating() const;
-    bool reviewShown() const { return review_ != ReviewWindow::Away; }
-    bool bannerShown() const { return bannerShown_; }
+    bool reviewShown() const { return review_.shown(); }
+    bool bannerShown() const { return banner_.shown(); }
 
-    void soundPlay(std::string path);
-
-    // --- end of a level ---
-    void gameClear();
-    // Saves a clear rated `stars`: the best rating, the star total, the next level opened.
-    void saveClear(int stars);
-    void gameNotClear(int reason);
-    void tapNGRetry(eng::Node* sender);
-    void tapNGTitle(eng::Node* sender);
-
-    // One paper piece of the final clear's confetti, waiting above the screen, then falling off it.
-    void createKamihubuki();
-
-    // --- clear panel, next stage and leaving ---
-    void tapEnd(eng::Node* sender);
-    void tapTwetter(eng::Node* sender);
-    // The share capture's completion: the dialog when the file was written; the share button works again.
-    void afterCaptured(bool succeeded, std::string outputFile);
-    void tapNextStage(eng::Node* sender);
-    void tapTitle(eng::Node* sender);
-    void tapRetry(eng::Node* sender);
-    void tapBackGame(eng::Node* sender);
-
-    // --- pause menu ---
-    void tapStop(eng::Node* sender);
-    // Opens the pause menu when closed, closes it when open; nothing while the board is busy or locked.
-    void stopTap();
-
-    // --- hint and keyboard ---
-    // H and the pause menu's hint button: the move to make pulses, or a notice says no win is left.
-    void askHint();
-    void tapHint(eng::Node* sender);
-    // A key the focus did not take: the hint, the board cursor and its tap. False for the pause menu's keys.
-    bool onKey(const std::string& key);
+    const porcamo::play::BoardView& boardView() const { return *boardView_; }
+    const porcamo::play::Hud& hud() const { return hud_; }
+    const porcamo::play::ClearPanel& clearPanel() const { return clearPanel_; }
+    const porcamo::play::ReviewPrompt& reviewPrompt() const { return review_; }
+    const porcamo::play::NotClearPanel& notClearPanel() const { return notClearPanel_; }
+    const porcamo::play::PauseMenu& pauseMenu() const { return *pauseMenu_; }
+    const HelpOverlay& help() const { return help_; }
+    const BannerFetcher& bannerFetcher() const { return banner_.fetcher(); }
     const porcamo::play::HintGuide& hint() const { return *hint_; }
     const porcamo::play::BoardCursor& cursor() const { return *cursor_; }
-
-    // --- review prompt ---
-    void tapReview(eng::Node* sender);
-    void tapReviewAfter(eng::Node* sender);
-    void afterReviewWin();
-
-    // --- how-to-play overlay (built only on a first play) and promotion banner (hidden until a clear) ---
-    HelpOverlay help;
-    BannerFetcher bannerFetcher{*this,
-                                {"promotion:play-banner", porcamo::play::z::kBanner, porcamo::play::kBannerTag, false},
-                                [this] { return promotionReplyWanted(); }};
 
     // --- the headless driver's view ---
     // The play scene layer of the running scene, or null.
@@ -114,116 +83,101 @@ public:
     nlohmann::json dumpState() const;
     // "hint": the search under way, the cells pulsing, the notice shown; "cursor": the board cursor's cell.
     nlohmann::json hintState() const;
-    // Tests only: lays out an arbitrary board in place of the current one (81 codes in stored order, top row
-    // first; -1 for an empty cell) with a move count, as if the level had started so.
+
+    // --- tests only ---
+    // Lays out an arbitrary board in place of the current one (81 codes in stored order, top row first; -1 for
+    // an empty cell) with a move count, as if the level had started so.
     void loadLayoutForTesting(const std::array<int, 81>& codes, int moves);
-
-    // --- scene ---
-    eng::Size visibleSize;
-    float bottomMargin = 0;
-    float topMargin = 0;
-    bool tallScreen = false;
-    bool bannerEnabled = false;
-    int level = 0;
-    int totalStars = 0;
-    int reviewDone = 0;
-    eng::Sprite* fieldSprite = nullptr;
-    eng::Label* levelLabel = nullptr;
-    eng::Label* movesLabel = nullptr;
-    eng::Label* catsFreedLabel = nullptr;
-    eng::Label* catCountLabel = nullptr;
-
-    // --- clear panel ---
-    eng::Sprite* clearBack = nullptr;
-    eng::Sprite* scoreBack = nullptr;
-    eng::Label* clearLevelLabel = nullptr;
-    eng::Sprite* starSlot[3] = {};
-    eng::Sprite* starMark[3] = {};
-    eng::MenuItem* clearEndItem = nullptr;
-    eng::MenuItem* clearShareItem = nullptr;
-    eng::MenuItem* clearNextItem = nullptr;
-    eng::Menu* clearEndMenu = nullptr;
-    eng::Menu* clearShareMenu = nullptr;
-    eng::Menu* clearNextMenu = nullptr;
-
-    // --- review prompt ---
-    eng::Sprite* reviewWindow = nullptr;
-    eng::MenuItem* reviewLaterItem = nullptr;
-    eng::MenuItem* reviewNowItem = nullptr;
-    eng::Menu* reviewLaterMenu = nullptr;
-    eng::Menu* reviewNowMenu = nullptr;
-
-    // --- not cleared ---
-    eng::Sprite* failMask = nullptr;
-    eng::Sprite* failSprite = nullptr;
-    eng::MenuItem* failRetryItem = nullptr;
-    eng::MenuItem* failTitleItem = nullptr;
-    eng::Menu* failRetryMenu = nullptr;
-    eng::Menu* failTitleMenu = nullptr;
-
-    // --- pause menu (exists only while paused) ---
-    eng::Menu* pauseBackMenu = nullptr;
-    eng::Menu* pauseGiveUpMenu = nullptr;
-    eng::Menu* pauseRetryMenu = nullptr;
-    eng::Menu* pauseHintMenu = nullptr;
-
-    // The confetti's uniform 32-bit source: the driver's seed in a headless run, the device's otherwise.
-    std::mt19937 confettiRandom;
+    // The banner's addresses and replies, as the promotion server's would set them.
+    BannerFetcher& bannerFetcherForTesting() { return banner_.fetcher(); }
+    // The share button's tap and its capture's completion, within one frame as two quick taps would be.
+    void shareForTesting() { share(); }
+    void shareCapturedForTesting(bool succeeded, const std::string& file) { afterCaptured(succeeded, file); }
 
 private:
-    enum class ReviewWindow { Away, Up, Closing };
+    using Trace = std::shared_ptr<const porcamo::rules::MoveTrace>;
 
-    porcamo::play::PhaseMachine phase_{porcamo::play::Phase::Ready};
-    ReviewWindow review_ = ReviewWindow::Away;
-    bool bannerShown_ = false;
-    // The touch a button of the scene acted on reaches the scene's listener too; it must not act again there.
-    bool touchTakenByButton_ = false;
-    porcamo::rules::Play play_;
-    std::unique_ptr<porcamo::play::BoardView> boardView_;
-    std::unique_ptr<porcamo::play::HintGuide> hint_;
-    std::unique_ptr<porcamo::play::BoardCursor> cursor_;
-    eng::MenuItem* pauseItem_ = nullptr;
-    // Run once every piece of the last fall has landed (checked each frame).
-    std::function<void()> whenBoardAtRest_;
-
-    float fieldTop() const;
-    // Runs fn on the scene after delay seconds (a timed action, stopped when the scene is left).
-    void after(double delay, std::function<void()> fn);
-    // Starts the level afresh on this board with this many moves: pieces, kittens, counters and labels.
-    void startLevel(const porcamo::rules::Board& board, int moves);
-    // The steps of a move the rules have played, on the screen's timeline.
-    void playMove(const std::shared_ptr<const porcamo::rules::MoveTrace>& trace, int code);
-    void fallThen(const std::vector<porcamo::rules::FallMove>& moves, std::function<void()> next);
-    void checkCats(const std::shared_ptr<const porcamo::rules::MoveTrace>& trace, std::size_t index, int freedBefore);
-    void shiftThen(const std::shared_ptr<const porcamo::rules::MoveTrace>& trace, std::size_t index, int freedBefore);
-    void endMove(const std::shared_ptr<const porcamo::rules::MoveTrace>& trace, std::size_t index, int freedBefore);
-    // totalStars = the sum of the best ratings the store keeps for levels 1 … 100.
-    void recountStars();
+    // --- input ---
+    void onTouchesEnded(const std::vector<eng::Touch>& touches);
+    // Returns whether a group was eaten.
     bool tapBoard(eng::Vec2 point);
     bool tapCell(const porcamo::rules::Cell& cell);
+    void onBackKey();
+    void tapPause();
+
+    // --- hint and keyboard ---
     void buildKeys();
+    // H and the pause menu's hint button: the move to make pulses, or a notice says no win is left.
+    void askHint();
+    // A key the focus did not take: the hint, the board cursor and its tap. False for the pause menu's keys.
+    bool onKey(const std::string& key);
     // Each frame: the hint's next slice, the cursor after a move, and whether it shows.
     void updateKeys();
     bool boardTakesKeys() const;
     void pointAtRetry();
-    void openBannerLink();
-    // A promotion reply may act on this scene: it is the play scene and is not being replaced.
-    bool promotionReplyWanted() const;
-    void buildHud();
-    void buildClearPanel();
-    // The score plate's height on screen; the rest of the clear panel is placed from it.
-    float clearPlateY() const;
-    // Puts every clear panel node back on its place one screen width to the right.
-    void resetClearPanel();
-    void slideIn(eng::Node* node);
+
+    // --- a move, on the screen's timeline ---
+    // Starts the level afresh on this board with this many moves: pieces, kittens, counters and labels.
+    void startLevel(const porcamo::rules::Board& board, int moves);
+    // The current level afresh.
+    void restartLevel();
+    void playMove(const Trace& trace, int code);
+    void fallThen(const std::vector<porcamo::rules::FallMove>& moves, std::function<void()> next);
+    void checkCats(const Trace& trace, std::size_t index, int freedBefore);
+    void shiftThen(const Trace& trace, std::size_t index, int freedBefore);
+    void endMove(const Trace& trace, std::size_t index, int freedBefore);
+
+    // --- end of a level ---
+    void gameClear();
+    // Saves a clear rated `stars`: the best rating, the star total, the next level opened.
+    void saveClear(int stars);
+    void gameNotClear(int reason);
     void revealStars(int stars);
     void revealStarsQuietly(int stars);
-    // Brings up the promotion banner, when one has arrived.
-    void showBanner();
-    void spinStar(int index);
-    // Lays out the current level afresh: board, counters and labels.
-    void restartLevel();
-    void onBackKey();
-    void buildReviewWindow();
-    void buildNotClearPanel();
+
+    // --- the buttons' taps ---
+    void nextLevel();
+    void endToTitle();
+    void share();
+    // The share capture's completion: the dialog when the file was written; the share button works again.
+    void afterCaptured(bool succeeded, const std::string& outputFile);
+    void reviewNow();
+    void reviewLater();
+    void closeReview();
+    void retryAfterLoss();
+    void titleAfterLoss();
+    // Opens the pause menu when closed, closes it when open; nothing while the board is busy or locked.
+    void togglePause();
+    void backToGame();
+    void retryFromPause();
+    void giveUp();
+
+    // A promotion reply may act on this scene: it is the play scene and is not being replaced.
+    bool promotionReplyWanted() const;
+    // Runs fn on the scene after delay seconds (a timed action, stopped when the scene is left).
+    void after(double delay, std::function<void()> fn);
+    void soundPlay(const std::string& path);
+
+    ScreenLayout screen_;
+    int level_ = 0;
+    int totalStars_ = 0;
+    int reviewDone_ = 0;
+    porcamo::play::PhaseMachine phase_{porcamo::play::Phase::Ready};
+    porcamo::rules::Play play_;
+    // Run once every piece of the last fall has landed (checked each frame).
+    std::function<void()> whenBoardAtRest_;
+    // The touch a button of the scene acted on reaches the scene's listener too; it must not act again there.
+    bool touchTakenByButton_ = false;
+
+    std::unique_ptr<porcamo::play::BoardView> boardView_;
+    std::unique_ptr<porcamo::play::HintGuide> hint_;
+    std::unique_ptr<porcamo::play::BoardCursor> cursor_;
+    porcamo::play::Hud hud_;
+    porcamo::play::ClearPanel clearPanel_;
+    porcamo::play::ReviewPrompt review_;
+    porcamo::play::NotClearPanel notClearPanel_;
+    std::unique_ptr<porcamo::play::PauseMenu> pauseMenu_;
+    porcamo::play::PromotionBanner banner_{*this, [this] { return promotionReplyWanted(); }};
+    porcamo::play::Confetti confetti_;
+    HelpOverlay help_;
 };

@@ -1,153 +1,222 @@
 // The stage clear: the rating, the saved progress and the presentation (the picture dropping in, the panel
-// sliding from the right, the stars spinning into their slots), in its normal, review and final variants.
+// sliding from the right, the stars spinning into their slots) in its normal, review and final variants; then
+// the panel's ways on: the next level here (or level selection when its page asks for more stars), the
+// title, sharing, and the review prompt's two buttons.
 #include <string>
 
 #include "engine/base/log.h"
 #include "engine/core/actions.h"
-#include "engine/render/label.h"
-#include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "engine/services/audio.h"
+#include "engine/services/image.h"
 #include "online/native_launcher.h"
-#include "rules/board.h"
+#include "online/share_text.h"
 #include "scenes/play/game_scene.h"
+#include "scenes/play/play_nodes.h"
 #include "scenes/play/play_tags.h"
 #include "state/common_item.h"
+#include "state/navigation.h"
 #include "state/progress.h"
 
 namespace {
 
 using HostBridge::NativeLauncher;
+using porcamo::play::Phase;
 
-constexpr double kDropTime = 2.0;
-constexpr double kHoldTime = 1.0;
-constexpr double kPanelDelay = 0.8;
-constexpr double kSlideTime = 0.3;
-// The panel starts sliding when the picture has landed and waited a little, and is in place 0.3 s later.
-constexpr double kSlideStart = kDropTime + kPanelDelay;
-constexpr double kPanelInPlace = kSlideStart + kSlideTime;
 constexpr int kConfettiPieces = 150;
 
 enum class ClearVariant { Normal, Review, Final };
 
 bool isReviewLevel(int level) { return level == 20 || level == 40 || level == 60 || level == 80; }
 
+void stopMusic() {
+    if (CommonItem::sharedCommonItem()->soundOff == 0) eng::AudioEngine::getInstance()->stopBackgroundMusic();
+}
+
+// The star total that moving on to this level asks for: only the first level of a page has a gate.
+int starsToMoveOnTo(int level) {
+    const bool firstOfPage = (level - 1) % Progress::kLevelsPerPage == 0;
+    return firstOfPage ? Progress::starsForPage(Progress::pageOf(level)) : 0;
+}
+
 }  // namespace
 
 void GameScene::gameClear() {
+    using namespace porcamo::play;
     CommonItem* ci = CommonItem::sharedCommonItem();
-    const float w = visibleSize.width;
-    const float h = visibleSize.height;
-    phase_.go(porcamo::play::Phase::Clearing);
+    const float w = screen_.visible.width;
+    const float h = screen_.visible.height;
+    phase_.go(Phase::Clearing);
     soundPlay("sound/ok1.ogg");
     if (ci->soundOff == 0) eng::AudioEngine::getInstance()->stopBackgroundMusic();
 
     const int stars = porcamo::rules::starRating(play_.piecesLeft);
     const float extraWait = static_cast<float>(1.5 + 0.2 * stars);
-    eng::log::debug("game", "stage clear: level " + std::to_string(level) + ", pieces left " +
+    eng::log::debug("game", "stage clear: level " + std::to_string(level_) + ", pieces left " +
                                 std::to_string(play_.piecesLeft) + ", stars " + std::to_string(stars));
 
     auto picture = eng::Sprite::create("back/StageClear/StageClear.png");
     picture->setPosition(w / 2, h + 300);
-    addChild(picture, 100);
+    addChild(picture, z::kClearPicture);
     picture->runAction(eng::sequence({
-        eng::EaseBounceOut::create(eng::MoveTo::create(kDropTime, {w / 2, h / 2})),
-        eng::DelayTime::create(kHoldTime),
+        eng::EaseBounceOut::create(eng::MoveTo::create(kClearDropTime, {w / 2, h / 2})),
+        eng::DelayTime::create(kClearHoldTime),
         eng::RemoveSelf::create(),
     }));
 
-    eng::Node* const panel[] = {clearBack,       clearShareMenu, clearEndMenu, scoreBack,
-                                clearLevelLabel, starSlot[0],    starSlot[1],  starSlot[2]};
-    for (eng::Node* node : panel) slideIn(node);
+    const ClearVariant variant =
+        level_ == Progress::kLevels ? ClearVariant::Final
+        : isReviewLevel(level_) && reviewDone_ == 0 && ci->language == porcamo::Language::Japanese
+            ? ClearVariant::Review
+            : ClearVariant::Normal;
+    clearPanel_.slideIn(variant != ClearVariant::Final);
 
     saveClear(stars);
 
-    after(kSlideStart, [this] {
+    after(kClearSlideStart, [this] {
         soundPlay("sound/close.ogg");
         NativeLauncher::disableBanner();
     });
 
-    const ClearVariant variant =
-        level == Progress::kLevels                                                               ? ClearVariant::Final
-        : isReviewLevel(level) && reviewDone == 0 && ci->language == porcamo::Language::Japanese ? ClearVariant::Review
-                                                                                                 : ClearVariant::Normal;
     if (variant == ClearVariant::Review) {
-        review_ = ReviewWindow::Up;
-        slideIn(reviewWindow);
-        slideIn(reviewLaterMenu);
-        slideIn(reviewNowMenu);
-        after(kPanelInPlace, [this, stars] { revealStarsQuietly(stars); });
+        review_.slideIn();
+        after(kClearPanelInPlace, [this, stars] { revealStarsQuietly(stars); });
     } else {
-        after(kPanelInPlace, [this, stars] { revealStars(stars); });
+        after(kClearPanelInPlace, [this, stars] { revealStars(stars); });
     }
 
     if (variant == ClearVariant::Final) {
-        for (int i = 0; i < kConfettiPieces; ++i) createKamihubuki();
+        confetti_.drop(*this, screen_.visible, kConfettiPieces);
         after(0.8, [] {
             if (CommonItem::sharedCommonItem()->soundOff == 0)
                 eng::AudioEngine::getInstance()->playBackgroundMusic("sound/end.ogg", true);
         });
     } else {
-        slideIn(clearNextMenu);
         after(0.5, [] {
             if (CommonItem::sharedCommonItem()->soundOff == 0)
                 eng::AudioEngine::getInstance()->playBackgroundMusic("sound/ok2.ogg", false);
         });
     }
 
-    after(kDropTime + kPanelDelay + kSlideTime + static_cast<double>(extraWait),
-          [this] { phase_.go(porcamo::play::Phase::Cleared); });
+    after(kClearPanelInPlace + static_cast<double>(extraWait), [this] { phase_.go(Phase::Cleared); });
 }
 
 // The best rating and the next level are saved together (all or none); the total follows the store.
 void GameScene::saveClear(int stars) {
-    Progress::recordClear(level, stars);
-    recountStars();
-}
-
-void GameScene::recountStars() { totalStars = Progress::totalStars(); }
-
-void GameScene::slideIn(eng::Node* node) {
-    node->runAction(eng::sequence({
-        eng::DelayTime::create(kSlideStart),
-        eng::EaseBounceOut::create(eng::MoveBy::create(kSlideTime, {-visibleSize.width, 0})),
-    }));
+    Progress::recordClear(level_, stars);
+    totalStars_ = Progress::totalStars();
 }
 
 // The animated reveal: the stars spin in one after another, the rectangle advertisement and the promotion
 // banner come up beside the panel.
 void GameScene::revealStars(int stars) {
-    after(0.3, [this, stars] {
-        spinStar(0);
-        if (stars >= 2) after(0.2, [this] { spinStar(1); });
-        if (stars == 3) after(0.4, [this] { spinStar(2); });
-    });
+    clearPanel_.spinStars(stars);
     NativeLauncher::visibleRect();
-    showBanner();
+    banner_.show();
 }
 
 // With the review window beside the panel: the stars simply appear, and the rectangle waits until the
 // window has gone.
 void GameScene::revealStarsQuietly(int stars) {
-    showBanner();
-    for (int k = 0; k < stars && k < 3; ++k) starMark[k]->setVisible(true);
+    banner_.show();
+    clearPanel_.showStars(stars);
 }
 
-void GameScene::showBanner() {
-    if (eng::Node* banner = getChildByTag(porcamo::play::kBannerTag)) {
-        banner->setVisible(true);
-        bannerShown_ = true;
+void GameScene::nextLevel() {
+    if (!phase_.is(Phase::Cleared) || review_.shown()) return;
+    if (level_ >= Progress::kLevels) return;  // the last level has no next button
+    soundPlay("sound/button1.ogg");
+    soundPlay("sound/open.ogg");
+    NativeLauncher::visibleBanner();
+    NativeLauncher::disableRect();
+    banner_.remove();
+
+    level_ += 1;
+    if (totalStars_ < starsToMoveOnTo(level_)) {
+        stopMusic();
+        // Late banner replies must not reach a scene on its way out.
+        phase_.go(Phase::Leaving);
+        // Level selection shows the player the page's lock; should it fail to build, the title.
+        if (Navigation::toSelectLevel() || Navigation::toTitle()) return;
+        // Neither could be built (logged): stay on the panel, as it was.
+        level_ -= 1;
+        phase_.go(Phase::Cleared);
+        return;
     }
+
+    phase_.go(Phase::Advancing);
+    hud_.setLevel(level_);
+    restartLevel();
+    clearPanel_.slideOut([this] {
+        NativeLauncher::disableRect();
+        clearPanel_.setLevel(level_);
+        phase_.go(Phase::Ready);
+    });
+
+    if (CommonItem::sharedCommonItem()->soundOff == 0) {
+        eng::AudioEngine* audio = eng::AudioEngine::getInstance();
+        audio->stopBackgroundMusic();
+        audio->playBackgroundMusic("sound/game.ogg", true);
+    }
+    if (screen_.playBanner) banner_.fetch(screen_.visible);
 }
 
-void GameScene::spinStar(int index) {
-    eng::Sprite* mark = starMark[index];
-    mark->setScale(10);
-    // From no turn, so a star of the next clear in this scene spins as well (it ended at 1800 degrees).
-    mark->setRotation(0);
-    mark->setVisible(true);
-    mark->runAction(eng::sequence({
-        eng::spawn({eng::ScaleTo::create(0.2, 1.0f), eng::RotateTo::create(0.2, 1800)}),
-        eng::CallFunc::create([this] { soundPlay("sound/star.ogg"); }),
-    }));
+void GameScene::endToTitle() {
+    // Only on the panel at rest: while next is laying out the next level here (advancing), a second finger
+    // on this button must not take that level away.
+    if (!phase_.is(Phase::Cleared) || review_.shown()) return;
+    soundPlay("sound/button1.ogg");
+    NativeLauncher::visibleBanner();
+    NativeLauncher::disableRect();
+    stopMusic();
+    phase_.go(Phase::Leaving);
+    if (!Navigation::toTitle()) phase_.go(Phase::Cleared);
+}
+
+// A capture of the screen as it is drawn (the panel with its stars), then the host's share dialog with the
+// clear text. The button stays locked until the capture has completed.
+void GameScene::share() {
+    if (!phase_.is(Phase::Cleared) || review_.shown()) return;
+    phase_.go(Phase::Sharing);
+    // The capture completes after this frame is drawn; a scene replaced by then gets no call.
+    std::weak_ptr<eng::Node> self = weak_from_this();
+    eng::image::captureScreen(
+        [this, self](bool succeeded, const std::string& fullPath) {
+            if (self.lock()) afterCaptured(succeeded, fullPath);
+        },
+        "tamblin_2.png");
+    soundPlay("sound/button1.ogg");
+}
+
+void GameScene::afterCaptured(bool succeeded, const std::string& outputFile) {
+    // A completion for a share that is already over (its failure was told first) opens nothing.
+    if (!phase_.is(Phase::Sharing)) return;
+    if (succeeded) {
+        const CommonItem* ci = CommonItem::sharedCommonItem();
+        const std::string text = porcamo::online::clearShareText(ci->language, level_, ci->tweetUrl);
+        NativeLauncher::openTweetDialog(text.c_str(), outputFile.c_str());
+    }
+    phase_.go(Phase::Cleared);
+}
+
+// The review prompt beside the clear panel of levels 20, 40, 60 and 80 for a Japanese-speaking player who has
+// not reviewed yet: review now (the store page, remembered for good) or later. It takes one tap, once the
+// presentation is over.
+void GameScene::reviewNow() {
+    if (!phase_.is(Phase::Cleared) || review_.state() != porcamo::play::ReviewPrompt::State::Up) return;
+    Progress::setReviewDone();
+    reviewDone_ = 1;
+    soundPlay("sound/button1.ogg");
+    NativeLauncher::openURL(CommonItem::sharedCommonItem()->reviewUrl.c_str());
+    closeReview();
+}
+
+void GameScene::reviewLater() {
+    if (!phase_.is(Phase::Cleared) || review_.state() != porcamo::play::ReviewPrompt::State::Up) return;
+    closeReview();
+}
+
+void GameScene::closeReview() {
+    review_.close([] { NativeLauncher::visibleRect(); });
+    soundPlay("sound/button1.ogg");
 }

@@ -1,9 +1,10 @@
-// What the headless driver sees of a running play scene, and the test hook that lays out any board.
+// What the headless driver sees of a running play scene (the dump's flags read from the phase), which
+// promotion replies the scene takes, and the test hook that lays out any board.
 #include <nlohmann/json.hpp>
 
 #include "engine/core/director.h"
-#include "engine/render/label.h"
 #include "scenes/play/game_scene.h"
+#include "state/common_item.h"
 #include "state/running_layer.h"
 
 namespace {
@@ -42,6 +43,9 @@ bool GameScene::paused() const { return shownPhase(phase_) == Phase::Paused; }
 
 bool GameScene::resultAnimating() const { return phase_.is(Phase::Clearing); }
 
+// A reply is dropped once the scene is being left or no longer runs.
+bool GameScene::promotionReplyWanted() const { return porcamo::isCurrentScene(*this) && !phase_.is(Phase::Leaving); }
+
 GameScene* GameScene::running() { return porcamo::runningLayer<GameScene>(); }
 
 nlohmann::json GameScene::dumpState() const {
@@ -52,12 +56,12 @@ nlohmann::json GameScene::dumpState() const {
         cells.push_back(column);
     }
     return {
-        {"level", level},
+        {"level", level_},
         {"movesLeft", play_.movesLeft},
         {"catsFreed", play_.catsFreed},
         {"catCount", play_.catCount},
         {"piecesLeft", play_.piecesLeft},
-        {"totalStars", totalStars},
+        {"totalStars", totalStars_},
         {"cells", cells},
         {"phase", porcamo::play::phaseName(phase_.now())},
         {"moveInProgress", moveInProgress()},

@@ -13,8 +13,8 @@
 namespace rules = porcamo::rules;
 
 void GameScene::buildKeys() {
-    const eng::Vec2 fieldCentre{visibleSize.width / 2,
-                                fieldSprite->getPositionY() + fieldSprite->getContentSize().height / 2};
+    const eng::Sprite* field = boardView_->field();
+    const eng::Vec2 fieldCentre{screen_.visible.width / 2, field->getPositionY() + field->getContentSize().height / 2};
     hint_ =
         std::make_unique<porcamo::play::HintGuide>(*this, *boardView_, fieldCentre, porcamo::play::z::kPauseGiveUp + 1);
     cursor_ = std::make_unique<porcamo::play::BoardCursor>(*this, *boardView_, porcamo::play::z::kFlyingCopy);
@@ -44,11 +44,6 @@ bool GameScene::onKey(const std::string& key) {
     return false;
 }
 
-void GameScene::tapHint(eng::Node*) {
-    soundPlay("sound/button1.ogg");
-    askHint();
-}
-
 void GameScene::askHint() {
     if (!phase_.is(porcamo::play::Phase::Ready) && !phase_.is(porcamo::play::Phase::Paused)) return;
     if (play_.end != rules::MoveEnd::Playing) return;
@@ -58,25 +53,26 @@ void GameScene::askHint() {
 void GameScene::updateKeys() {
     if (hint_->update()) {
         if (!hint_->pulsing().empty() && paused()) {
-            stopTap();                    // the group pulses on the board: the pause menu gives way to it
+            togglePause();                // the group pulses on the board: the pause menu gives way to it
             touchTakenByButton_ = false;  // no touch is on its way: the hint came frames after its button
         } else if (hint_->noWinShown()) {
-            if (!paused()) stopTap();
+            if (!paused()) togglePause();
             pointAtRetry();
         }
     }
     // The pause button acts in play, and after a clear while it leads to the banner's link; under the panels
     // it is locked, and so takes no focus.
-    const bool banner = bannerShown_ && !reviewShown() && getChildByTag(porcamo::play::kBannerTag);
-    if (pauseItem_) pauseItem_->setFocusable(phase_.is(porcamo::play::Phase::Ready) || banner);
+    const bool banner = banner_.shown() && !review_.shown() && getChildByTag(porcamo::play::kBannerTag);
+    hud_.pauseItem()->setFocusable(phase_.is(porcamo::play::Phase::Ready) || banner);
     const bool keys = eng::Director::getInstance()->touchDispatcher().isKeyboardInUse();
     if (!moveInProgress()) cursor_->follow(play_.board);
     cursor_->setShown(keys && boardTakesKeys() && cursor_->cell().has_value());
 }
 
 void GameScene::pointAtRetry() {
-    if (!pauseRetryMenu || pauseRetryMenu->getChildren().empty()) return;
-    eng::Node* retry = pauseRetryMenu->getChildren().front().get();
+    eng::Menu* menu = pauseMenu_->retryMenu();
+    if (!menu || menu->getChildren().empty()) return;
+    eng::Node* retry = menu->getChildren().front().get();
     retry->runAction(eng::RepeatForever::create(
         eng::sequence({eng::ScaleTo::create(0.25, 1.1f), eng::ScaleTo::create(0.25, 1.0f)})));
 }

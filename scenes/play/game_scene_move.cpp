@@ -4,7 +4,6 @@
 #include <numeric>
 #include <string>
 
-#include "engine/render/label.h"
 #include "scenes/play/game_scene.h"
 
 namespace rules = porcamo::rules;
@@ -43,7 +42,7 @@ void GameScene::fallThen(const std::vector<rules::FallMove>& moves, std::functio
 void GameScene::checkCats(const Trace& trace, std::size_t index, int freedBefore) {
     const rules::CatCheck& check = trace->checks[index];
     const int freed = freedBefore + escapedIn(check);
-    catsFreedLabel->setString(std::to_string(freed));
+    hud_.setCatsFreed(freed);
     if (check.escapedColumns.empty()) {
         shiftThen(trace, index, freed);
         return;
@@ -66,7 +65,7 @@ void GameScene::shiftThen(const Trace& trace, std::size_t index, int freedBefore
 }
 
 void GameScene::endMove(const Trace& trace, std::size_t index, int freedBefore) {
-    if (index == 0) movesLabel->setString(std::to_string(play_.movesLeft));
+    if (index == 0) hud_.setMovesLeft(play_.movesLeft);
     // The move would have lost the level with a cat on the exit: that cat walks off first.
     if (index + 1 < trace->checks.size()) {
         checkCats(trace, index + 1, freedBefore);

@@ -1,50 +1,34 @@
-// A level that can no longer be won: the darkening, the notice of why dropping in with its two buttons,
-// and the ways out (the same level afresh, or the title).
-#include <string>
-
-#include "engine/core/actions.h"
-#include "engine/render/menu.h"
-#include "engine/render/sprite.h"
+// A level that can no longer be won: the not-cleared notice with its sounds, and its ways out (the same
+// level afresh, or the title).
 #include "engine/services/audio.h"
 #include "scenes/play/game_scene.h"
 #include "state/common_item.h"
 #include "state/navigation.h"
 
+using porcamo::play::Phase;
+
 void GameScene::gameNotClear(int reason) {
-    phase_.go(porcamo::play::Phase::NotClearing);
+    phase_.go(Phase::NotClearing);
     soundPlay("sound/ng1.ogg");
     after(2.0, [this] { soundPlay("sound/ng2.ogg"); });
-    CommonItem* ci = CommonItem::sharedCommonItem();
-    if (ci->soundOff == 0) eng::AudioEngine::getInstance()->stopBackgroundMusic();
-
-    failMask->setOpacity(0);
-    failMask->runAction(eng::FadeIn::create(3.0));
-
-    const float h = visibleSize.height;
-    failSprite->setTexture("back/StageClear/Notcleared" + std::to_string(ci->imageLanguage()) + std::to_string(reason) +
-                           ".png");
-    failSprite->runAction(eng::sequence({
-        eng::EaseBounceOut::create(eng::MoveBy::create(3.0, {0, -h})),
-        eng::CallFunc::create([this] { phase_.go(porcamo::play::Phase::NotCleared); }),
-    }));
-    failRetryMenu->runAction(eng::EaseBounceOut::create(eng::MoveBy::create(3.0, {0, -h})));
-    failTitleMenu->runAction(eng::EaseBounceOut::create(eng::MoveBy::create(3.0, {0, -h})));
+    if (CommonItem::sharedCommonItem()->soundOff == 0) eng::AudioEngine::getInstance()->stopBackgroundMusic();
+    notClearPanel_.show(reason, [this] { phase_.go(Phase::NotCleared); });
 }
 
 // Both ways out leave the not-cleared phase at once: two fingers on both buttons in one event (or two events
 // before the next frame) must not build two scenes, the later of which would replace the earlier with the game
 // music started by a play scene that never shows.
-void GameScene::tapNGRetry(eng::Node*) {
-    if (!phase_.is(porcamo::play::Phase::NotCleared)) return;
+void GameScene::retryAfterLoss() {
+    if (!phase_.is(Phase::NotCleared)) return;
     soundPlay("sound/button1.ogg");
     // Banner replies still in flight for this scene must not reach it (they ask the phase).
-    phase_.go(porcamo::play::Phase::Leaving);
-    Navigation::toLevel(level);
+    phase_.go(Phase::Leaving);
+    Navigation::toLevel(level_);
 }
 
-void GameScene::tapNGTitle(eng::Node*) {
-    if (!phase_.is(porcamo::play::Phase::NotCleared)) return;
+void GameScene::titleAfterLoss() {
+    if (!phase_.is(Phase::NotCleared)) return;
     soundPlay("sound/button1.ogg");
-    phase_.go(porcamo::play::Phase::Leaving);
+    phase_.go(Phase::Leaving);
     Navigation::toTitle();
 }

@@ -112,13 +112,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 3: {
             GameScene* game = playScene();
-            game->bannerFetcher.onAddressReply(response);
-            check(game->bannerFetcher.imageUrl().empty() == game->bannerFetcher.linkUrl().empty());
+            game->bannerFetcherForTesting().onAddressReply(response);
+            check(game->bannerFetcher().imageUrl().empty() == game->bannerFetcher().linkUrl().empty());
             break;
         }
         case 4:
             online::decodePictureReply(response);  // the transfer thread's step
-            playScene()->bannerFetcher.onPictureReply(response);
+            playScene()->bannerFetcherForTesting().onPictureReply(response);
             break;
         case 5:
             asTitle([&](TitleScene* t) { t->onHttpRequestCompletedGetNewRelease(response); });

@@ -84,8 +84,8 @@ std::vector<double> musicTimes(PlaySession& play, const std::string& path, bool 
 TEST(ClearPresentation, ThreeStarTimelineAndButtonsThatWaitForIt) {
     PlaySession play;
     GameScene& game = play.game();
-    const float w = game.visibleSize.width;
-    const float h = game.visibleSize.height;
+    const float w = game.visibleSize().width;
+    const float h = game.visibleSize().height;
     const double t0 = clearNow(play, 0);
     const std::vector<std::string> ops = play.audioOps();
     EXPECT_NE(std::find(ops.begin(), ops.end(), "stopBackgroundMusic"), ops.end());
@@ -104,14 +104,14 @@ TEST(ClearPresentation, ThreeStarTimelineAndButtonsThatWaitForIt) {
     EXPECT_NEAR(picture()->getPositionY(), h / 2, 0.01) << "landed at 2.0 s";
     play.advance(t0 + 3.1 + kFrame - play.time());
     EXPECT_EQ(picture(), nullptr) << "gone at 3.0 s";
-    EXPECT_NEAR(game.clearBack->getPositionX(), w / 2, 0.01) << "panel in place at 3.1 s";
-    EXPECT_NEAR(game.starSlot[0]->getPositionX(), w / 2 - 90, 0.01);
-    EXPECT_NEAR(itemPoint(game.clearNextMenu, game.clearNextItem).x, w / 2 + 120, 0.01);
-    EXPECT_EQ(game.clearLevelLabel->getString(), "1");
+    EXPECT_NEAR(game.clearPanel().back()->getPositionX(), w / 2, 0.01) << "panel in place at 3.1 s";
+    EXPECT_NEAR(game.clearPanel().starSlot(0)->getPositionX(), w / 2 - 90, 0.01);
+    EXPECT_NEAR(itemPoint(game.clearPanel().nextMenu(), game.clearPanel().nextItem()).x, w / 2 + 120, 0.01);
+    EXPECT_EQ(game.clearPanel().levelLabel()->getString(), "1");
 
     // Taps on every panel button before 5.2 s do nothing.
-    const eng::Vec2 next = itemPoint(game.clearNextMenu, game.clearNextItem);
-    const eng::Vec2 end = itemPoint(game.clearEndMenu, game.clearEndItem);
+    const eng::Vec2 next = itemPoint(game.clearPanel().nextMenu(), game.clearPanel().nextItem());
+    const eng::Vec2 end = itemPoint(game.clearPanel().endMenu(), game.clearPanel().endItem());
     play.advance(t0 + 5.1 - play.time());
     play.tap(next);
     play.tap(end);
@@ -125,11 +125,11 @@ TEST(ClearPresentation, ThreeStarTimelineAndButtonsThatWaitForIt) {
     expectTimes(hostTimes(play, "onDisableBanner"), {t0 + 2.8}, "banner hidden");
     expectTimes(hostTimes(play, "onVisibleRect"), {t0 + 3.1}, "rectangle shown");
     expectTimes(play.effectTimes("sound/star.ogg"), {t0 + 3.6, t0 + 3.8, t0 + 4.0}, "star sounds");
-    for (eng::Sprite* mark : game.starMark) {
+    for (eng::Sprite* mark : game.clearPanel().starMarks()) {
         EXPECT_TRUE(mark->isVisible());
         EXPECT_NEAR(mark->getScale(), 1.0, 1e-4);
     }
-    EXPECT_NEAR(game.starMark[2]->getPositionX(), w / 2 + 90, 0.01);
+    EXPECT_NEAR(game.clearPanel().starMark(2)->getPositionX(), w / 2 + 90, 0.01);
 }
 
 TEST(ClearPresentation, FewerStarsSpinFewerAndFreeTheButtonsSooner) {
@@ -147,7 +147,7 @@ TEST(ClearPresentation, FewerStarsSpinFewerAndFreeTheButtonsSooner) {
         play.advance(2 * kFrame);
         EXPECT_FALSE(game.resultAnimating());
         EXPECT_EQ(play.effectTimes("sound/star.ogg").size(), static_cast<size_t>(c.stars));
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(game.starMark[k]->isVisible(), k < c.stars) << k;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(game.clearPanel().starMark(k)->isVisible(), k < c.stars) << k;
     }
 }
 
@@ -178,16 +178,16 @@ TEST_P(NextStage, PlaysTheNextLevelInPlaceOrSendsThePlayerToChoose) {
     storeStars(options, c.starsAfterClear - 3, c.level);
     PlaySession play(options);
     GameScene* game = &play.game();
-    const float w = game->visibleSize.width;
+    const float w = game->visibleSize().width;
     const double t0 = clearNow(play, 0);
-    ASSERT_EQ(game->totalStars, c.starsAfterClear);
+    ASSERT_EQ(game->totalStars(), c.starsAfterClear);
     play.advance(t0 + 5.3 - play.time());
     play.forget();
 
-    const eng::Vec2 next = itemPoint(game->clearNextMenu, game->clearNextItem);
+    const eng::Vec2 next = itemPoint(game->clearPanel().nextMenu(), game->clearPanel().nextItem());
     play.session().multitap(next, next);  // two fingers at once: one next level
     play.tap(next);                       // and a second tap while the panel leaves
-    EXPECT_EQ(game->level, c.level + 1) << "a gate too leaves the scene one level on";
+    EXPECT_EQ(game->level(), c.level + 1) << "a gate too leaves the scene one level on";
     EXPECT_EQ(play.effectTimes("sound/button1.ogg").size(), 1u);
     EXPECT_EQ(play.effectTimes("sound/open.ogg").size(), 1u);
     EXPECT_EQ(hostTimes(play, "onVisibleBanner").size(), 1u);
@@ -202,24 +202,24 @@ TEST_P(NextStage, PlaysTheNextLevelInPlaceOrSendsThePlayerToChoose) {
     }
     ASSERT_EQ(&play.game(), game) << "the same scene plays on";
     const int index = c.level;  // of the new level in the table
-    EXPECT_EQ(game->level, c.level + 1);
+    EXPECT_EQ(game->level(), c.level + 1);
     EXPECT_EQ(game->play().movesLeft, levels::moveLimit(index));
     EXPECT_EQ(game->play().catsFreed, 0);
-    EXPECT_EQ(game->levelLabel->getString(), std::to_string(c.level + 1));
-    EXPECT_EQ(game->movesLabel->getString(), std::to_string(levels::moveLimit(index)));
-    EXPECT_EQ(game->catsFreedLabel->getString(), "0");
-    EXPECT_EQ(game->catCountLabel->getString(), std::to_string(game->play().catCount));
+    EXPECT_EQ(game->hud().levelLabel()->getString(), std::to_string(c.level + 1));
+    EXPECT_EQ(game->hud().movesLabel()->getString(), std::to_string(levels::moveLimit(index)));
+    EXPECT_EQ(game->hud().catsFreedLabel()->getString(), "0");
+    EXPECT_EQ(game->hud().catCountLabel()->getString(), std::to_string(game->play().catCount));
     for (int x = 0; x < 9; ++x)
         for (int y = 0; y < 9; ++y) EXPECT_EQ(game->play().board.at(x, y), levels::layout(index)[(8 - y) * 9 + x]);
     EXPECT_TRUE(game->inputLocked()) << "the board waits for the panel to leave";
-    for (eng::Sprite* mark : game->starMark) EXPECT_FALSE(mark->isVisible());
+    for (eng::Sprite* mark : game->clearPanel().starMarks()) EXPECT_FALSE(mark->isVisible());
 
     play.advance(0.8 + kFrame);
     EXPECT_FALSE(game->inputLocked());
     EXPECT_EQ(game->phase(), play::Phase::Ready);
-    EXPECT_EQ(game->clearLevelLabel->getString(), std::to_string(c.level + 1));
-    EXPECT_NEAR(game->clearBack->getPositionX(), w / 2 + w, 0.01) << "back on its build place";
-    EXPECT_NEAR(itemPoint(game->clearNextMenu, game->clearNextItem).x, w / 2 + 120 + w, 0.01);
+    EXPECT_EQ(game->clearPanel().levelLabel()->getString(), std::to_string(c.level + 1));
+    EXPECT_NEAR(game->clearPanel().back()->getPositionX(), w / 2 + w, 0.01) << "back on its build place";
+    EXPECT_NEAR(itemPoint(game->clearPanel().nextMenu(), game->clearPanel().nextItem()).x, w / 2 + 120 + w, 0.01);
     EXPECT_EQ(hostTimes(play, "onDisableRect").size(), 2u);
     expectTimes(musicTimes(play, "sound/game.ogg", true), {play.effectTimes("sound/open.ogg")[0]}, "game music");
     expectBoardAtRest(*game);
@@ -240,21 +240,21 @@ TEST(NextStage, TheLevelAfterInPlaceIsClearedAndRatedAsItsOwn) {
     GameScene& game = play.game();
     double t0 = clearNow(play, 0);
     play.advance(t0 + 5.3 - play.time());
-    play.tap(itemPoint(game.clearNextMenu, game.clearNextItem));
+    play.tap(itemPoint(game.clearPanel().nextMenu(), game.clearPanel().nextItem()));
     play.advance(0.9);
     play.forget();
     t0 = clearNow(play, 6);
     play.advance(t0 + 3.5 - play.time());
     // The star of the second clear spins again, from no turn.
-    EXPECT_GT(game.starMark[0]->getRotation(), 100);
-    EXPECT_LT(game.starMark[0]->getRotation(), 1700);
+    EXPECT_GT(game.clearPanel().starMark(0)->getRotation(), 100);
+    EXPECT_LT(game.clearPanel().starMark(0)->getRotation(), 1700);
     play.advance(t0 + 5.3 - play.time());
     const nlohmann::json store = play.dump()["store"];
     EXPECT_EQ(store.value("UDSTAR006", 0), 1);
     EXPECT_EQ(store.value("SOPEN007", 0), 1);
-    EXPECT_EQ(game.totalStars, 4);
+    EXPECT_EQ(game.totalStars(), 4);
     EXPECT_EQ(play.effectTimes("sound/star.ogg").size(), 1u);
-    EXPECT_EQ(game.clearLevelLabel->getString(), "6");
+    EXPECT_EQ(game.clearPanel().levelLabel()->getString(), "6");
 }
 
 // On a screen tall enough for the promotion banner, the next level asks the server for a new one.
@@ -270,8 +270,8 @@ TEST(NextStage, AsksForANewBannerOnTallScreensOnly) {
         const double t0 = clearNow(play, 0);
         play.advance(t0 + 5.3 - play.time());
         play.forget();
-        play.tap(itemPoint(game.clearNextMenu, game.clearNextItem));
-        ASSERT_EQ(game.level, 6);
+        play.tap(itemPoint(game.clearPanel().nextMenu(), game.clearPanel().nextItem()));
+        ASSERT_EQ(game.level(), 6);
         int asked = 0;
         for (const auto& entry : play.recorded("http"))
             asked += entry.value("url", "").find("getBannerURL.php") != std::string::npos;
@@ -288,8 +288,8 @@ PanelButtons presentedClearPanel(PlaySession& play) {
     GameScene& game = play.game();
     const double t0 = clearNow(play, 0);
     play.advance(t0 + 5.3 - play.time());
-    const PanelButtons buttons{itemPoint(game.clearEndMenu, game.clearEndItem),
-                               itemPoint(game.clearNextMenu, game.clearNextItem)};
+    const PanelButtons buttons{itemPoint(game.clearPanel().endMenu(), game.clearPanel().endItem()),
+                               itemPoint(game.clearPanel().nextMenu(), game.clearPanel().nextItem())};
     play.forget();
     return buttons;
 }
@@ -299,7 +299,7 @@ TEST(ClearPanel, BackToTheTitleWaitsForThePresentationAndLeavesOnce) {
     const auto [end, next] = presentedClearPanel(play);
     const GameScene* game = &play.game();  // kept by the fade until it ends
     play.session().multitap(end, next);
-    EXPECT_EQ(game->level, 1) << "next ignored once the scene is leaving";
+    EXPECT_EQ(game->level(), 1) << "next ignored once the scene is leaving";
     play.advance(1.0);
     EXPECT_EQ(play.dump()["scene"], "TitleScene");
     EXPECT_EQ(app::currentSceneId(), 0);
@@ -317,7 +317,7 @@ TEST(ClearPanel, NextThenBackToTheTitleInOneEventPlaysTheNextLevel) {
     play.advance(1.0);
     EXPECT_EQ(play.dump()["scene"], "GameScene");
     EXPECT_EQ(app::currentSceneId(), 2);
-    EXPECT_EQ(play.game().level, 2);
+    EXPECT_EQ(play.game().level(), 2);
     EXPECT_FALSE(play.game().inputLocked());
     EXPECT_EQ(play.effectTimes("sound/button1.ogg").size(), 1u);
     EXPECT_EQ(hostTimes(play, "onVisibleBanner").size(), 1u);
@@ -328,8 +328,8 @@ TEST(FinalClear, ConfettiOfAllColoursFallsAfterTheFirstSecondAndIsGoneBy12AndAHa
     options.level = 100;
     PlaySession play(options);
     GameScene& game = play.game();
-    const float w = game.visibleSize.width;
-    const float h = game.visibleSize.height;
+    const float w = game.visibleSize().width;
+    const float h = game.visibleSize().height;
     const double t0 = clearNow(play, 0);
 
     auto confetti = [&] {
@@ -357,9 +357,10 @@ TEST(FinalClear, ConfettiOfAllColoursFallsAfterTheFirstSecondAndIsGoneBy12AndAHa
     }
     play.advance(t0 + 5.3 - play.time());
     EXPECT_FALSE(game.resultAnimating());
-    EXPECT_NEAR(itemPoint(game.clearNextMenu, game.clearNextItem).x, w / 2 + 120 + w, 0.01) << "no next button";
-    play.tap({w / 2 + 120, itemPoint(game.clearNextMenu, game.clearNextItem).y});
-    EXPECT_EQ(game.level, 100);
+    EXPECT_NEAR(itemPoint(game.clearPanel().nextMenu(), game.clearPanel().nextItem()).x, w / 2 + 120 + w, 0.01)
+        << "no next button";
+    play.tap({w / 2 + 120, itemPoint(game.clearPanel().nextMenu(), game.clearPanel().nextItem()).y});
+    EXPECT_EQ(game.level(), 100);
     EXPECT_EQ(play.effectTimes("sound/star.ogg").size(), 3u) << "the animated reveal";
     expectTimes(musicTimes(play, "sound/end.ogg", true), {t0 + 0.8}, "ending music");
     EXPECT_EQ(musicTimes(play, "sound/ok2.ogg", false).size(), 0u);
@@ -400,7 +401,7 @@ TEST(FinalClear, ConfettiFollowsTheSeededDrawsInTheirOrder) {
         }
         play.advance(t0 + 3.0 - play.time());
         for (size_t i = 0; i < pieces.size(); ++i) {
-            const bool falling = pieces[i]->getPositionY() < game.visibleSize.height + 50;
+            const bool falling = pieces[i]->getPositionY() < game.visibleSize().height + 50;
             if (std::abs(waits[i] - 3.0) > 2 * kFrame) {
                 EXPECT_EQ(falling, waits[i] < 3.0) << "piece " << i << " waits " << waits[i];
             }

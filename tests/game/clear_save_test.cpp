@@ -78,11 +78,11 @@ TEST(ClearSave, StoredRatingsOutOfRangeCountAsZeroToThree) {
     options.stored["UDSTAR001"] = 2147483647;
     options.stored["UDSTAR002"] = -2147483647 - 1;
     PlaySession play(options);
-    EXPECT_EQ(play.game().totalStars, 3);
+    EXPECT_EQ(play.game().totalStars(), 3);
     play.loadBoard(oneTapClear(0), 5);
     play.tapCell(1, 0);
     ASSERT_TRUE(play.settle());
-    EXPECT_EQ(play.game().totalStars, 6);
+    EXPECT_EQ(play.game().totalStars(), 6);
 }
 
 }  // namespace

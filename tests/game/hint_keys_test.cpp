@@ -72,8 +72,8 @@ TEST(HintInPlay, APositionWithNoWinLeftIsToldAndPointsAtRetry) {
         EXPECT_TRUE(hint["pulsing"].empty());
         EXPECT_EQ(hint["notice"], c.notice) << c.language;
         EXPECT_TRUE(play.game().paused()) << "the pause menu opens on its retry button";
-        ASSERT_NE(play.game().pauseRetryMenu, nullptr);
-        EXPECT_GT(play.game().pauseRetryMenu->getChildren().front()->getNumberOfRunningActions(), 0u);
+        ASSERT_NE(play.game().pauseMenu().retryMenu(), nullptr);
+        EXPECT_GT(play.game().pauseMenu().retryMenu()->getChildren().front()->getNumberOfRunningActions(), 0u);
         EXPECT_EQ(play.game().play().movesLeft, 1);
     }
 }
@@ -200,7 +200,7 @@ TEST(KeyboardInPlay, EveryButtonOfPlayIsReachedAndPressedByKeysAndNoOtherTakesTh
                                      "back/StageClear/Button_Next.png"}));
     press(play, "back/StageClear/Button_Next.png");
     ASSERT_TRUE(runUntilPhase(play, "ready"));
-    EXPECT_EQ(play.game().level, 2);
+    EXPECT_EQ(play.game().level(), 2);
 }
 
 }  // namespace

@@ -44,21 +44,23 @@ TEST_P(Level1OnScreen, ShowsTheCountersTheBoardAndTheScreenClassExtras) {
     GameScene& game = play.game();
 
     EXPECT_NEAR(d["visible"][1].get<double>(), screen.visibleHeight, 0.01);
-    EXPECT_FLOAT_EQ(game.bottomMargin, screen.bottomMargin);
+    EXPECT_FLOAT_EQ(game.bottomMargin(), screen.bottomMargin);
 
     // The counters stand on the curtain at the top, wherever the top is.
     const nlohmann::json* curtain = findNode(d, "image", "back/Noren1.png");
     ASSERT_NE(curtain, nullptr);
     const double curtainLine = (*curtain)["y"].get<double>();
     EXPECT_NEAR(curtainLine + (*curtain)["box"][3].get<double>() / 2 + 5, screen.visibleHeight, 0.01);
-    const std::pair<eng::Label*, std::string> counters[] = {
-        {game.levelLabel, "1"}, {game.movesLabel, "8"}, {game.catsFreedLabel, "0"}, {game.catCountLabel, "1"}};
+    const std::pair<eng::Label*, std::string> counters[] = {{game.hud().levelLabel(), "1"},
+                                                            {game.hud().movesLabel(), "8"},
+                                                            {game.hud().catsFreedLabel(), "0"},
+                                                            {game.hud().catCountLabel(), "1"}};
     for (const auto& [label, text] : counters) EXPECT_EQ(label->getString(), text);
-    EXPECT_NEAR(game.levelLabel->getPositionY(), curtainLine - 17, 0.01);
-    EXPECT_NEAR(game.catsFreedLabel->getPositionY(), curtainLine - 9, 0.01);
+    EXPECT_NEAR(game.hud().levelLabel()->getPositionY(), curtainLine - 17, 0.01);
+    EXPECT_NEAR(game.hud().catsFreedLabel()->getPositionY(), curtainLine - 9, 0.01);
     // Right-aligned numbers end at their x whatever their width.
-    EXPECT_NEAR(game.movesLabel->getBoundingBox().maxX(), 455, 0.01);
-    EXPECT_NEAR(game.levelLabel->getBoundingBox().maxX(), 310, 0.01);
+    EXPECT_NEAR(game.hud().movesLabel()->getBoundingBox().maxX(), 455, 0.01);
+    EXPECT_NEAR(game.hud().levelLabel()->getBoundingBox().maxX(), 310, 0.01);
 
     // Corners of the board, and every piece where its cell says.
     const float m = screen.bottomMargin;
@@ -101,12 +103,12 @@ TEST(LevelNumber, ThreeDigitsSitInTheCurtainSlotInEveryLanguage) {
         options.language = language;
         PlaySession play(options);
         GameScene& game = play.game();
-        ASSERT_EQ(game.levelLabel->getString(), "100");
+        ASSERT_EQ(game.hud().levelLabel()->getString(), "100");
         eng::image::Pixels frame;
         ASSERT_TRUE(play.session().readFrame(frame));
-        const float scale = static_cast<float>(frame.width) / game.visibleSize.width;
-        const eng::Rect box = game.levelLabel->getBoundingBox();
-        const int row = static_cast<int>((game.visibleSize.height - (box.minY() + box.maxY()) / 2) * scale);
+        const float scale = static_cast<float>(frame.width) / game.visibleSize().width;
+        const eng::Rect box = game.hud().levelLabel()->getBoundingBox();
+        const int row = static_cast<int>((game.visibleSize().height - (box.minY() + box.maxY()) / 2) * scale);
         const int slot[3] = {0x26, 0x36, 0x6f};
         int strays = 0;
         for (int px = static_cast<int>(box.minX() * scale); px <= static_cast<int>(box.maxX() * scale); ++px) {
@@ -133,8 +135,8 @@ TEST(FirstPlay, OpensTheRulesOverTheBoardUntilTheyAreClosed) {
     play.advance(1.0);
     EXPECT_EQ(game.play().movesLeft, 8) << "the board ignores taps under the rules";
 
-    ASSERT_NE(game.help.closeMenu(), nullptr);
-    const eng::Vec2 close = game.help.closeMenu()->getChildren().front()->getPosition();
+    ASSERT_NE(game.help().closeMenu(), nullptr);
+    const eng::Vec2 close = game.help().closeMenu()->getChildren().front()->getPosition();
     play.tap(close);
     EXPECT_FALSE(game.inputLocked());
     EXPECT_EQ(eng::Store::getInstance()->getIntegerForKey("UDHOWTOPLAY", 0), 1);

@@ -41,14 +41,14 @@ TEST_P(NotCleared, DropsTheNoticeOfTheReasonAndLeadsOn) {
     else
         play.loadBoard(kOneCat, 5);
     GameScene* game = &play.game();
-    const float w = game->visibleSize.width;
-    const float h = game->visibleSize.height;
+    const float w = game->visibleSize().width;
+    const float h = game->visibleSize().height;
 
     play.tapCell(5, 8);
     ASSERT_TRUE(play.settle());
     play.advanceFrames(1);
     ASSERT_TRUE(game->inputLocked()) << "the level has ended";
-    EXPECT_EQ(game->failSprite->getImagePath(), loss.notice);
+    EXPECT_EQ(game->notClearPanel().notice()->getImagePath(), loss.notice);
     const std::vector<double> ng1 = play.effectTimes("sound/ng1.ogg");
     ASSERT_EQ(ng1.size(), 1u);
     const std::vector<std::string> ops = play.audioOps();
@@ -66,11 +66,13 @@ TEST_P(NotCleared, DropsTheNoticeOfTheReasonAndLeadsOn) {
     EXPECT_NEAR(ng2[0] - ng1[0], 2.0, kFrame + 0.001);
 
     play.advance(0.6);
-    EXPECT_NEAR(game->failSprite->getPositionX(), w / 2, 0.01);
-    EXPECT_NEAR(game->failSprite->getPositionY(), h / 2, 0.01);
-    EXPECT_EQ(game->failMask->getOpacity(), 255);
-    const eng::Vec2 retry = game->failRetryMenu->convertToWorldSpace(game->failRetryItem->getPosition());
-    const eng::Vec2 title = game->failTitleMenu->convertToWorldSpace(game->failTitleItem->getPosition());
+    EXPECT_NEAR(game->notClearPanel().notice()->getPositionX(), w / 2, 0.01);
+    EXPECT_NEAR(game->notClearPanel().notice()->getPositionY(), h / 2, 0.01);
+    EXPECT_EQ(game->notClearPanel().mask()->getOpacity(), 255);
+    const eng::Vec2 retry =
+        game->notClearPanel().retryMenu()->convertToWorldSpace(game->notClearPanel().retryItem()->getPosition());
+    const eng::Vec2 title =
+        game->notClearPanel().titleMenu()->convertToWorldSpace(game->notClearPanel().titleItem()->getPosition());
     EXPECT_NEAR(retry.x, w / 2 + 105, 0.01);
     EXPECT_NEAR(title.x, w / 2 - 105, 0.01);
     EXPECT_NEAR(retry.y, h / 2 - 70, 0.01);
@@ -89,7 +91,7 @@ TEST_P(NotCleared, DropsTheNoticeOfTheReasonAndLeadsOn) {
     ASSERT_TRUE(play.hasGame());
     GameScene& again = play.game();
     EXPECT_NE(&again, game);
-    EXPECT_EQ(again.level, 1);
+    EXPECT_EQ(again.level(), 1);
     EXPECT_EQ(again.play().movesLeft, 8);
     EXPECT_FALSE(again.inputLocked());
     for (int x = 0; x < 9; ++x)
@@ -116,8 +118,10 @@ TEST(NotClearedButtons, BothInOneEventLeaveOnceForTheFirst) {
     ASSERT_TRUE(play.settle());
     play.advance(3.1);
     ASSERT_EQ(game->phase(), play::Phase::NotCleared);
-    const eng::Vec2 retry = game->failRetryMenu->convertToWorldSpace(game->failRetryItem->getPosition());
-    const eng::Vec2 title = game->failTitleMenu->convertToWorldSpace(game->failTitleItem->getPosition());
+    const eng::Vec2 retry =
+        game->notClearPanel().retryMenu()->convertToWorldSpace(game->notClearPanel().retryItem()->getPosition());
+    const eng::Vec2 title =
+        game->notClearPanel().titleMenu()->convertToWorldSpace(game->notClearPanel().titleItem()->getPosition());
     play.forget();
 
     play.session().multitap(title, retry);

@@ -10,6 +10,7 @@
 #include "engine/armature/armature.h"
 #include "engine/render/label.h"
 #include "engine/render/sprite.h"
+#include "scenes/play/play_tags.h"
 #include "support/boards.h"
 #include "support/play_session.h"
 
@@ -74,7 +75,7 @@ TEST(MoveTimeline, EatFallShiftAndCountAtTheirTimes) {
         if (fallEnd < 0 && std::abs(p.y - landed.y) < 0.01f) fallEnd = t;
         if (shiftStart < 0 && p.x < start.x - 0.01f) shiftStart = t;
         if (shiftEnd < 0 && std::abs(p.x - shifted.x) < 0.01f) shiftEnd = t;
-        if (counted < 0 && game.movesLabel->getString() == "4") counted = t;
+        if (counted < 0 && game.hud().movesLabel()->getString() == "4") counted = t;
     }
 
     // Copies leave 0.06 s apart from 0.2 s and reach the cat 0.1 s later; the last arrival swallows.
@@ -120,7 +121,7 @@ TEST(MoveTimeline, AGroupInTheTopRowFallsNothingAndEndsAfterTheFixedWait) {
     double counted = -1;
     while (counted < 0 && play.time() < del[0] + 2.0) {
         play.advanceFrames(1);
-        if (game.movesLabel->getString() == "4") counted = frameStart(play);
+        if (game.hud().movesLabel()->getString() == "4") counted = frameStart(play);
     }
     // The cat check is due as the last of three copies arrives and runs in the next frame; with no cat to
     // free and no empty column, the move is counted 0.3 s later.
@@ -138,9 +139,9 @@ TEST(CatEscape, HopWalkKittenAndTheCatThatLandsInTheSecondFallStays) {
     const std::shared_ptr<eng::Node> escaping = game.boardView().piece(2, 1)->shared_from_this();
     auto* escapingCat = dynamic_cast<eng::Armature*>(escaping.get());
     eng::Node* stacked = game.boardView().piece(2, 2);
-    const float fieldTop = game.fieldSprite->getPositionY() + game.fieldSprite->getContentSize().height;
+    const float fieldTop = game.boardView().field()->getPositionY() + game.boardView().field()->getContentSize().height;
     const eng::Size catSize = escaping->getContentSize();
-    const float ground = game.bottomMargin + catSize.height / 2 + 10;
+    const float ground = game.bottomMargin() + catSize.height / 2 + 10;
     play.forget();
 
     play.tapCell(3, 0);
@@ -151,7 +152,7 @@ TEST(CatEscape, HopWalkKittenAndTheCatThatLandsInTheSecondFallStays) {
         const double t = frameStart(play);
         if (check < 0 && !play.effectTimes("sound/nekoget.ogg").empty()) {
             check = play.effectTimes("sound/nekoget.ogg")[0];
-            EXPECT_EQ(game.catsFreedLabel->getString(), "1") << "counted as the cat leaves";
+            EXPECT_EQ(game.hud().catsFreedLabel()->getString(), "1") << "counted as the cat leaves";
         }
         catMoves.look(*escapingCat, t);
         if (hopped < 0 && std::abs(escaping->getPositionY() - ground) < 0.01f) {
@@ -165,7 +166,7 @@ TEST(CatEscape, HopWalkKittenAndTheCatThatLandsInTheSecondFallStays) {
         }
         // The upper cat takes the tag of row 1 in the first fall and that of row 0 when the second starts.
         if (secondFall < 0 && stacked->getTag() == rules::getTag(2, 0)) secondFall = t;
-        if (kitten < 0 && game.getChildByTag(750)) kitten = t;
+        if (kitten < 0 && game.getChildByTag(play::kKittenTag)) kitten = t;
     }
     ASSERT_GT(check, 0);
     const double walk = 148.0 / 360.0;  // from the centre of column 2
@@ -178,7 +179,7 @@ TEST(CatEscape, HopWalkKittenAndTheCatThatLandsInTheSecondFallStays) {
     expectAt(secondFall, check + 0.5 + walk, "second fall");
     expectAt(kitten, check + 1.5, "kitten");
 
-    auto* kit = dynamic_cast<eng::Armature*>(game.getChildByTag(750));
+    auto* kit = dynamic_cast<eng::Armature*>(game.getChildByTag(play::kKittenTag));
     ASSERT_NE(kit, nullptr);
     EXPECT_EQ(kit->getPosition(), eng::Vec2(165, fieldTop - 8));
     EXPECT_EQ(kit->getAnchorPoint(), eng::Vec2(0.5f, 0.0f));
@@ -198,10 +199,10 @@ TEST(CatEscape, HopWalkKittenAndTheCatThatLandsInTheSecondFallStays) {
     play.tapCell(7, 8);
     ASSERT_TRUE(play.settle());
     EXPECT_EQ(game.play().catsFreed, 2);
-    EXPECT_EQ(game.catsFreedLabel->getString(), "2");
+    EXPECT_EQ(game.hud().catsFreedLabel()->getString(), "2");
     play.advance(1.6);
-    ASSERT_NE(game.getChildByTag(751), nullptr);
-    EXPECT_EQ(game.getChildByTag(751)->getPosition(), eng::Vec2(220, fieldTop - 8));
+    ASSERT_NE(game.getChildByTag(play::kKittenTag + 1), nullptr);
+    EXPECT_EQ(game.getChildByTag(play::kKittenTag + 1)->getPosition(), eng::Vec2(220, fieldTop - 8));
     expectBoardAtRest(game);
 }
 
@@ -229,12 +230,12 @@ TEST(CatEscape, TheLastCatOnTheExitAfterTheLastMoveWalksOffAndClears) {
     EXPECT_GT(counted[0], checks[1]);
     EXPECT_TRUE(play.effectTimes("sound/ng1.ogg").empty()) << "never shown as lost";
     EXPECT_EQ(upper->getParent(), nullptr) << "the second cat walked off";
-    EXPECT_EQ(game.catsFreedLabel->getString(), "2");
-    EXPECT_EQ(game.movesLabel->getString(), "0");
+    EXPECT_EQ(game.hud().catsFreedLabel()->getString(), "2");
+    EXPECT_EQ(game.hud().movesLabel()->getString(), "0");
     EXPECT_EQ(game.play().end, rules::MoveEnd::Cleared);
     EXPECT_TRUE(game.resultAnimating());
     play.advance(1.6);
-    EXPECT_NE(game.getChildByTag(751), nullptr) << "its kitten";
+    EXPECT_NE(game.getChildByTag(play::kKittenTag + 1), nullptr) << "its kitten";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "levels/level_data.h"
+#include "scenes/play/play_tags.h"
 #include "shell/driver_view.h"
 #include "solver/search.h"
 #include "state/common_item.h"
@@ -24,7 +25,7 @@ const std::vector<std::string> kAllOnes = {
     "111111111", "111111111", "111111111", "111111111", "111111111", "111111111", "111111111", "111111111", "C11111111",
 };
 
-eng::Vec2 pauseButton(GameScene& game) { return {42, game.visibleSize.height - 56}; }
+eng::Vec2 pauseButton(GameScene& game) { return play::Hud::pauseButtonAt(game.visibleSize()); }
 
 // The menu's buttons as the player sees them: each item in its own menu.
 struct PauseMenu {
@@ -36,7 +37,8 @@ PauseMenu pauseMenu(GameScene& game) {
         if (!menu) return eng::Vec2{};
         return menu->convertToWorldSpace(menu->getChildren().front()->getPosition());
     };
-    return {point(game.pauseBackMenu), point(game.pauseRetryMenu), point(game.pauseGiveUpMenu)};
+    return {point(game.pauseMenu().backMenu()), point(game.pauseMenu().retryMenu()),
+            point(game.pauseMenu().giveUpMenu())};
 }
 
 int count(const std::vector<std::string>& ops, const std::string& op) {
@@ -55,7 +57,7 @@ TEST(Pause, OpensOnlyOnAnIdleBoardOfALevelInPlay) {
         ASSERT_TRUE(play.settle());
         play.advanceFrames(1);
         EXPECT_FALSE(play.game().paused());
-        EXPECT_EQ(play.game().getChildByTag(6), nullptr);
+        EXPECT_EQ(play.game().getChildByTag(play::kPauseWindowTag), nullptr);
     }
     {
         SCOPED_TRACE("after a failure");
@@ -86,26 +88,27 @@ TEST(Pause, OpenMenuFreezesTheSceneAndTakesOnlyItsOwnButtons) {
     play.forget();
     play.tap(pauseButton(game));
     ASSERT_TRUE(game.paused());
-    eng::Node* window = game.getChildByTag(6);
+    eng::Node* window = game.getChildByTag(play::kPauseWindowTag);
     ASSERT_NE(window, nullptr);
     auto* windowSprite = dynamic_cast<eng::Sprite*>(window);
     ASSERT_NE(windowSprite, nullptr);
     EXPECT_EQ(windowSprite->getImagePath(), "back/Window.png");
     EXPECT_EQ(window->getLocalZOrder(), 12);
-    const float w = game.visibleSize.width;
-    const float h = game.visibleSize.height;
+    const float w = game.visibleSize().width;
+    const float h = game.visibleSize().height;
     const PauseMenu menu = pauseMenu(game);
     EXPECT_NEAR(menu.retry.x, w / 2, 0.01);
     EXPECT_LT(menu.retry.y, h / 2);
     EXPECT_GT(menu.giveUp.y, h / 2);
     EXPECT_NEAR(menu.giveUp.y - menu.retry.y,
-                game.pauseGiveUpMenu->getChildren().front()->getContentSize().height / 2 +
-                    game.pauseRetryMenu->getChildren().front()->getContentSize().height / 2 + 30,
+                game.pauseMenu().giveUpMenu()->getChildren().front()->getContentSize().height / 2 +
+                    game.pauseMenu().retryMenu()->getChildren().front()->getContentSize().height / 2 + 30,
                 0.01);
     for (const auto& child : game.getChildren()) {
-        const bool menuPart = child.get() == window || child.get() == game.pauseBackMenu ||
-                              child.get() == game.pauseRetryMenu || child.get() == game.pauseGiveUpMenu ||
-                              child.get() == game.pauseHintMenu;
+        const bool menuPart = child.get() == window || child.get() == game.pauseMenu().backMenu() ||
+                              child.get() == game.pauseMenu().retryMenu() ||
+                              child.get() == game.pauseMenu().giveUpMenu() ||
+                              child.get() == game.pauseMenu().hintMenu();
         EXPECT_EQ(child->isPaused(), !menuPart) << "z " << child->getLocalZOrder();
     }
     EXPECT_EQ(count(play.audioOps(), "pauseBackgroundMusic"), 1);
@@ -138,8 +141,8 @@ TEST(Pause, BackToGameResumesWithoutEatingTheGroupUnderTheFinger) {
 
     play.tap(back);
     EXPECT_FALSE(game.paused());
-    EXPECT_EQ(game.getChildByTag(6), nullptr);
-    EXPECT_EQ(game.pauseBackMenu, nullptr);
+    EXPECT_EQ(game.getChildByTag(play::kPauseWindowTag), nullptr);
+    EXPECT_EQ(game.pauseMenu().backMenu(), nullptr);
     EXPECT_FALSE(game.moveInProgress()) << "the closing touch ate the group under it";
     EXPECT_EQ(game.play().piecesLeft, 81);
     for (const auto& child : game.getChildren()) EXPECT_FALSE(child->isPaused());
@@ -170,10 +173,10 @@ TEST(Pause, RetryLaysOutTheWholeLevelAgainAndCloses) {
     EXPECT_FALSE(game.paused());
     EXPECT_EQ(game.phase(), play::Phase::Ready);
     EXPECT_EQ(game.play().movesLeft, levels::moveLimit(0));
-    EXPECT_EQ(game.movesLabel->getString(), std::to_string(levels::moveLimit(0)));
+    EXPECT_EQ(game.hud().movesLabel()->getString(), std::to_string(levels::moveLimit(0)));
     EXPECT_EQ(game.play().catsFreed, 0);
     EXPECT_EQ(game.play().piecesLeft, 81);
-    EXPECT_EQ(game.level, 1);
+    EXPECT_EQ(game.level(), 1);
     for (int x = 0; x < 9; ++x)
         for (int y = 0; y < 9; ++y) EXPECT_EQ(game.play().board.at(x, y), levels::layout(0)[(8 - y) * 9 + x]);
     play.advanceFrames(1);
@@ -195,7 +198,7 @@ TEST(Pause, RetryRightAfterAnEscapeBringsUpNoKittenOfTheOldPlay) {
     play.tapCell(1, 0);
     ASSERT_TRUE(play.settle());
     ASSERT_EQ(game.play().catsFreed, 1);
-    ASSERT_EQ(game.getChildByTag(750), nullptr) << "the move now ends before the kitten comes up";
+    ASSERT_EQ(game.getChildByTag(play::kKittenTag), nullptr) << "the move now ends before the kitten comes up";
 
     play.tap(pauseButton(game));
     ASSERT_TRUE(game.paused());
@@ -203,8 +206,8 @@ TEST(Pause, RetryRightAfterAnEscapeBringsUpNoKittenOfTheOldPlay) {
     ASSERT_FALSE(game.paused());
     play.advance(2.0);
     EXPECT_EQ(game.play().catsFreed, 0);
-    EXPECT_EQ(game.catsFreedLabel->getString(), "0");
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(game.getChildByTag(750 + i), nullptr) << "kitten " << i;
+    EXPECT_EQ(game.hud().catsFreedLabel()->getString(), "0");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(game.getChildByTag(play::kKittenTag + i), nullptr) << "kitten " << i;
 }
 
 TEST(Pause, GiveUpLeavesForTheTitleOnce) {
@@ -260,7 +263,7 @@ TEST(Pause, BackKeyOpensAndClosesAndLeavesTheNextTouchToTheBoard) {
     EXPECT_TRUE(game.paused());
     play.session().back();
     EXPECT_FALSE(game.paused());
-    EXPECT_EQ(game.getChildByTag(6), nullptr);
+    EXPECT_EQ(game.getChildByTag(play::kPauseWindowTag), nullptr);
     play.tapCell(4, 4);
     EXPECT_TRUE(game.moveInProgress());
     play.session().back();
@@ -280,8 +283,9 @@ TEST(Pause, AfterAClearTheButtonOpensTheBannerLinkUnlessTheReviewWindowIsUp) {
         // A banner as the promotion server's reply leaves it: hidden until the clear.
         auto banner = eng::Sprite::create("back/field.png");
         banner->setVisible(false);
-        game.addChild(banner, 2000, 9999);
-        game.bannerFetcher.setAddressesForTesting("https://example.invalid/promo.png", "https://example.invalid/promo");
+        game.addChild(banner, play::z::kBanner, play::kBannerTag);
+        game.bannerFetcherForTesting().setAddressesForTesting("https://example.invalid/promo.png",
+                                                              "https://example.invalid/promo");
         play.loadBoard(oneTapClear(0), 5);
         play.tapCell(1, 0);
         ASSERT_TRUE(play.settle());
@@ -294,7 +298,7 @@ TEST(Pause, AfterAClearTheButtonOpensTheBannerLinkUnlessTheReviewWindowIsUp) {
             if (entry.value("method", "") == "onOpenURL") urls.push_back(entry["args"][0]);
         const bool review = std::string(language) == "ja";
         ASSERT_EQ(game.reviewShown(), review) << "the window that decides the case";
-        EXPECT_EQ(urls, review ? std::vector<std::string>{} : std::vector<std::string>{game.bannerFetcher.linkUrl()});
+        EXPECT_EQ(urls, review ? std::vector<std::string>{} : std::vector<std::string>{game.bannerFetcher().linkUrl()});
         EXPECT_FALSE(game.paused());
     }
 }
@@ -306,11 +310,12 @@ TEST(Pause, OneTouchOnTheButtonUnderTheBannerOpensItsLinkOnce) {
     GameScene& game = play.game();
     auto banner = eng::Sprite::create("back/field.png");
     banner->setVisible(false);
-    const eng::Size visible = game.visibleSize;
+    const eng::Size visible = game.visibleSize();
     banner->setPosition(visible.width / 2, visible.height - banner->getContentSize().height / 2);
     game.addChild(banner, play::z::kBanner, play::kBannerTag);
     ASSERT_TRUE(banner->getBoundingBox().containsPoint(pauseButton(game))) << "the banner covers the button";
-    game.bannerFetcher.setAddressesForTesting("https://example.invalid/promo.png", "https://example.invalid/promo");
+    game.bannerFetcherForTesting().setAddressesForTesting("https://example.invalid/promo.png",
+                                                          "https://example.invalid/promo");
     play.loadBoard(oneTapClear(0), 5);
     play.tapCell(1, 0);
     ASSERT_TRUE(play.settle());

@@ -128,7 +128,8 @@ TEST(DrawOnChange, EveryFrameOfAMoveAnEscapeAPanelAndATransitionMatchesAFullRedr
     screen.look();
     int drawn = screen.frames(60 * 8);
     ASSERT_TRUE(game->inputLocked()) << "the level has ended";
-    const eng::Vec2 retry = game->failRetryMenu->convertToWorldSpace(game->failRetryItem->getPosition());
+    const eng::Vec2 retry =
+        game->notClearPanel().retryMenu()->convertToWorldSpace(game->notClearPanel().retryItem()->getPosition());
     play.tap(retry);
     screen.look();
     drawn += screen.frames(60);

@@ -52,19 +52,20 @@ TEST_P(ReviewOffer, SlidesInWithThePanelOnlyForAJapanesePlayerWhoHasNotReviewed)
     options.stored["UDSTAR001"] = 3;  // no page gate decides anything here
     PlaySession play(options);
     GameScene& game = play.game();
-    const float w = game.visibleSize.width;
+    const float w = game.visibleSize().width;
     clearAndWait(play, 3.2);
     EXPECT_EQ(game.reviewShown(), c.offered);
-    EXPECT_NEAR(game.reviewWindow->getPositionX(), c.offered ? w / 2 : w / 2 + w, 0.01);
-    EXPECT_NEAR(itemPoint(game.reviewNowMenu, game.reviewNowItem).x,
-                game.reviewNowItem->getPositionX() - (c.offered ? w : 0), 0.01);
+    EXPECT_NEAR(game.reviewPrompt().window()->getPositionX(), c.offered ? w / 2 : w / 2 + w, 0.01);
+    EXPECT_NEAR(itemPoint(game.reviewPrompt().nowMenu(), game.reviewPrompt().nowItem()).x,
+                game.reviewPrompt().nowItem()->getPositionX() - (c.offered ? w : 0), 0.01);
     play.advance(1.0);
     // With the prompt the stars simply appear and the rectangle waits for the window to go.
-    for (eng::Sprite* mark : game.starMark) EXPECT_TRUE(mark->isVisible());
+    for (eng::Sprite* mark : game.clearPanel().starMarks()) EXPECT_TRUE(mark->isVisible());
     EXPECT_EQ(play.effectTimes("sound/star.ogg").size(), c.offered ? 0u : 3u);
     EXPECT_EQ(hostCalls(play, "onVisibleRect"), c.offered ? 0 : 1);
     if (c.level != 100) {
-        EXPECT_NEAR(itemPoint(game.clearNextMenu, game.clearNextItem).x, w / 2 + 120, 0.01) << "next slides in too";
+        EXPECT_NEAR(itemPoint(game.clearPanel().nextMenu(), game.clearPanel().nextItem()).x, w / 2 + 120, 0.01)
+            << "next slides in too";
     }
 }
 
@@ -90,10 +91,10 @@ TEST_P(ReviewChoice, WaitsForThePresentationThenClosesAndFreesThePanel) {
     for (int n = 2; n <= 13; ++n) options.stored["UDSTAR0" + std::string(n < 10 ? "0" : "") + std::to_string(n)] = 3;
     PlaySession play(options);
     GameScene& game = play.game();
-    const float w = game.visibleSize.width;
+    const float w = game.visibleSize().width;
     clearAndWait(play, 4.0);
-    const eng::Vec2 button =
-        now ? itemPoint(game.reviewNowMenu, game.reviewNowItem) : itemPoint(game.reviewLaterMenu, game.reviewLaterItem);
+    const eng::Vec2 button = now ? itemPoint(game.reviewPrompt().nowMenu(), game.reviewPrompt().nowItem())
+                                 : itemPoint(game.reviewPrompt().laterMenu(), game.reviewPrompt().laterItem());
     play.forget();
     play.tap(button);  // before the presentation ends: nothing
     EXPECT_TRUE(game.reviewShown());
@@ -102,9 +103,9 @@ TEST_P(ReviewChoice, WaitsForThePresentationThenClosesAndFreesThePanel) {
     play.advance(1.3);
     ASSERT_FALSE(game.resultAnimating());
     // While the window is up the panel's next and back buttons wait.
-    play.tap(itemPoint(game.clearNextMenu, game.clearNextItem));
-    play.tap(itemPoint(game.clearEndMenu, game.clearEndItem));
-    EXPECT_EQ(game.level, 20);
+    play.tap(itemPoint(game.clearPanel().nextMenu(), game.clearPanel().nextItem()));
+    play.tap(itemPoint(game.clearPanel().endMenu(), game.clearPanel().endItem()));
+    EXPECT_EQ(game.level(), 20);
     EXPECT_TRUE(play.hasGame());
     EXPECT_EQ(play.effectTimes("sound/button1.ogg").size(), 0u);
 
@@ -116,16 +117,16 @@ TEST_P(ReviewChoice, WaitsForThePresentationThenClosesAndFreesThePanel) {
     EXPECT_EQ(urls,
               now ? std::vector<std::string>{CommonItem::sharedCommonItem()->reviewUrl} : std::vector<std::string>{});
     EXPECT_EQ(play.dump()["store"].value("REVIEW", 0), now ? 1 : 0);
-    EXPECT_EQ(game.reviewDone, now ? 1 : 0);
+    EXPECT_EQ(game.reviewDone(), now ? 1 : 0);
     EXPECT_EQ(hostCalls(play, "onVisibleRect"), 0);
 
     play.advance(0.8 + 2 * kFrame);
     EXPECT_FALSE(game.reviewShown());
     EXPECT_EQ(game.phase(), play::Phase::Cleared);
     EXPECT_EQ(hostCalls(play, "onVisibleRect"), 1);
-    EXPECT_NEAR(game.reviewWindow->getPositionX(), w / 2 + w, 0.01) << "back on its build place";
-    play.tap(itemPoint(game.clearNextMenu, game.clearNextItem));
-    EXPECT_EQ(game.level, 21) << "the panel works again";
+    EXPECT_NEAR(game.reviewPrompt().window()->getPositionX(), w / 2 + w, 0.01) << "back on its build place";
+    play.tap(itemPoint(game.clearPanel().nextMenu(), game.clearPanel().nextItem()));
+    EXPECT_EQ(game.level(), 21) << "the panel works again";
 }
 
 INSTANTIATE_TEST_SUITE_P(NowOrLater, ReviewChoice, ::testing::Bool(),

@@ -51,7 +51,7 @@ TEST_P(SaveNotice, ShownWhileTheDiskIsFullAndGoneOnceALaterWriteLands) {
     options.dataDir = disk.path();
     PlaySession play(options);
     const std::string notice = saveNoticeText(CommonItem::sharedCommonItem()->language);
-    const eng::Size visible = play.game().visibleSize;
+    const eng::Size visible = play.game().visibleSize();
     EXPECT_TRUE(shownLabels(play, notice).empty()) << "saving works: no notice";
 
     disk.fill();
@@ -66,7 +66,7 @@ TEST_P(SaveNotice, ShownWhileTheDiskIsFullAndGoneOnceALaterWriteLands) {
 
     // Back to the title, which tells too; room made on the disk changes nothing until something is written.
     GameScene& game = play.game();
-    play.tap(game.clearEndMenu->convertToWorldSpace(game.clearEndItem->getPosition()));
+    play.tap(game.clearPanel().endMenu()->convertToWorldSpace(game.clearPanel().endItem()->getPosition()));
     for (int i = 0; i < 120 && !TitleScene::running(); ++i) play.advanceFrames(1);
     play.advance(1.0);
     ASSERT_NE(TitleScene::running(), nullptr);

@@ -205,7 +205,7 @@ TEST(Navigation, ASceneThatCannotBeBuiltLeavesTheRunningSceneAndTheSharedState) 
     EXPECT_FALSE(Navigation::toSelectLevel());
     play.advance(1.0);
     EXPECT_EQ(eng::Director::getInstance()->getRunningScene(), running);
-    EXPECT_EQ(play.game().level, 4);
+    EXPECT_EQ(play.game().level(), 4);
     EXPECT_EQ(app::currentSceneId(), 2);
 }
 

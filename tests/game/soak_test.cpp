@@ -17,6 +17,7 @@
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "levels/level_data.h"
+#include "scenes/play/play_tags.h"
 #include "state/common_item.h"
 #include "support/play_session.h"
 #include "tests/rules/winning_sequences.h"
@@ -66,13 +67,13 @@ public:
         while (game().resultAnimating()) play_.advanceFrames(1);
         if (level == 100) return;
         GameScene& g = game();
-        const eng::Vec2 next = g.clearNextMenu->convertToWorldSpace(g.clearNextItem->getPosition());
+        const eng::Vec2 next = g.clearPanel().nextMenu()->convertToWorldSpace(g.clearPanel().nextItem()->getPosition());
         ++taps;
         play_.session().multitap(next, next);
         tap(next);
         play_.advance(0.8 + kFrame);
         movesMade_ = 0;
-        if (!play_.hasGame() || game().level != level + 1 || game().inputLocked())
+        if (!play_.hasGame() || game().level() != level + 1 || game().inputLocked())
             fault("next after level " + std::to_string(level) + " did not start the level after it");
         else
             checkAtRest("the start of level " + std::to_string(level + 1));
@@ -85,7 +86,7 @@ private:
     bool failed() {
         return play_.hasGame() && game().inputLocked() && (game().phase() == play::Phase::NotClearing || failShown());
     }
-    bool failShown() { return game().failSprite->getPositionY() < game().visibleSize.height; }
+    bool failShown() { return game().notClearPanel().notice()->getPositionY() < game().visibleSize().height; }
     uint32_t draw(uint32_t n) { return rng_() % n; }
 
     void tap(eng::Vec2 p) {
@@ -138,7 +139,8 @@ private:
         if (failed()) {
             play_.advance(3.1);
             GameScene& g = game();
-            const eng::Vec2 retry = g.failRetryMenu->convertToWorldSpace(g.failRetryItem->getPosition());
+            const eng::Vec2 retry =
+                g.notClearPanel().retryMenu()->convertToWorldSpace(g.notClearPanel().retryItem()->getPosition());
             tap(retry);
             play_.advance(0.8);
             movesMade_ = 0;
@@ -146,8 +148,8 @@ private:
             return;
         }
         const uint32_t r = draw(100);
-        const float w = game().visibleSize.width;
-        const float h = game().visibleSize.height;
+        const float w = game().visibleSize().width;
+        const float h = game().visibleSize().height;
         if (r < 6) {
             pauseAndChoose();
             return;
@@ -181,7 +183,7 @@ private:
         if (byKey) {
             play_.session().back();
         } else {
-            tap({42, game().visibleSize.height - 56});
+            tap(play::Hud::pauseButtonAt(game().visibleSize()));
         }
         if (!game().paused()) {
             fault("the pause menu did not open on an idle board");
@@ -192,11 +194,11 @@ private:
         if (choice == 0) {
             play_.session().back();
         } else {
-            eng::Menu* menu = choice == 1 ? g.pauseBackMenu : g.pauseRetryMenu;
+            eng::Menu* menu = choice == 1 ? g.pauseMenu().backMenu() : g.pauseMenu().retryMenu();
             tap(menu->convertToWorldSpace(menu->getChildren().front()->getPosition()));
             if (choice == 2) movesMade_ = 0;
         }
-        if (game().paused() || game().getChildByTag(6)) fault("the pause menu did not close");
+        if (game().paused() || game().getChildByTag(play::kPauseWindowTag)) fault("the pause menu did not close");
         if (game().moveInProgress()) fault("the touch that closed the pause menu started a move");
         checkAtRest("after the pause menu");
     }
@@ -212,7 +214,8 @@ private:
             fault("no pause menu to restart the level from");
             return;
         }
-        tap(g.pauseRetryMenu->convertToWorldSpace(g.pauseRetryMenu->getChildren().front()->getPosition()));
+        tap(g.pauseMenu().retryMenu()->convertToWorldSpace(
+            g.pauseMenu().retryMenu()->getChildren().front()->getPosition()));
         movesMade_ = 0;
     }
 
@@ -251,9 +254,10 @@ private:
         }
         if (pieces != g.play().piecesLeft) fault(when + ": piecesLeft disagrees with the board");
         if (g.play().catsFreed != g.play().catCount - cats) fault(when + ": catsFreed disagrees with the board");
-        if (g.play().movesLeft != levels::moveLimit(g.level - 1) - movesMade_)
+        if (g.play().movesLeft != levels::moveLimit(g.level() - 1) - movesMade_)
             fault(when + ": the move count disagrees with the moves made");
-        if (g.movesLabel->getString() != std::to_string(g.play().movesLeft)) fault(when + ": the moves label is stale");
+        if (g.hud().movesLabel()->getString() != std::to_string(g.play().movesLeft))
+            fault(when + ": the moves label is stale");
     }
 
     PlaySession& play_;
@@ -275,7 +279,7 @@ TEST(Soak, SeededRandomPlayOverAllLevelsKeepsTheBoardSound) {
     const auto start = std::chrono::steady_clock::now();
     for (int level = 1; level <= 100; ++level) {
         ASSERT_TRUE(play.hasGame());
-        ASSERT_EQ(play.game().level, level) << soak.firstFaults.size();
+        ASSERT_EQ(play.game().level(), level) << soak.firstFaults.size();
         ASSERT_FALSE(lines[level].empty()) << "no winning line for level " << level;
         const int left = PORCAMO_SOAK_TAPS - soak.taps;
         soak.playLevel(level, lines[level], std::max(10, left / (101 - level)));
@@ -290,7 +294,7 @@ TEST(Soak, SeededRandomPlayOverAllLevelsKeepsTheBoardSound) {
     EXPECT_GE(soak.taps, PORCAMO_SOAK_TAPS);
     play.advance(12.6);
     ASSERT_TRUE(play.hasGame());
-    EXPECT_EQ(play.game().level, 100);
+    EXPECT_EQ(play.game().level(), 100);
 }
 
 }  // namespace

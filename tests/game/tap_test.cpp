@@ -39,7 +39,7 @@ TEST_P(TapThatDoesNothing, ChangesNothingAndIsSilent) {
 
     const IdleTap& tap = GetParam();
     if (tap.x < 0)
-        play.tap({240, play.game().bottomMargin + 12});
+        play.tap({240, play.game().bottomMargin() + 12});
     else
         play.tapCell(tap.x, tap.y);
     EXPECT_FALSE(play.game().moveInProgress());

@@ -29,8 +29,8 @@ TEST(Journey, FromLaunchThroughLevelOneWonAndLevelTwoLostBackToLevelSelection) {
         play.tap(levelButton(1));
         play.advance(1.0);
         ASSERT_TRUE(play.hasGame());
-        ASSERT_NE(play.game().help.closeMenu(), nullptr) << "a first play opens the rules";
-        play.tap(centreOf(play.game().help.closeMenu()->getChildren().front().get()));
+        ASSERT_NE(play.game().help().closeMenu(), nullptr) << "a first play opens the rules";
+        play.tap(centreOf(play.game().help().closeMenu()->getChildren().front().get()));
         tapCells(play, {{0, 5}, {5, 6}, {3, 5}, {1, 0}});
         play.advance(2.0);
         EXPECT_EQ(play.game().play().catsFreed, 1);
@@ -45,12 +45,12 @@ TEST(Journey, FromLaunchThroughLevelOneWonAndLevelTwoLostBackToLevelSelection) {
     play.tap(levelButton(2));
     play.advance(1.0);
     ASSERT_TRUE(play.hasGame());
-    EXPECT_EQ(play.game().level, 2);
+    EXPECT_EQ(play.game().level(), 2);
     tapCells(play, {{1, 7}, {0, 6}, {2, 6}, {4, 5}, {2, 4}, {4, 4}, {0, 0}});
     play.advance(4.0);
     EXPECT_EQ(play.game().play().movesLeft, 0);
     // The notice's menus slid in: the button's place on screen is its menu's place plus its own.
-    eng::Menu* toTitle = play.game().failTitleMenu;
+    eng::Menu* toTitle = play.game().notClearPanel().titleMenu();
     play.tap(toTitle->getPosition() + centreOf(toTitle->getChildren().front().get()));
     ASSERT_TRUE(waitForTitle(play));
     play.tap(centreOf(title().startItem));

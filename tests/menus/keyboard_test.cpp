@@ -90,7 +90,7 @@ TEST(Keyboard, LevelSelectionWalksTheOpenLevelsAndThePagingButtonsOnly) {
     press(play, level(3));
     play.advance(1.0);
     ASSERT_TRUE(play.hasGame());
-    EXPECT_EQ(play.game().level, 3);
+    EXPECT_EQ(play.game().level(), 3);
 }
 
 TEST(Keyboard, EscapeStaysTheBackKeyAndATouchHidesTheFocus) {

@@ -155,13 +155,13 @@ TEST(SelectLevel, AClosedLevelOnlySoundsAndAnOpenOneStartsItsPlayScene) {
     EXPECT_EQ(musicOps(play).front(), "stopBackgroundMusic");
     EXPECT_EQ(app::currentSceneId(), 2);
     ASSERT_NE(GameScene::running(), nullptr) << "built for the fade";
-    EXPECT_EQ(GameScene::running()->level, 3);
+    EXPECT_EQ(GameScene::running()->level(), 3);
     auto* fade = dynamic_cast<eng::TransitionFade*>(eng::Director::getInstance()->getTransition());
     ASSERT_NE(fade, nullptr);
     EXPECT_DOUBLE_EQ(fade->duration(), 0.7);
     play.advance(0.8);
     ASSERT_TRUE(play.hasGame());
-    EXPECT_EQ(play.game().level, 3);
+    EXPECT_EQ(play.game().level(), 3);
 }
 
 // Two fingers in one event press one button: the first touch's. A closed level and the page button sound

@@ -8,6 +8,7 @@
 #include "engine/services/http.h"
 #include "online_support.h"
 #include "promo_server.h"
+#include "scenes/play/play_tags.h"
 #include "state/common_item.h"
 #include "support/boards.h"
 #include "support/play_session.h"
@@ -38,12 +39,12 @@ TEST(PlayBanner, ReferenceServerBannerWaitsHiddenAtTheTop) {
     GameScene& game = play.game();
     eng::Node* banner = game.getChildByTag(porcamo::play::kBannerTag);
     ASSERT_NE(banner, nullptr);
-    EXPECT_EQ(banner->getLocalZOrder(), 2000);
+    EXPECT_EQ(banner->getLocalZOrder(), play::z::kBanner);
     EXPECT_FALSE(banner->isVisible()) << "hidden until a clear";
-    EXPECT_NEAR(banner->getPositionX(), game.visibleSize.width / 2, 0.01);
-    EXPECT_NEAR(banner->getPositionY() + banner->getContentSize().height / 2, game.visibleSize.height, 0.01);
-    EXPECT_EQ(game.bannerFetcher.linkUrl(), "https://velkora.example/more");
-    EXPECT_EQ(game.bannerFetcher.imageUrl(), server.base() + "banner.png");
+    EXPECT_NEAR(banner->getPositionX(), game.visibleSize().width / 2, 0.01);
+    EXPECT_NEAR(banner->getPositionY() + banner->getContentSize().height / 2, game.visibleSize().height, 0.01);
+    EXPECT_EQ(game.bannerFetcher().linkUrl(), "https://velkora.example/more");
+    EXPECT_EQ(game.bannerFetcher().imageUrl(), server.base() + "banner.png");
 
     std::vector<std::string> urls;
     for (const auto& entry : play.recorded("http")) urls.push_back(entry["url"]);
@@ -156,7 +157,7 @@ TEST(PlayBanner, ReplyAfterARetryIsDropped) {
     play.tapCell(5, 8);  // the last move, and the cats are still there: not cleared
     ASSERT_TRUE(play.settle());
     play.advance(3.2);
-    const float w = first->visibleSize.width, h = first->visibleSize.height;
+    const float w = first->visibleSize().width, h = first->visibleSize().height;
     server.script(kBannerUrl, text("error"));  // the new scene's own request finds nothing
     play.tap({w / 2 + 105, h / 2 - 70});       // retry
     ASSERT_EQ(first->phase(), play::Phase::Leaving);

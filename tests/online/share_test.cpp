@@ -74,7 +74,7 @@ protected:
     }
     eng::Vec2 shareButton() {
         GameScene& game = play_->game();
-        return game.clearShareMenu->convertToWorldSpace(game.clearShareItem->getPosition());
+        return game.clearPanel().shareMenu()->convertToWorldSpace(game.clearPanel().shareItem()->getPosition());
     }
     std::unique_ptr<PlaySession> play_;
 };
@@ -83,9 +83,9 @@ TEST_F(ClearShare, CapturesTheDrawnScreenThenOpensTheDialogWithTheClearText) {
     clearLevel("en", 12);
     CommonItem::sharedCommonItem()->tweetUrl = "\nAndroid:https://p.example/b";
     GameScene& game = play_->game();
-    game.tapTwetter(nullptr);  // within one frame, as two quick taps would be
+    game.shareForTesting();  // within one frame, as two quick taps would be
     EXPECT_EQ(game.phase(), play::Phase::Sharing) << "locked until the capture completes";
-    game.tapTwetter(nullptr);
+    game.shareForTesting();
     // The same frame, drawn for the test: the shared file must hold what the player saw.
     const std::string drawnPath = std::string(::testing::TempDir()) + "porcamo_drawn_clear.png";
     ASSERT_TRUE(play_->session().capture(drawnPath));
@@ -127,7 +127,7 @@ TEST_F(ClearShare, ButtonDoesNothingWhileTheReviewIsUp) {
     clearLevel("ja", 20);  // a review level, for a Japanese-speaking player who has not reviewed
     GameScene& game = play_->game();
     ASSERT_TRUE(game.reviewShown());
-    game.tapTwetter(nullptr);
+    game.shareForTesting();
     play_->advanceFrames(2);
     EXPECT_EQ(game.phase(), play::Phase::Cleared);
     EXPECT_TRUE(dialogs(*play_).empty());
@@ -137,11 +137,11 @@ TEST_F(ClearShare, ButtonDoesNothingWhileTheReviewIsUp) {
 TEST_F(ClearShare, AFailedCaptureAsksForNoDialogAndFreesTheButton) {
     clearLevel("en", 3);
     GameScene& game = play_->game();
-    game.tapTwetter(nullptr);
+    game.shareForTesting();
     ASSERT_EQ(game.phase(), play::Phase::Sharing);
-    game.tapTwetter(nullptr);  // a share runs: a second tap does nothing
+    game.shareForTesting();  // a share runs: a second tap does nothing
     EXPECT_EQ(play_->effectTimes("sound/button1.ogg").size(), 1u);
-    game.afterCaptured(false, "");  // as a capture that could not be written completes
+    game.shareCapturedForTesting(false, "");  // as a capture that could not be written completes
     EXPECT_EQ(game.phase(), play::Phase::Cleared);
     // The capture the tap asked for still completes: the share that failed is over, so it opens nothing.
     play_->advanceFrames(2);

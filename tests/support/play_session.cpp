@@ -5,6 +5,7 @@
 
 #include "engine/armature/armature.h"
 #include "engine/core/director.h"
+#include "scenes/play/play_tags.h"
 #include "shell/driver_view.h"
 #include "shell/init_hook.h"
 #include "state/common_item.h"
@@ -116,7 +117,7 @@ void PlaySession::forget() {
 void expectBoardAtRest(GameScene& game) {
     int boardNodes = 0;
     for (const auto& child : game.getChildren())
-        if (child->getTag() >= 100 && child->getTag() <= 188) ++boardNodes;
+        if (play::isCellTag(child->getTag())) ++boardNodes;
     EXPECT_EQ(boardNodes, game.play().piecesLeft) << "one node per piece carries a board tag";
     int pieces = 0;
     int sizeless = 0;
