@@ -6,6 +6,7 @@
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
 #include "engine/render/menu.h"
+#include "engine/render/menu_focus.h"
 #include "engine/render/sprite.h"
 #include "scenes/play/game_scene.h"
 #include "scenes/play/play_tags.h"
@@ -66,7 +67,9 @@ void GameScene::updateKeys() {
     hud_.pauseItem()->setFocusable(phase_.is(porcamo::play::Phase::Ready) || banner);
     const bool keys = eng::Director::getInstance()->touchDispatcher().isKeyboardInUse();
     if (!moveInProgress()) cursor_->follow(play_.board);
-    cursor_->setShown(keys && boardTakesKeys() && cursor_->cell().has_value());
+    // A focused button is where Enter goes: the cursor steps aside until an arrow brings it back.
+    const bool buttonFocused = eng::MenuFocus::instance().focused() != nullptr;
+    cursor_->setShown(keys && !buttonFocused && boardTakesKeys() && cursor_->cell().has_value());
 }
 
 void GameScene::pointAtRetry() {

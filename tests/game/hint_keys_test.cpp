@@ -97,11 +97,23 @@ TEST(HintInPlay, ATapDuringTheSearchIsTakenAtOnceAndTheHintIsDropped) {
 TEST(KeyboardInPlay, LevelOneIsWonByTheArrowsAndEnterAlone) {
     PlaySession play;
     EXPECT_TRUE(hintOf(play)["cursor"].is_null()) << "no cursor before a key";
+    // Tab puts the focus on the pause button and the cursor steps aside; an arrow brings it back.
+    play.session().key("right");
+    play.session().key("tab");
+    EXPECT_TRUE(hintOf(play)["cursor"].is_null());
+    play.session().key("left");
+    const nlohmann::json shown = hintOf(play)["cursor"];
+    EXPECT_FALSE(shown.is_null());
+    play.tap({5, 5});  // on nothing
+    EXPECT_TRUE(hintOf(play)["cursor"].is_null()) << "a touch hides the cursor";
+    play.session().key("enter");
+    EXPECT_EQ(play.game().play().movesLeft, levels::moveLimit(0)) << "Enter taps nothing while the cursor is hidden";
+    play.session().key("up");
+    EXPECT_FALSE(hintOf(play)["cursor"].is_null());
     // The committed win of level 1, played by steering the cursor onto each group.
     const std::vector<rules::Cell> taps = {{0, 5}, {5, 6}, {3, 5}, {1, 0}};
     for (const rules::Cell& target : taps) {
         const std::vector<rules::Cell> group = rules::findGroup(play.game().play().board, target.x, target.y);
-        if (hintOf(play)["cursor"].is_null()) play.session().key("up");  // the first key shows the cursor
         for (int step = 0; step < 40; ++step) {
             const nlohmann::json cursor = hintOf(play)["cursor"];
             ASSERT_FALSE(cursor.is_null());
@@ -112,10 +124,9 @@ TEST(KeyboardInPlay, LevelOneIsWonByTheArrowsAndEnterAlone) {
         }
         play.session().key("enter");
         ASSERT_TRUE(play.settle());
+        play.advanceFrames(1);  // the frame after the move shows the cursor again
     }
     EXPECT_EQ(play.game().play().end, rules::MoveEnd::Cleared);
-    play.tap({5, 5});
-    EXPECT_TRUE(hintOf(play)["cursor"].is_null()) << "a touch hides the cursor";
 }
 
 // The pictures of the buttons Tab visits before it comes back round, as a set.
