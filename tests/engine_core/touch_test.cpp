@@ -32,6 +32,8 @@ public:
     void claimedTouchMoved(const Touch& t) override { log_->push_back(name_ + ":moved" + std::to_string(t.id)); }
     bool claimedTouchEnded(const Touch& t) override {
         log_->push_back(name_ + ":ended" + std::to_string(t.id));
+        // As a menu does: kept alive through its own action, which may remove it.
+        auto keep = shared_from_this();
         if (onEnded) onEnded();
         return acts;
     }
