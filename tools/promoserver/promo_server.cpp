@@ -1,6 +1,8 @@
 // The reference promotion server on cpp-httplib.
 #include "promo_server.h"
 
+#include "request_origin.h"
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -100,6 +102,16 @@ bool Server::scripted(const std::string& path, Reply& reply) const {
 }
 
 void Server::route() {
+    // A page on any origin may read every reply (they are public and no request carries credentials), so
+    // a game in a browser can use this server wherever the page is served from.
+    http_->set_default_headers({{"Access-Control-Allow-Origin", "*"}});
+    http_->Options(".*", [](const httplib::Request& req, httplib::Response& res) {
+        res.status = 204;
+        res.set_header("Access-Control-Allow-Methods", "GET, OPTIONS");
+        const std::string names = requestedHeaderNames(req.get_header_value("Access-Control-Request-Headers"));
+        if (!names.empty()) res.set_header("Access-Control-Allow-Headers", names);
+        res.set_header("Access-Control-Max-Age", "600");
+    });
     // A scripted reply: slow pieces and a cut-off connection go through a content provider, whose false
     // return makes the server drop the connection mid-body.
     auto send = [this](const Reply& reply, httplib::Response& res) {
@@ -151,14 +163,18 @@ void Server::route() {
     http_->Get("/getTweetURL.php", handle("/getTweetURL.php", [this](const httplib::Request&, httplib::Response& res) {
                    res.set_content(config_.iosLink + "|" + config_.androidLink, "text/plain");
                }));
-    http_->Get("/getBannerURL.php",
-               handle("/getBannerURL.php", [this](const httplib::Request&, httplib::Response& res) {
-                   if (config_.bannerPicture.empty() || config_.bannerLink.empty()) {
-                       res.set_content("error", "text/plain");
-                       return;
-                   }
-                   res.set_content(base() + "banner.png|" + config_.bannerLink, "text/plain");
-               }));
+    http_->Get(
+        "/getBannerURL.php", handle("/getBannerURL.php", [this](const httplib::Request& req, httplib::Response& res) {
+            if (config_.bannerPicture.empty() || config_.bannerLink.empty()) {
+                res.set_content("error", "text/plain");
+                return;
+            }
+            // The picture's address as the client reached this server (a name on the network, a
+            // proxy in front), when its Host says so plainly; else the loopback address it listens on.
+            std::string from = baseFromHost(req.get_header_value("Host"), req.get_header_value("X-Forwarded-Proto"));
+            if (from.empty()) from = base();
+            res.set_content(from + "banner.png|" + config_.bannerLink, "text/plain");
+        }));
     http_->Get("/banner.png", handle(
                                   "/banner.png",
                                   [this](const httplib::Request&, httplib::Response& res) {

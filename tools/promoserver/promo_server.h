@@ -1,6 +1,6 @@
 // The reference promotion server: answers the game's three requests and serves the banner picture, on a
-// loopback port. Its values come from a small config file; tests may also script any path's reply (slow,
-// cut off, oversized, wrong) to play a broken or hostile server.
+// loopback port, to the game or to a page on any origin (CORS). Its values come from a small config file; tests may
+// also script any path's reply (slow, cut off, oversized, wrong) to play a broken or hostile server.
 #pragma once
 #include <atomic>
 #include <cstddef>
