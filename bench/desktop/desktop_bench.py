@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The whole desktop game under a real X server (Xvfb), started through the JVM launcher as a player starts it.
 
-usage: desktop_bench.py [--build DIR] [--runs N] [--peerbench PATH]
+usage: desktop_bench.py [--build DIR] [--runs N] [--peerbench PATH] [--assets DIR ...]
 
 For each run, on a fresh HOME and data directory:
   mapped   ms from exec until the game's window is mapped
@@ -10,6 +10,10 @@ For each run, on a fresh HOME and data directory:
   board    the same on level 1's board at rest (the start button clicked, 3 s to settle)
   rss      peak resident memory of the process tree (sum of VmHWM), MiB, at the end
 Prints the median (min-max) of each, and the CPU figures against their targets (title <= 1 %, board <= 10 %).
+
+With --assets given more than once, each run starts the game once on each of those asset trees in turn (the
+launcher's --assets), and the figures of every tree after the first are also printed as ratios to the first's,
+taken in the same run: how a change to the assets (a smaller font, say) moves start and memory.
 
 With --peerbench, also runs that tool (Xvfb, the same game, Debian's Swell Foop and Klickety; install them
 with bench/desktop/setup) in the same run and prints our start and memory as ratios to the peers' against the
@@ -141,14 +145,14 @@ def seed_data_dir(game, data_dir):
     driver(game, "datadir %s\nset UDHOWTOPLAY 1\nlaunch\nadvance 0.1\nquit\n" % data_dir)
 
 
-def one(game, launcher, taps):
+def one(game, launcher, taps, extra=()):
     home = tempfile.mkdtemp(prefix="porcamo-bench-home-")
     data = os.path.join(home, "data")
     os.makedirs(data)
     seed_data_dir(game, data)
     env = {**x_env(), "HOME": home, "XDG_CONFIG_HOME": home + "/.config", "XDG_DATA_HOME": home + "/.local/share"}
     t0 = time.monotonic()
-    proc = subprocess.Popen([launcher, "--datadir", data], env=env, stdout=subprocess.DEVNULL,
+    proc = subprocess.Popen([launcher, "--datadir", data, *extra], env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL, start_new_session=True)
     mapped = content = None
     wid = None
@@ -208,6 +212,20 @@ def peer_figures(peerbench, launcher, runs):
     return figures
 
 
+def compare_trees(trees, rows):
+    names = ("mapped", "content", "title", "board", "rss")
+    units = ("ms", "ms", "%", "%", "MiB")
+    first = [med(c) for c in zip(*rows[trees[0]])]
+    for t in trees:
+        cols = list(zip(*rows[t]))
+        print(f"assets {t}")
+        print("  " + "  ".join(f"{n} {fmt(c, u)}" for n, c, u in zip(names, cols, units)))
+        if t != trees[0]:
+            ratios = [(med(c) / f) if med(c) is not None and f else None for c, f in zip(cols, first)]
+            print("  to the first tree: " + "  ".join(
+                f"{n} {'n/a' if r is None else f'{r:.3f} x'}" for n, r in zip(names, ratios)))
+
+
 def verdict(value, limit):
     return "n/a" if value is None else ("met" if value <= limit else "NOT met")
 
@@ -217,6 +235,8 @@ def main():
     ap.add_argument("--build", default="build", help="the build directory (porcamo, the JVM launcher)")
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--peerbench", help="the side-by-side tool; runs it with Swell Foop and Klickety")
+    ap.add_argument("--assets", action="append", default=[],
+                    help="an asset tree to start the game on (twice or more: compared, in turns)")
     opts = ap.parse_args()
     launcher = os.path.abspath(os.path.join(opts.build, "porcamo"))
     for tool in ("Xvfb", "xdotool", "import"):
@@ -226,14 +246,18 @@ def main():
     xvfb = subprocess.Popen(["Xvfb", DISPLAY, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                             stderr=subprocess.DEVNULL)
     time.sleep(1)
-    rows = []
+    trees = [os.path.abspath(t) for t in opts.assets] or [None]
+    rows = {t: [] for t in trees}
     try:
         for _ in range(opts.runs):
-            rows.append(one(launcher, launcher, taps))
+            for t in trees:
+                rows[t].append(one(launcher, launcher, taps, ("--assets", t) if t else ()))
     finally:
         xvfb.terminate()
         xvfb.wait(5)
-    cols = list(zip(*rows))
+    if len(trees) > 1:
+        compare_trees(trees, rows)
+    cols = list(zip(*rows[trees[0]]))
     print(f"porcamo    mapped {fmt(cols[0], 'ms')}  content {fmt(cols[1], 'ms')}  title {fmt(cols[2], '%')}  "
           f"board {fmt(cols[3], '%')}  rss {fmt(cols[4], 'MiB')}")
     print(f"target: CPU at rest on the title <= 1 % of a core: {verdict(med(cols[2]), 1.0)}")
