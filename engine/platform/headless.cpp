@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <typeinfo>
 
 #include <SDL.h>
@@ -122,6 +123,7 @@ struct Session::Impl {
 
     std::mutex recordMutex;
     json audio = json::array(), host = json::array(), http = json::array(), log = json::array();
+    std::set<std::string> assets;  // asset paths resolved since the last dump
 
     void record(json& list, json entry) {
         std::lock_guard<std::mutex> lock(recordMutex);
@@ -182,6 +184,10 @@ Session::Session(Config config) : config_(std::move(config)), impl_(std::make_un
         m.record(m.host, {{"method", method}, {"args", args}});
     });
     HttpClient::getInstance()->setObserver([&m](const std::string& url) { m.record(m.http, {{"url", url}}); });
+    files::setAssetObserver([&m](const std::string& path) {
+        std::lock_guard<std::mutex> lock(m.recordMutex);
+        m.assets.insert(path);
+    });
     log::setObserver([&m](log::Priority, const std::string& tag, const std::string& text) {
         m.record(m.log, {{"tag", tag}, {"text", text}});
     });
@@ -202,6 +208,7 @@ Session::~Session() {
     AudioEngine::getInstance()->setObserver(nullptr);
     jni::setHostCallObserver(nullptr);
     HttpClient::getInstance()->setObserver(nullptr);
+    files::setAssetObserver(nullptr);
     log::setObserver(nullptr);
     TextureCache::getInstance()->removeAll();
     m.renderer.reset();
@@ -377,6 +384,7 @@ json Session::dump() {
         out["host"] = std::exchange(m.host, json::array());
         out["http"] = std::exchange(m.http, json::array());
         out["log"] = std::exchange(m.log, json::array());
+        out["assets"] = std::exchange(m.assets, {});
     }
     json store = json::object();
     for (const auto& [key, value] : Store::getInstance()->allEntries()) store[key] = value;

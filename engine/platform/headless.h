@@ -55,7 +55,8 @@ public:
     bool readFrame(image::Pixels& out);
     // Draws the current frame and writes it as PNG (the path as given); false on failure.
     bool capture(const std::string& path);
-    // The dump of the current state (and what was recorded since the previous dump).
+    // The dump of the current state (and what was recorded since the previous dump: audio, host, http and log
+    // entries, and "assets", the asset paths read, sorted and each once).
     nlohmann::json dump();
     double time() const;
     const Config& config() const { return config_; }

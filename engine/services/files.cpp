@@ -11,6 +11,7 @@
 #include <fstream>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "engine/base/log.h"
 
@@ -34,6 +35,17 @@ struct State {
     std::string writableOverride;  // from setWritableDir
     std::string createdDir;        // the directory last made sure of, so it is created once
 };
+
+// Apart from the state's lock: an observer may call back into files (assetRoot) without a deadlock.
+std::mutex& observerMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::function<void(const std::string&)>& assetObserver() {
+    static std::function<void(const std::string&)> f;
+    return f;
+}
 
 State& state() {
     static State s;
@@ -102,7 +114,16 @@ const std::string& assetRoot() {
 
 std::string fullPath(const std::string& assetPath) {
     if (!assetPath.empty() && assetPath.front() == '/') return assetPath;
+    {
+        std::lock_guard<std::mutex> lock(observerMutex());
+        if (assetObserver()) assetObserver()(assetPath);
+    }
     return assetRoot() + assetPath;
+}
+
+void setAssetObserver(std::function<void(const std::string& assetPath)> observer) {
+    std::lock_guard<std::mutex> lock(observerMutex());
+    assetObserver() = std::move(observer);
 }
 
 bool exists(const std::string& path) {

@@ -1,5 +1,6 @@
 // Where assets are read from and where the game may write; both overridable (tests, the headless driver).
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ const std::string& assetRoot();
 std::string findAssetRoot(const std::string& installedDir, const std::string& buildDir, const std::string& envDir);
 // The full path of an asset ("back/field.png" → "<asset root>/back/field.png"); absolute paths pass through.
 std::string fullPath(const std::string& assetPath);
+// Told each asset path (relative, as asked) that fullPath resolves, from any thread: every asset read passes
+// there, so the headless driver can list what a run has read. One at a time; null stops it.
+void setAssetObserver(std::function<void(const std::string& assetPath)> observer);
 // Both take an asset path or an absolute path (resolved as fullPath does). exists is true for regular files.
 bool exists(const std::string& path);
 // Reads a whole file; false (and `out` empty) when it cannot be read.
