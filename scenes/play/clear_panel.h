@@ -6,14 +6,9 @@
 #include <functional>
 
 #include "engine/base/types.h"
-
-namespace eng {
-class Label;
-class Menu;
-class MenuItem;
-class Node;
-class Sprite;
-}  // namespace eng
+#include "engine/render/label.h"
+#include "engine/render/menu.h"
+#include "engine/render/sprite.h"
 
 namespace porcamo::play {
 
@@ -40,18 +35,21 @@ public:
     void slideOut(std::function<void()> gone);
     void setLevel(int level);
 
-    eng::Sprite* back() const { return back_; }
-    eng::Sprite* plate() const { return plate_; }
-    eng::Label* levelLabel() const { return level_; }
-    eng::Sprite* starSlot(int k) const { return slots_[static_cast<std::size_t>(k)]; }
-    eng::Sprite* starMark(int k) const { return marks_[static_cast<std::size_t>(k)]; }
-    const std::array<eng::Sprite*, 3>& starMarks() const { return marks_; }
-    eng::MenuItem* endItem() const { return endItem_; }
-    eng::Menu* endMenu() const { return endMenu_; }
-    eng::MenuItem* shareItem() const { return shareItem_; }
-    eng::Menu* shareMenu() const { return shareMenu_; }
-    eng::MenuItem* nextItem() const { return nextItem_; }
-    eng::Menu* nextMenu() const { return nextMenu_; }
+    // What the panel is made of, for the scene's tests and the driver's dump.
+    struct Nodes {
+        eng::Sprite* back = nullptr;
+        eng::Sprite* plate = nullptr;
+        eng::Label* level = nullptr;
+        std::array<eng::Sprite*, 3> slots{};
+        std::array<eng::Sprite*, 3> marks{};  // the earned stars
+        eng::MenuItem* endItem = nullptr;
+        eng::MenuItem* shareItem = nullptr;
+        eng::MenuItem* nextItem = nullptr;
+        eng::Menu* endMenu = nullptr;
+        eng::Menu* shareMenu = nullptr;
+        eng::Menu* nextMenu = nullptr;
+    };
+    const Nodes& nodes() const { return nodes_; }
 
 private:
     // Puts every node back on its place one screen width to the right.
@@ -61,17 +59,7 @@ private:
     eng::Node* scene_ = nullptr;
     eng::Size visible_;
     float plateY_ = 0;
-    eng::Sprite* back_ = nullptr;
-    eng::Sprite* plate_ = nullptr;
-    eng::Label* level_ = nullptr;
-    std::array<eng::Sprite*, 3> slots_{};
-    std::array<eng::Sprite*, 3> marks_{};
-    eng::MenuItem* endItem_ = nullptr;
-    eng::MenuItem* shareItem_ = nullptr;
-    eng::MenuItem* nextItem_ = nullptr;
-    eng::Menu* endMenu_ = nullptr;
-    eng::Menu* shareMenu_ = nullptr;
-    eng::Menu* nextMenu_ = nullptr;
+    Nodes nodes_;
 };
 
 }  // namespace porcamo::play

@@ -64,7 +64,7 @@ void GameScene::updateKeys() {
     // The pause button acts in play, and after a clear while it leads to the banner's link; under the panels
     // it is locked, and so takes no focus.
     const bool banner = banner_.shown() && !review_.shown() && getChildByTag(porcamo::play::kBannerTag);
-    hud_.pauseItem()->setFocusable(phase_.is(porcamo::play::Phase::Ready) || banner);
+    hud_.nodes().pauseItem->setFocusable(phase_.is(porcamo::play::Phase::Ready) || banner);
     const bool keys = eng::Director::getInstance()->touchDispatcher().isKeyboardInUse();
     if (!moveInProgress()) cursor_->follow(play_.board);
     // A focused button is where Enter goes: the cursor steps aside until an arrow brings it back.
@@ -73,7 +73,7 @@ void GameScene::updateKeys() {
 }
 
 void GameScene::pointAtRetry() {
-    eng::Menu* menu = pauseMenu_->retryMenu();
+    eng::Menu* menu = pauseMenu_->nodes().retryMenu;
     if (!menu || menu->getChildren().empty()) return;
     eng::Node* retry = menu->getChildren().front().get();
     retry->runAction(eng::RepeatForever::create(

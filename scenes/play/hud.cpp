@@ -42,15 +42,16 @@ void Hud::build(eng::Node& scene, eng::Size visible, float fieldTop, const Start
     const eng::Vec2 pauseAt = pauseButtonAt(visible);
     pauseItem->setPosition(pauseAt.x, pauseAt.y);
     pauseItem->setScale(1.3f);
-    pauseItem_ = pauseItem.get();
+    nodes_.pauseItem = pauseItem.get();
     auto pauseMenu = eng::Menu::create({pauseItem});
     pauseMenu->setPosition(0, 0);
     scene.addChild(pauseMenu, z::kPauseButton);
 
-    freed_ = addLabel(scene, "0", 18, kCounterBrown, {142, curtainLine - 9}, false);
-    cats_ = addLabel(scene, std::to_string(start.catCount), 18, kCounterBrown, {175, curtainLine - 9}, false);
-    level_ = addLabel(scene, std::to_string(start.level), 28, eng::colors::kWhite, {310, curtainLine - 17}, true);
-    moves_ = addLabel(scene, std::to_string(start.movesLeft), 28, eng::colors::kWhite, {455, curtainLine - 17}, true);
+    nodes_.catsFreed = addLabel(scene, "0", 18, kCounterBrown, {142, curtainLine - 9}, false);
+    nodes_.catCount = addLabel(scene, std::to_string(start.catCount), 18, kCounterBrown, {175, curtainLine - 9}, false);
+    nodes_.level = addLabel(scene, std::to_string(start.level), 28, eng::colors::kWhite, {310, curtainLine - 17}, true);
+    nodes_.moves =
+        addLabel(scene, std::to_string(start.movesLeft), 28, eng::colors::kWhite, {455, curtainLine - 17}, true);
 
     auto parent = eng::Armature::create("Oya");
     parent->getAnimation()->play("Oya");
@@ -59,9 +60,9 @@ void Hud::build(eng::Node& scene, eng::Size visible, float fieldTop, const Start
     scene.addChild(parent, z::kParentCat);
 }
 
-void Hud::setLevel(int level) { level_->setString(std::to_string(level)); }
-void Hud::setMovesLeft(int moves) { moves_->setString(std::to_string(moves)); }
-void Hud::setCatsFreed(int freed) { freed_->setString(std::to_string(freed)); }
-void Hud::setCatCount(int cats) { cats_->setString(std::to_string(cats)); }
+void Hud::setLevel(int level) { nodes_.level->setString(std::to_string(level)); }
+void Hud::setMovesLeft(int moves) { nodes_.moves->setString(std::to_string(moves)); }
+void Hud::setCatsFreed(int freed) { nodes_.catsFreed->setString(std::to_string(freed)); }
+void Hud::setCatCount(int cats) { nodes_.catCount->setString(std::to_string(cats)); }
 
 }  // namespace porcamo::play

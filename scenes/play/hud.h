@@ -4,12 +4,8 @@
 #include <functional>
 
 #include "engine/base/types.h"
-
-namespace eng {
-class Label;
-class MenuItem;
-class Node;
-}  // namespace eng
+#include "engine/render/label.h"
+#include "engine/render/menu.h"
 
 namespace porcamo::play {
 
@@ -33,18 +29,17 @@ public:
     // Where the pause button's centre is.
     static eng::Vec2 pauseButtonAt(eng::Size visible) { return {42, visible.height - 56}; }
 
-    eng::MenuItem* pauseItem() const { return pauseItem_; }
-    eng::Label* levelLabel() const { return level_; }
-    eng::Label* movesLabel() const { return moves_; }
-    eng::Label* catsFreedLabel() const { return freed_; }
-    eng::Label* catCountLabel() const { return cats_; }
+    struct Nodes {
+        eng::MenuItem* pauseItem = nullptr;
+        eng::Label* level = nullptr;
+        eng::Label* moves = nullptr;
+        eng::Label* catsFreed = nullptr;
+        eng::Label* catCount = nullptr;
+    };
+    const Nodes& nodes() const { return nodes_; }
 
 private:
-    eng::MenuItem* pauseItem_ = nullptr;
-    eng::Label* level_ = nullptr;
-    eng::Label* moves_ = nullptr;
-    eng::Label* freed_ = nullptr;
-    eng::Label* cats_ = nullptr;
+    Nodes nodes_;
 };
 
 }  // namespace porcamo::play

@@ -4,13 +4,8 @@
 #include <functional>
 
 #include "engine/base/types.h"
-
-namespace eng {
-class Menu;
-class MenuItem;
-class Node;
-class Sprite;
-}  // namespace eng
+#include "engine/render/menu.h"
+#include "engine/render/sprite.h"
 
 namespace porcamo::play {
 
@@ -27,22 +22,20 @@ public:
     // `landed` runs once it is in place.
     void show(int reason, std::function<void()> landed);
 
-    eng::Sprite* mask() const { return mask_; }
-    eng::Sprite* notice() const { return notice_; }
-    eng::MenuItem* retryItem() const { return retryItem_; }
-    eng::Menu* retryMenu() const { return retryMenu_; }
-    eng::MenuItem* titleItem() const { return titleItem_; }
-    eng::Menu* titleMenu() const { return titleMenu_; }
+    struct Nodes {
+        eng::Sprite* mask = nullptr;
+        eng::Sprite* notice = nullptr;
+        eng::MenuItem* retryItem = nullptr;
+        eng::MenuItem* titleItem = nullptr;
+        eng::Menu* retryMenu = nullptr;
+        eng::Menu* titleMenu = nullptr;
+    };
+    const Nodes& nodes() const { return nodes_; }
 
 private:
     int language_ = 0;
     float height_ = 0;
-    eng::Sprite* mask_ = nullptr;
-    eng::Sprite* notice_ = nullptr;
-    eng::MenuItem* retryItem_ = nullptr;
-    eng::MenuItem* titleItem_ = nullptr;
-    eng::Menu* retryMenu_ = nullptr;
-    eng::Menu* titleMenu_ = nullptr;
+    Nodes nodes_;
 };
 
 }  // namespace porcamo::play

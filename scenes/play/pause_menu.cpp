@@ -27,32 +27,32 @@ void PauseMenu::open(int language) {
     auto back = eng::MenuItem::create("back/b_gback.png", "back/b_gback_p.png", [this](eng::Node*) { taps_.back(); });
     back->setPosition(window->getPositionX() + windowSize.width / 2 - 40,
                       window->getPositionY() + windowSize.height / 2 - 40);
-    backMenu_ = addButton(scene_, back, z::kPauseButtons);
+    nodes_.backMenu = addButton(scene_, back, z::kPauseButtons);
 
     // The hint sits in the window's other top corner, the back button's mirror.
     auto hint = eng::MenuItem::create("back/b_hint.png", "back/b_hint_p.png", [this](eng::Node*) { taps_.hint(); });
     hint->setPosition(window->getPositionX() - windowSize.width / 2 + 40,
                       window->getPositionY() + windowSize.height / 2 - 40);
-    hintMenu_ = addButton(scene_, hint, z::kPauseButtons);
+    nodes_.hintMenu = addButton(scene_, hint, z::kPauseButtons);
 
     auto retry = eng::MenuItem::create("back/Retry" + lang + ".png", "back/Retry_Push" + lang + ".png",
                                        [this](eng::Node*) { taps_.retry(); });
     retry->setPosition(w / 2, h / 2 - retry->getContentSize().height / 2 - 15);
-    retryMenu_ = addButton(scene_, retry, z::kPauseButtons);
+    nodes_.retryMenu = addButton(scene_, retry, z::kPauseButtons);
 
     auto giveUp = eng::MenuItem::create("back/Giveup" + lang + ".png", "back/Giveup_Push" + lang + ".png",
                                         [this](eng::Node*) { taps_.giveUp(); });
     giveUp->setPosition(w / 2, h / 2 + giveUp->getContentSize().height / 2 + 15);
-    giveUpMenu_ = addButton(scene_, giveUp, z::kPauseGiveUp);
+    nodes_.giveUpMenu = addButton(scene_, giveUp, z::kPauseGiveUp);
 }
 
 void PauseMenu::close() {
     scene_.resume();
     for (const auto& child : scene_.getChildren()) child->resume();
     scene_.removeChildByTag(kPauseWindowTag);
-    for (eng::Menu* menu : {backMenu_, giveUpMenu_, retryMenu_, hintMenu_})
+    for (eng::Menu* menu : {nodes_.backMenu, nodes_.giveUpMenu, nodes_.retryMenu, nodes_.hintMenu})
         if (menu) scene_.removeChild(menu);
-    backMenu_ = giveUpMenu_ = retryMenu_ = hintMenu_ = nullptr;
+    nodes_.backMenu = nodes_.giveUpMenu = nodes_.retryMenu = nodes_.hintMenu = nullptr;
 }
 
 }  // namespace porcamo::play

@@ -4,11 +4,7 @@
 #include <functional>
 
 #include "engine/base/types.h"
-
-namespace eng {
-class Menu;
-class Node;
-}  // namespace eng
+#include "engine/render/menu.h"
 
 namespace porcamo::play {
 
@@ -27,21 +23,22 @@ public:
     void open(int language);
     // Takes the window down and lets the scene's nodes go on.
     void close();
-    bool isOpen() const { return backMenu_ != nullptr; }
+    bool isOpen() const { return nodes_.backMenu != nullptr; }
 
-    eng::Menu* backMenu() const { return backMenu_; }
-    eng::Menu* retryMenu() const { return retryMenu_; }
-    eng::Menu* giveUpMenu() const { return giveUpMenu_; }
-    eng::Menu* hintMenu() const { return hintMenu_; }
+    // Null while the menu is closed.
+    struct Nodes {
+        eng::Menu* backMenu = nullptr;
+        eng::Menu* retryMenu = nullptr;
+        eng::Menu* giveUpMenu = nullptr;
+        eng::Menu* hintMenu = nullptr;
+    };
+    const Nodes& nodes() const { return nodes_; }
 
 private:
     eng::Node& scene_;
     eng::Size visible_;
     Taps taps_;
-    eng::Menu* backMenu_ = nullptr;
-    eng::Menu* retryMenu_ = nullptr;
-    eng::Menu* giveUpMenu_ = nullptr;
-    eng::Menu* hintMenu_ = nullptr;
+    Nodes nodes_;
 };
 
 }  // namespace porcamo::play

@@ -15,7 +15,7 @@ void ReviewPrompt::build(eng::Node& scene, eng::Size visible, Taps taps) {
 
     auto window = eng::Sprite::create("back/Review/Review_Window.png");
     window->setPosition(w / 2 + w, h / 2);
-    window_ = window.get();
+    nodes_.window = window.get();
     scene.addChild(window, z::kReview);
     const float buttonY = window->getPositionY() - window->getContentSize().height / 2 + 30;
 
@@ -23,35 +23,35 @@ void ReviewPrompt::build(eng::Node& scene, eng::Size visible, Taps taps) {
                                        [tap = std::move(taps.later)](eng::Node*) { tap(); });
     later->setAnchorPoint({0.5f, 0.0f});
     later->setPosition(w / 2 - 15 - later->getContentSize().width / 2 + w, buttonY);
-    laterItem_ = later.get();
-    laterMenu_ = addButton(scene, later, z::kReview);
+    nodes_.laterItem = later.get();
+    nodes_.laterMenu = addButton(scene, later, z::kReview);
 
     auto now = eng::MenuItem::create("back/Review/Review_Neko.png", "back/Review/Review_neko_Push.png",
                                      [tap = std::move(taps.now)](eng::Node*) { tap(); });
     now->setAnchorPoint({0.5f, 0.0f});
     now->setPosition(w / 2 + 15 + now->getContentSize().width / 2 + w, buttonY);
-    nowItem_ = now.get();
-    nowMenu_ = addButton(scene, now, z::kReview);
+    nodes_.nowItem = now.get();
+    nodes_.nowMenu = addButton(scene, now, z::kReview);
 }
 
 void ReviewPrompt::slideIn() {
     state_ = State::Up;
-    slideInFromTheRight(*window_, width_);
-    slideInFromTheRight(*laterMenu_, width_);
-    slideInFromTheRight(*nowMenu_, width_);
+    slideInFromTheRight(*nodes_.window, width_);
+    slideInFromTheRight(*nodes_.laterMenu, width_);
+    slideInFromTheRight(*nodes_.nowMenu, width_);
 }
 
 void ReviewPrompt::close(std::function<void()> gone) {
     state_ = State::Closing;
-    window_->runAction(eng::sequence({
+    nodes_.window->runAction(eng::sequence({
         slideOutToTheRight(width_),
         eng::CallFunc::create([this, gone = std::move(gone)] {
             state_ = State::Away;
             gone();
         }),
     }));
-    laterMenu_->runAction(slideOutToTheRight(width_));
-    nowMenu_->runAction(slideOutToTheRight(width_));
+    nodes_.laterMenu->runAction(slideOutToTheRight(width_));
+    nodes_.nowMenu->runAction(slideOutToTheRight(width_));
 }
 
 }  // namespace porcamo::play

@@ -5,13 +5,8 @@
 #include <functional>
 
 #include "engine/base/types.h"
-
-namespace eng {
-class Menu;
-class MenuItem;
-class Node;
-class Sprite;
-}  // namespace eng
+#include "engine/render/menu.h"
+#include "engine/render/sprite.h"
 
 namespace porcamo::play {
 
@@ -32,20 +27,19 @@ public:
     State state() const { return state_; }
     bool shown() const { return state_ != State::Away; }
 
-    eng::Sprite* window() const { return window_; }
-    eng::MenuItem* laterItem() const { return laterItem_; }
-    eng::Menu* laterMenu() const { return laterMenu_; }
-    eng::MenuItem* nowItem() const { return nowItem_; }
-    eng::Menu* nowMenu() const { return nowMenu_; }
+    struct Nodes {
+        eng::Sprite* window = nullptr;
+        eng::MenuItem* laterItem = nullptr;
+        eng::MenuItem* nowItem = nullptr;
+        eng::Menu* laterMenu = nullptr;
+        eng::Menu* nowMenu = nullptr;
+    };
+    const Nodes& nodes() const { return nodes_; }
 
 private:
     State state_ = State::Away;
     float width_ = 0;
-    eng::Sprite* window_ = nullptr;
-    eng::MenuItem* laterItem_ = nullptr;
-    eng::MenuItem* nowItem_ = nullptr;
-    eng::Menu* laterMenu_ = nullptr;
-    eng::Menu* nowMenu_ = nullptr;
+    Nodes nodes_;
 };
 
 }  // namespace porcamo::play

@@ -104,14 +104,14 @@ TEST(ClearPresentation, ThreeStarTimelineAndButtonsThatWaitForIt) {
     EXPECT_NEAR(picture()->getPositionY(), h / 2, 0.01) << "landed at 2.0 s";
     play.advance(t0 + 3.1 + kFrame - play.time());
     EXPECT_EQ(picture(), nullptr) << "gone at 3.0 s";
-    EXPECT_NEAR(game.clearPanel().back()->getPositionX(), w / 2, 0.01) << "panel in place at 3.1 s";
-    EXPECT_NEAR(game.clearPanel().starSlot(0)->getPositionX(), w / 2 - 90, 0.01);
-    EXPECT_NEAR(itemPoint(game.clearPanel().nextMenu(), game.clearPanel().nextItem()).x, w / 2 + 120, 0.01);
-    EXPECT_EQ(game.clearPanel().levelLabel()->getString(), "1");
+    EXPECT_NEAR(game.clearPanel().nodes().back->getPositionX(), w / 2, 0.01) << "panel in place at 3.1 s";
+    EXPECT_NEAR(game.clearPanel().nodes().slots[0]->getPositionX(), w / 2 - 90, 0.01);
+    EXPECT_NEAR(itemPoint(game.clearPanel().nodes().nextMenu, game.clearPanel().nodes().nextItem).x, w / 2 + 120, 0.01);
+    EXPECT_EQ(game.clearPanel().nodes().level->getString(), "1");
 
     // Taps on every panel button before 5.2 s do nothing.
-    const eng::Vec2 next = itemPoint(game.clearPanel().nextMenu(), game.clearPanel().nextItem());
-    const eng::Vec2 end = itemPoint(game.clearPanel().endMenu(), game.clearPanel().endItem());
+    const eng::Vec2 next = itemPoint(game.clearPanel().nodes().nextMenu, game.clearPanel().nodes().nextItem);
+    const eng::Vec2 end = itemPoint(game.clearPanel().nodes().endMenu, game.clearPanel().nodes().endItem);
     play.advance(t0 + 5.1 - play.time());
     play.tap(next);
     play.tap(end);
@@ -125,11 +125,11 @@ TEST(ClearPresentation, ThreeStarTimelineAndButtonsThatWaitForIt) {
     expectTimes(hostTimes(play, "onDisableBanner"), {t0 + 2.8}, "banner hidden");
     expectTimes(hostTimes(play, "onVisibleRect"), {t0 + 3.1}, "rectangle shown");
     expectTimes(play.effectTimes("sound/star.ogg"), {t0 + 3.6, t0 + 3.8, t0 + 4.0}, "star sounds");
-    for (eng::Sprite* mark : game.clearPanel().starMarks()) {
+    for (eng::Sprite* mark : game.clearPanel().nodes().marks) {
         EXPECT_TRUE(mark->isVisible());
         EXPECT_NEAR(mark->getScale(), 1.0, 1e-4);
     }
-    EXPECT_NEAR(game.clearPanel().starMark(2)->getPositionX(), w / 2 + 90, 0.01);
+    EXPECT_NEAR(game.clearPanel().nodes().marks[2]->getPositionX(), w / 2 + 90, 0.01);
 }
 
 TEST(ClearPresentation, FewerStarsSpinFewerAndFreeTheButtonsSooner) {
@@ -147,7 +147,7 @@ TEST(ClearPresentation, FewerStarsSpinFewerAndFreeTheButtonsSooner) {
         play.advance(2 * kFrame);
         EXPECT_FALSE(game.resultAnimating());
         EXPECT_EQ(play.effectTimes("sound/star.ogg").size(), static_cast<size_t>(c.stars));
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(game.clearPanel().starMark(k)->isVisible(), k < c.stars) << k;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(game.clearPanel().nodes().marks[k]->isVisible(), k < c.stars) << k;
     }
 }
 
@@ -184,7 +184,7 @@ TEST_P(NextStage, PlaysTheNextLevelInPlaceOrSendsThePlayerToChoose) {
     play.advance(t0 + 5.3 - play.time());
     play.forget();
 
-    const eng::Vec2 next = itemPoint(game->clearPanel().nextMenu(), game->clearPanel().nextItem());
+    const eng::Vec2 next = itemPoint(game->clearPanel().nodes().nextMenu, game->clearPanel().nodes().nextItem);
     play.session().multitap(next, next);  // two fingers at once: one next level
     play.tap(next);                       // and a second tap while the panel leaves
     EXPECT_EQ(game->level(), c.level + 1) << "a gate too leaves the scene one level on";
@@ -205,21 +205,22 @@ TEST_P(NextStage, PlaysTheNextLevelInPlaceOrSendsThePlayerToChoose) {
     EXPECT_EQ(game->level(), c.level + 1);
     EXPECT_EQ(game->play().movesLeft, levels::moveLimit(index));
     EXPECT_EQ(game->play().catsFreed, 0);
-    EXPECT_EQ(game->hud().levelLabel()->getString(), std::to_string(c.level + 1));
-    EXPECT_EQ(game->hud().movesLabel()->getString(), std::to_string(levels::moveLimit(index)));
-    EXPECT_EQ(game->hud().catsFreedLabel()->getString(), "0");
-    EXPECT_EQ(game->hud().catCountLabel()->getString(), std::to_string(game->play().catCount));
+    EXPECT_EQ(game->hud().nodes().level->getString(), std::to_string(c.level + 1));
+    EXPECT_EQ(game->hud().nodes().moves->getString(), std::to_string(levels::moveLimit(index)));
+    EXPECT_EQ(game->hud().nodes().catsFreed->getString(), "0");
+    EXPECT_EQ(game->hud().nodes().catCount->getString(), std::to_string(game->play().catCount));
     for (int x = 0; x < 9; ++x)
         for (int y = 0; y < 9; ++y) EXPECT_EQ(game->play().board.at(x, y), levels::layout(index)[(8 - y) * 9 + x]);
     EXPECT_TRUE(game->inputLocked()) << "the board waits for the panel to leave";
-    for (eng::Sprite* mark : game->clearPanel().starMarks()) EXPECT_FALSE(mark->isVisible());
+    for (eng::Sprite* mark : game->clearPanel().nodes().marks) EXPECT_FALSE(mark->isVisible());
 
     play.advance(0.8 + kFrame);
     EXPECT_FALSE(game->inputLocked());
     EXPECT_EQ(game->phase(), play::Phase::Ready);
-    EXPECT_EQ(game->clearPanel().levelLabel()->getString(), std::to_string(c.level + 1));
-    EXPECT_NEAR(game->clearPanel().back()->getPositionX(), w / 2 + w, 0.01) << "back on its build place";
-    EXPECT_NEAR(itemPoint(game->clearPanel().nextMenu(), game->clearPanel().nextItem()).x, w / 2 + 120 + w, 0.01);
+    EXPECT_EQ(game->clearPanel().nodes().level->getString(), std::to_string(c.level + 1));
+    EXPECT_NEAR(game->clearPanel().nodes().back->getPositionX(), w / 2 + w, 0.01) << "back on its build place";
+    EXPECT_NEAR(itemPoint(game->clearPanel().nodes().nextMenu, game->clearPanel().nodes().nextItem).x, w / 2 + 120 + w,
+                0.01);
     EXPECT_EQ(hostTimes(play, "onDisableRect").size(), 2u);
     expectTimes(musicTimes(play, "sound/game.ogg", true), {play.effectTimes("sound/open.ogg")[0]}, "game music");
     expectBoardAtRest(*game);
@@ -240,21 +241,21 @@ TEST(NextStage, TheLevelAfterInPlaceIsClearedAndRatedAsItsOwn) {
     GameScene& game = play.game();
     double t0 = clearNow(play, 0);
     play.advance(t0 + 5.3 - play.time());
-    play.tap(itemPoint(game.clearPanel().nextMenu(), game.clearPanel().nextItem()));
+    play.tap(itemPoint(game.clearPanel().nodes().nextMenu, game.clearPanel().nodes().nextItem));
     play.advance(0.9);
     play.forget();
     t0 = clearNow(play, 6);
     play.advance(t0 + 3.5 - play.time());
     // The star of the second clear spins again, from no turn.
-    EXPECT_GT(game.clearPanel().starMark(0)->getRotation(), 100);
-    EXPECT_LT(game.clearPanel().starMark(0)->getRotation(), 1700);
+    EXPECT_GT(game.clearPanel().nodes().marks[0]->getRotation(), 100);
+    EXPECT_LT(game.clearPanel().nodes().marks[0]->getRotation(), 1700);
     play.advance(t0 + 5.3 - play.time());
     const nlohmann::json store = play.dump()["store"];
     EXPECT_EQ(store.value("UDSTAR006", 0), 1);
     EXPECT_EQ(store.value("SOPEN007", 0), 1);
     EXPECT_EQ(game.totalStars(), 4);
     EXPECT_EQ(play.effectTimes("sound/star.ogg").size(), 1u);
-    EXPECT_EQ(game.clearPanel().levelLabel()->getString(), "6");
+    EXPECT_EQ(game.clearPanel().nodes().level->getString(), "6");
 }
 
 // On a screen tall enough for the promotion banner, the next level asks the server for a new one.
@@ -270,7 +271,7 @@ TEST(NextStage, AsksForANewBannerOnTallScreensOnly) {
         const double t0 = clearNow(play, 0);
         play.advance(t0 + 5.3 - play.time());
         play.forget();
-        play.tap(itemPoint(game.clearPanel().nextMenu(), game.clearPanel().nextItem()));
+        play.tap(itemPoint(game.clearPanel().nodes().nextMenu, game.clearPanel().nodes().nextItem));
         ASSERT_EQ(game.level(), 6);
         int asked = 0;
         for (const auto& entry : play.recorded("http"))
@@ -288,8 +289,8 @@ PanelButtons presentedClearPanel(PlaySession& play) {
     GameScene& game = play.game();
     const double t0 = clearNow(play, 0);
     play.advance(t0 + 5.3 - play.time());
-    const PanelButtons buttons{itemPoint(game.clearPanel().endMenu(), game.clearPanel().endItem()),
-                               itemPoint(game.clearPanel().nextMenu(), game.clearPanel().nextItem())};
+    const PanelButtons buttons{itemPoint(game.clearPanel().nodes().endMenu, game.clearPanel().nodes().endItem),
+                               itemPoint(game.clearPanel().nodes().nextMenu, game.clearPanel().nodes().nextItem)};
     play.forget();
     return buttons;
 }
@@ -357,9 +358,10 @@ TEST(FinalClear, ConfettiOfAllColoursFallsAfterTheFirstSecondAndIsGoneBy12AndAHa
     }
     play.advance(t0 + 5.3 - play.time());
     EXPECT_FALSE(game.resultAnimating());
-    EXPECT_NEAR(itemPoint(game.clearPanel().nextMenu(), game.clearPanel().nextItem()).x, w / 2 + 120 + w, 0.01)
+    EXPECT_NEAR(itemPoint(game.clearPanel().nodes().nextMenu, game.clearPanel().nodes().nextItem).x, w / 2 + 120 + w,
+                0.01)
         << "no next button";
-    play.tap({w / 2 + 120, itemPoint(game.clearPanel().nextMenu(), game.clearPanel().nextItem()).y});
+    play.tap({w / 2 + 120, itemPoint(game.clearPanel().nodes().nextMenu, game.clearPanel().nodes().nextItem).y});
     EXPECT_EQ(game.level(), 100);
     EXPECT_EQ(play.effectTimes("sound/star.ogg").size(), 3u) << "the animated reveal";
     expectTimes(musicTimes(play, "sound/end.ogg", true), {t0 + 0.8}, "ending music");

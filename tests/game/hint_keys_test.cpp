@@ -72,8 +72,8 @@ TEST(HintInPlay, APositionWithNoWinLeftIsToldAndPointsAtRetry) {
         EXPECT_TRUE(hint["pulsing"].empty());
         EXPECT_EQ(hint["notice"], c.notice) << c.language;
         EXPECT_TRUE(play.game().paused()) << "the pause menu opens on its retry button";
-        ASSERT_NE(play.game().pauseMenu().retryMenu(), nullptr);
-        EXPECT_GT(play.game().pauseMenu().retryMenu()->getChildren().front()->getNumberOfRunningActions(), 0u);
+        ASSERT_NE(play.game().pauseMenu().nodes().retryMenu, nullptr);
+        EXPECT_GT(play.game().pauseMenu().nodes().retryMenu->getChildren().front()->getNumberOfRunningActions(), 0u);
         EXPECT_EQ(play.game().play().movesLeft, 1);
     }
 }

@@ -51,16 +51,16 @@ TEST_P(Level1OnScreen, ShowsTheCountersTheBoardAndTheScreenClassExtras) {
     ASSERT_NE(curtain, nullptr);
     const double curtainLine = (*curtain)["y"].get<double>();
     EXPECT_NEAR(curtainLine + (*curtain)["box"][3].get<double>() / 2 + 5, screen.visibleHeight, 0.01);
-    const std::pair<eng::Label*, std::string> counters[] = {{game.hud().levelLabel(), "1"},
-                                                            {game.hud().movesLabel(), "8"},
-                                                            {game.hud().catsFreedLabel(), "0"},
-                                                            {game.hud().catCountLabel(), "1"}};
+    const std::pair<eng::Label*, std::string> counters[] = {{game.hud().nodes().level, "1"},
+                                                            {game.hud().nodes().moves, "8"},
+                                                            {game.hud().nodes().catsFreed, "0"},
+                                                            {game.hud().nodes().catCount, "1"}};
     for (const auto& [label, text] : counters) EXPECT_EQ(label->getString(), text);
-    EXPECT_NEAR(game.hud().levelLabel()->getPositionY(), curtainLine - 17, 0.01);
-    EXPECT_NEAR(game.hud().catsFreedLabel()->getPositionY(), curtainLine - 9, 0.01);
+    EXPECT_NEAR(game.hud().nodes().level->getPositionY(), curtainLine - 17, 0.01);
+    EXPECT_NEAR(game.hud().nodes().catsFreed->getPositionY(), curtainLine - 9, 0.01);
     // Right-aligned numbers end at their x whatever their width.
-    EXPECT_NEAR(game.hud().movesLabel()->getBoundingBox().maxX(), 455, 0.01);
-    EXPECT_NEAR(game.hud().levelLabel()->getBoundingBox().maxX(), 310, 0.01);
+    EXPECT_NEAR(game.hud().nodes().moves->getBoundingBox().maxX(), 455, 0.01);
+    EXPECT_NEAR(game.hud().nodes().level->getBoundingBox().maxX(), 310, 0.01);
 
     // Corners of the board, and every piece where its cell says.
     const float m = screen.bottomMargin;
@@ -103,11 +103,11 @@ TEST(LevelNumber, ThreeDigitsSitInTheCurtainSlotInEveryLanguage) {
         options.language = language;
         PlaySession play(options);
         GameScene& game = play.game();
-        ASSERT_EQ(game.hud().levelLabel()->getString(), "100");
+        ASSERT_EQ(game.hud().nodes().level->getString(), "100");
         eng::image::Pixels frame;
         ASSERT_TRUE(play.session().readFrame(frame));
         const float scale = static_cast<float>(frame.width) / game.visibleSize().width;
-        const eng::Rect box = game.hud().levelLabel()->getBoundingBox();
+        const eng::Rect box = game.hud().nodes().level->getBoundingBox();
         const int row = static_cast<int>((game.visibleSize().height - (box.minY() + box.maxY()) / 2) * scale);
         const int slot[3] = {0x26, 0x36, 0x6f};
         int strays = 0;

@@ -48,7 +48,7 @@ TEST_P(NotCleared, DropsTheNoticeOfTheReasonAndLeadsOn) {
     ASSERT_TRUE(play.settle());
     play.advanceFrames(1);
     ASSERT_TRUE(game->inputLocked()) << "the level has ended";
-    EXPECT_EQ(game->notClearPanel().notice()->getImagePath(), loss.notice);
+    EXPECT_EQ(game->notClearPanel().nodes().notice->getImagePath(), loss.notice);
     const std::vector<double> ng1 = play.effectTimes("sound/ng1.ogg");
     ASSERT_EQ(ng1.size(), 1u);
     const std::vector<std::string> ops = play.audioOps();
@@ -66,13 +66,13 @@ TEST_P(NotCleared, DropsTheNoticeOfTheReasonAndLeadsOn) {
     EXPECT_NEAR(ng2[0] - ng1[0], 2.0, kFrame + 0.001);
 
     play.advance(0.6);
-    EXPECT_NEAR(game->notClearPanel().notice()->getPositionX(), w / 2, 0.01);
-    EXPECT_NEAR(game->notClearPanel().notice()->getPositionY(), h / 2, 0.01);
-    EXPECT_EQ(game->notClearPanel().mask()->getOpacity(), 255);
-    const eng::Vec2 retry =
-        game->notClearPanel().retryMenu()->convertToWorldSpace(game->notClearPanel().retryItem()->getPosition());
-    const eng::Vec2 title =
-        game->notClearPanel().titleMenu()->convertToWorldSpace(game->notClearPanel().titleItem()->getPosition());
+    EXPECT_NEAR(game->notClearPanel().nodes().notice->getPositionX(), w / 2, 0.01);
+    EXPECT_NEAR(game->notClearPanel().nodes().notice->getPositionY(), h / 2, 0.01);
+    EXPECT_EQ(game->notClearPanel().nodes().mask->getOpacity(), 255);
+    const eng::Vec2 retry = game->notClearPanel().nodes().retryMenu->convertToWorldSpace(
+        game->notClearPanel().nodes().retryItem->getPosition());
+    const eng::Vec2 title = game->notClearPanel().nodes().titleMenu->convertToWorldSpace(
+        game->notClearPanel().nodes().titleItem->getPosition());
     EXPECT_NEAR(retry.x, w / 2 + 105, 0.01);
     EXPECT_NEAR(title.x, w / 2 - 105, 0.01);
     EXPECT_NEAR(retry.y, h / 2 - 70, 0.01);
@@ -118,10 +118,10 @@ TEST(NotClearedButtons, BothInOneEventLeaveOnceForTheFirst) {
     ASSERT_TRUE(play.settle());
     play.advance(3.1);
     ASSERT_EQ(game->phase(), play::Phase::NotCleared);
-    const eng::Vec2 retry =
-        game->notClearPanel().retryMenu()->convertToWorldSpace(game->notClearPanel().retryItem()->getPosition());
-    const eng::Vec2 title =
-        game->notClearPanel().titleMenu()->convertToWorldSpace(game->notClearPanel().titleItem()->getPosition());
+    const eng::Vec2 retry = game->notClearPanel().nodes().retryMenu->convertToWorldSpace(
+        game->notClearPanel().nodes().retryItem->getPosition());
+    const eng::Vec2 title = game->notClearPanel().nodes().titleMenu->convertToWorldSpace(
+        game->notClearPanel().nodes().titleItem->getPosition());
     play.forget();
 
     play.session().multitap(title, retry);

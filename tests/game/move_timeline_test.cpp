@@ -75,7 +75,7 @@ TEST(MoveTimeline, EatFallShiftAndCountAtTheirTimes) {
         if (fallEnd < 0 && std::abs(p.y - landed.y) < 0.01f) fallEnd = t;
         if (shiftStart < 0 && p.x < start.x - 0.01f) shiftStart = t;
         if (shiftEnd < 0 && std::abs(p.x - shifted.x) < 0.01f) shiftEnd = t;
-        if (counted < 0 && game.hud().movesLabel()->getString() == "4") counted = t;
+        if (counted < 0 && game.hud().nodes().moves->getString() == "4") counted = t;
     }
 
     // Copies leave 0.06 s apart from 0.2 s and reach the cat 0.1 s later; the last arrival swallows.
@@ -121,7 +121,7 @@ TEST(MoveTimeline, AGroupInTheTopRowFallsNothingAndEndsAfterTheFixedWait) {
     double counted = -1;
     while (counted < 0 && play.time() < del[0] + 2.0) {
         play.advanceFrames(1);
-        if (game.hud().movesLabel()->getString() == "4") counted = frameStart(play);
+        if (game.hud().nodes().moves->getString() == "4") counted = frameStart(play);
     }
     // The cat check is due as the last of three copies arrives and runs in the next frame; with no cat to
     // free and no empty column, the move is counted 0.3 s later.
@@ -152,7 +152,7 @@ TEST(CatEscape, HopWalkKittenAndTheCatThatLandsInTheSecondFallStays) {
         const double t = frameStart(play);
         if (check < 0 && !play.effectTimes("sound/nekoget.ogg").empty()) {
             check = play.effectTimes("sound/nekoget.ogg")[0];
-            EXPECT_EQ(game.hud().catsFreedLabel()->getString(), "1") << "counted as the cat leaves";
+            EXPECT_EQ(game.hud().nodes().catsFreed->getString(), "1") << "counted as the cat leaves";
         }
         catMoves.look(*escapingCat, t);
         if (hopped < 0 && std::abs(escaping->getPositionY() - ground) < 0.01f) {
@@ -199,7 +199,7 @@ TEST(CatEscape, HopWalkKittenAndTheCatThatLandsInTheSecondFallStays) {
     play.tapCell(7, 8);
     ASSERT_TRUE(play.settle());
     EXPECT_EQ(game.play().catsFreed, 2);
-    EXPECT_EQ(game.hud().catsFreedLabel()->getString(), "2");
+    EXPECT_EQ(game.hud().nodes().catsFreed->getString(), "2");
     play.advance(1.6);
     ASSERT_NE(game.getChildByTag(play::kKittenTag + 1), nullptr);
     EXPECT_EQ(game.getChildByTag(play::kKittenTag + 1)->getPosition(), eng::Vec2(220, fieldTop - 8));
@@ -230,8 +230,8 @@ TEST(CatEscape, TheLastCatOnTheExitAfterTheLastMoveWalksOffAndClears) {
     EXPECT_GT(counted[0], checks[1]);
     EXPECT_TRUE(play.effectTimes("sound/ng1.ogg").empty()) << "never shown as lost";
     EXPECT_EQ(upper->getParent(), nullptr) << "the second cat walked off";
-    EXPECT_EQ(game.hud().catsFreedLabel()->getString(), "2");
-    EXPECT_EQ(game.hud().movesLabel()->getString(), "0");
+    EXPECT_EQ(game.hud().nodes().catsFreed->getString(), "2");
+    EXPECT_EQ(game.hud().nodes().moves->getString(), "0");
     EXPECT_EQ(game.play().end, rules::MoveEnd::Cleared);
     EXPECT_TRUE(game.resultAnimating());
     play.advance(1.6);

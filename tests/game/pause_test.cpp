@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,8 @@ PauseMenu pauseMenu(GameScene& game) {
         if (!menu) return eng::Vec2{};
         return menu->convertToWorldSpace(menu->getChildren().front()->getPosition());
     };
-    return {point(game.pauseMenu().backMenu()), point(game.pauseMenu().retryMenu()),
-            point(game.pauseMenu().giveUpMenu())};
+    return {point(game.pauseMenu().nodes().backMenu), point(game.pauseMenu().nodes().retryMenu),
+            point(game.pauseMenu().nodes().giveUpMenu)};
 }
 
 int count(const std::vector<std::string>& ops, const std::string& op) {
@@ -101,14 +102,14 @@ TEST(Pause, OpenMenuFreezesTheSceneAndTakesOnlyItsOwnButtons) {
     EXPECT_LT(menu.retry.y, h / 2);
     EXPECT_GT(menu.giveUp.y, h / 2);
     EXPECT_NEAR(menu.giveUp.y - menu.retry.y,
-                game.pauseMenu().giveUpMenu()->getChildren().front()->getContentSize().height / 2 +
-                    game.pauseMenu().retryMenu()->getChildren().front()->getContentSize().height / 2 + 30,
+                game.pauseMenu().nodes().giveUpMenu->getChildren().front()->getContentSize().height / 2 +
+                    game.pauseMenu().nodes().retryMenu->getChildren().front()->getContentSize().height / 2 + 30,
                 0.01);
     for (const auto& child : game.getChildren()) {
-        const bool menuPart = child.get() == window || child.get() == game.pauseMenu().backMenu() ||
-                              child.get() == game.pauseMenu().retryMenu() ||
-                              child.get() == game.pauseMenu().giveUpMenu() ||
-                              child.get() == game.pauseMenu().hintMenu();
+        const bool menuPart = child.get() == window || child.get() == game.pauseMenu().nodes().backMenu ||
+                              child.get() == game.pauseMenu().nodes().retryMenu ||
+                              child.get() == game.pauseMenu().nodes().giveUpMenu ||
+                              child.get() == game.pauseMenu().nodes().hintMenu;
         EXPECT_EQ(child->isPaused(), !menuPart) << "z " << child->getLocalZOrder();
     }
     EXPECT_EQ(count(play.audioOps(), "pauseBackgroundMusic"), 1);
@@ -142,7 +143,7 @@ TEST(Pause, BackToGameResumesWithoutEatingTheGroupUnderTheFinger) {
     play.tap(back);
     EXPECT_FALSE(game.paused());
     EXPECT_EQ(game.getChildByTag(play::kPauseWindowTag), nullptr);
-    EXPECT_EQ(game.pauseMenu().backMenu(), nullptr);
+    EXPECT_EQ(game.pauseMenu().nodes().backMenu, nullptr);
     EXPECT_FALSE(game.moveInProgress()) << "the closing touch ate the group under it";
     EXPECT_EQ(game.play().piecesLeft, 81);
     for (const auto& child : game.getChildren()) EXPECT_FALSE(child->isPaused());
@@ -173,7 +174,7 @@ TEST(Pause, RetryLaysOutTheWholeLevelAgainAndCloses) {
     EXPECT_FALSE(game.paused());
     EXPECT_EQ(game.phase(), play::Phase::Ready);
     EXPECT_EQ(game.play().movesLeft, levels::moveLimit(0));
-    EXPECT_EQ(game.hud().movesLabel()->getString(), std::to_string(levels::moveLimit(0)));
+    EXPECT_EQ(game.hud().nodes().moves->getString(), std::to_string(levels::moveLimit(0)));
     EXPECT_EQ(game.play().catsFreed, 0);
     EXPECT_EQ(game.play().piecesLeft, 81);
     EXPECT_EQ(game.level(), 1);
@@ -206,7 +207,7 @@ TEST(Pause, RetryRightAfterAnEscapeBringsUpNoKittenOfTheOldPlay) {
     ASSERT_FALSE(game.paused());
     play.advance(2.0);
     EXPECT_EQ(game.play().catsFreed, 0);
-    EXPECT_EQ(game.hud().catsFreedLabel()->getString(), "0");
+    EXPECT_EQ(game.hud().nodes().catsFreed->getString(), "0");
     for (int i = 0; i < 5; ++i) EXPECT_EQ(game.getChildByTag(play::kKittenTag + i), nullptr) << "kitten " << i;
 }
 
@@ -270,6 +271,32 @@ TEST(Pause, BackKeyOpensAndClosesAndLeavesTheNextTouchToTheBoard) {
     EXPECT_FALSE(game.paused()) << "not during a move";
 }
 
+// A banner as the promotion server's reply leaves it (hidden until the clear), at `at` or the origin; then a
+// one-tap clear, up to the banner's reveal. Returns the banner.
+eng::Node* clearWithABanner(PlaySession& play, std::optional<eng::Vec2> at = std::nullopt) {
+    GameScene& game = play.game();
+    auto banner = eng::Sprite::create("back/field.png");
+    banner->setVisible(false);
+    if (at) banner->setPosition(at->x, at->y);
+    game.addChild(banner, play::z::kBanner, play::kBannerTag);
+    game.bannerFetcherForTesting().setAddressesForTesting("https://example.invalid/promo.png",
+                                                          "https://example.invalid/promo");
+    play.loadBoard(oneTapClear(0), 5);
+    play.tapCell(1, 0);
+    EXPECT_TRUE(play.settle());
+    play.advance(3.5);
+    EXPECT_TRUE(game.bannerShown());
+    play.forget();
+    return banner.get();
+}
+
+std::vector<std::string> openedUrls(PlaySession& play) {
+    std::vector<std::string> urls;
+    for (const auto& entry : play.recorded("host"))
+        if (entry.value("method", "") == "onOpenURL") urls.push_back(entry["args"][0]);
+    return urls;
+}
+
 // After a clear, while the promotion banner shows, the pause button opens its link; with the review window
 // up it does nothing.
 TEST(Pause, AfterAClearTheButtonOpensTheBannerLinkUnlessTheReviewWindowIsUp) {
@@ -280,25 +307,12 @@ TEST(Pause, AfterAClearTheButtonOpensTheBannerLinkUnlessTheReviewWindowIsUp) {
         options.language = language;
         PlaySession play(options);
         GameScene& game = play.game();
-        // A banner as the promotion server's reply leaves it: hidden until the clear.
-        auto banner = eng::Sprite::create("back/field.png");
-        banner->setVisible(false);
-        game.addChild(banner, play::z::kBanner, play::kBannerTag);
-        game.bannerFetcherForTesting().setAddressesForTesting("https://example.invalid/promo.png",
-                                                              "https://example.invalid/promo");
-        play.loadBoard(oneTapClear(0), 5);
-        play.tapCell(1, 0);
-        ASSERT_TRUE(play.settle());
-        play.advance(3.5);
-        ASSERT_TRUE(game.bannerShown());
-        play.forget();
+        clearWithABanner(play);
         play.tap(pauseButton(game));
-        std::vector<std::string> urls;
-        for (const auto& entry : play.recorded("host"))
-            if (entry.value("method", "") == "onOpenURL") urls.push_back(entry["args"][0]);
         const bool review = std::string(language) == "ja";
         ASSERT_EQ(game.reviewShown(), review) << "the window that decides the case";
-        EXPECT_EQ(urls, review ? std::vector<std::string>{} : std::vector<std::string>{game.bannerFetcher().linkUrl()});
+        EXPECT_EQ(openedUrls(play),
+                  review ? std::vector<std::string>{} : std::vector<std::string>{game.bannerFetcher().linkUrl()});
         EXPECT_FALSE(game.paused());
     }
 }
@@ -308,25 +322,12 @@ TEST(Pause, AfterAClearTheButtonOpensTheBannerLinkUnlessTheReviewWindowIsUp) {
 TEST(Pause, OneTouchOnTheButtonUnderTheBannerOpensItsLinkOnce) {
     PlaySession play;
     GameScene& game = play.game();
-    auto banner = eng::Sprite::create("back/field.png");
-    banner->setVisible(false);
     const eng::Size visible = game.visibleSize();
-    banner->setPosition(visible.width / 2, visible.height - banner->getContentSize().height / 2);
-    game.addChild(banner, play::z::kBanner, play::kBannerTag);
+    const float bannerHeight = eng::Sprite::create("back/field.png")->getContentSize().height;
+    const eng::Node* banner = clearWithABanner(play, eng::Vec2{visible.width / 2, visible.height - bannerHeight / 2});
     ASSERT_TRUE(banner->getBoundingBox().containsPoint(pauseButton(game))) << "the banner covers the button";
-    game.bannerFetcherForTesting().setAddressesForTesting("https://example.invalid/promo.png",
-                                                          "https://example.invalid/promo");
-    play.loadBoard(oneTapClear(0), 5);
-    play.tapCell(1, 0);
-    ASSERT_TRUE(play.settle());
-    play.advance(3.5);
-    ASSERT_TRUE(game.bannerShown());
-    play.forget();
     play.tap(pauseButton(game));
-    std::vector<std::string> urls;
-    for (const auto& entry : play.recorded("host"))
-        if (entry.value("method", "") == "onOpenURL") urls.push_back(entry["args"][0]);
-    EXPECT_EQ(urls, std::vector<std::string>{"https://example.invalid/promo"});
+    EXPECT_EQ(openedUrls(play), std::vector<std::string>{"https://example.invalid/promo"});
     EXPECT_EQ(play.effectTimes("sound/button1.ogg").size(), 1u);
     // The next touch on the banner is a touch of its own again.
     play.forget();

@@ -128,8 +128,8 @@ TEST(DrawOnChange, EveryFrameOfAMoveAnEscapeAPanelAndATransitionMatchesAFullRedr
     screen.look();
     int drawn = screen.frames(60 * 8);
     ASSERT_TRUE(game->inputLocked()) << "the level has ended";
-    const eng::Vec2 retry =
-        game->notClearPanel().retryMenu()->convertToWorldSpace(game->notClearPanel().retryItem()->getPosition());
+    const eng::Vec2 retry = game->notClearPanel().nodes().retryMenu->convertToWorldSpace(
+        game->notClearPanel().nodes().retryItem->getPosition());
     play.tap(retry);
     screen.look();
     drawn += screen.frames(60);

@@ -55,16 +55,17 @@ TEST_P(ReviewOffer, SlidesInWithThePanelOnlyForAJapanesePlayerWhoHasNotReviewed)
     const float w = game.visibleSize().width;
     clearAndWait(play, 3.2);
     EXPECT_EQ(game.reviewShown(), c.offered);
-    EXPECT_NEAR(game.reviewPrompt().window()->getPositionX(), c.offered ? w / 2 : w / 2 + w, 0.01);
-    EXPECT_NEAR(itemPoint(game.reviewPrompt().nowMenu(), game.reviewPrompt().nowItem()).x,
-                game.reviewPrompt().nowItem()->getPositionX() - (c.offered ? w : 0), 0.01);
+    EXPECT_NEAR(game.reviewPrompt().nodes().window->getPositionX(), c.offered ? w / 2 : w / 2 + w, 0.01);
+    EXPECT_NEAR(itemPoint(game.reviewPrompt().nodes().nowMenu, game.reviewPrompt().nodes().nowItem).x,
+                game.reviewPrompt().nodes().nowItem->getPositionX() - (c.offered ? w : 0), 0.01);
     play.advance(1.0);
     // With the prompt the stars simply appear and the rectangle waits for the window to go.
-    for (eng::Sprite* mark : game.clearPanel().starMarks()) EXPECT_TRUE(mark->isVisible());
+    for (eng::Sprite* mark : game.clearPanel().nodes().marks) EXPECT_TRUE(mark->isVisible());
     EXPECT_EQ(play.effectTimes("sound/star.ogg").size(), c.offered ? 0u : 3u);
     EXPECT_EQ(hostCalls(play, "onVisibleRect"), c.offered ? 0 : 1);
     if (c.level != 100) {
-        EXPECT_NEAR(itemPoint(game.clearPanel().nextMenu(), game.clearPanel().nextItem()).x, w / 2 + 120, 0.01)
+        EXPECT_NEAR(itemPoint(game.clearPanel().nodes().nextMenu, game.clearPanel().nodes().nextItem).x, w / 2 + 120,
+                    0.01)
             << "next slides in too";
     }
 }
@@ -93,8 +94,9 @@ TEST_P(ReviewChoice, WaitsForThePresentationThenClosesAndFreesThePanel) {
     GameScene& game = play.game();
     const float w = game.visibleSize().width;
     clearAndWait(play, 4.0);
-    const eng::Vec2 button = now ? itemPoint(game.reviewPrompt().nowMenu(), game.reviewPrompt().nowItem())
-                                 : itemPoint(game.reviewPrompt().laterMenu(), game.reviewPrompt().laterItem());
+    const eng::Vec2 button =
+        now ? itemPoint(game.reviewPrompt().nodes().nowMenu, game.reviewPrompt().nodes().nowItem)
+            : itemPoint(game.reviewPrompt().nodes().laterMenu, game.reviewPrompt().nodes().laterItem);
     play.forget();
     play.tap(button);  // before the presentation ends: nothing
     EXPECT_TRUE(game.reviewShown());
@@ -103,8 +105,8 @@ TEST_P(ReviewChoice, WaitsForThePresentationThenClosesAndFreesThePanel) {
     play.advance(1.3);
     ASSERT_FALSE(game.resultAnimating());
     // While the window is up the panel's next and back buttons wait.
-    play.tap(itemPoint(game.clearPanel().nextMenu(), game.clearPanel().nextItem()));
-    play.tap(itemPoint(game.clearPanel().endMenu(), game.clearPanel().endItem()));
+    play.tap(itemPoint(game.clearPanel().nodes().nextMenu, game.clearPanel().nodes().nextItem));
+    play.tap(itemPoint(game.clearPanel().nodes().endMenu, game.clearPanel().nodes().endItem));
     EXPECT_EQ(game.level(), 20);
     EXPECT_TRUE(play.hasGame());
     EXPECT_EQ(play.effectTimes("sound/button1.ogg").size(), 0u);
@@ -124,8 +126,8 @@ TEST_P(ReviewChoice, WaitsForThePresentationThenClosesAndFreesThePanel) {
     EXPECT_FALSE(game.reviewShown());
     EXPECT_EQ(game.phase(), play::Phase::Cleared);
     EXPECT_EQ(hostCalls(play, "onVisibleRect"), 1);
-    EXPECT_NEAR(game.reviewPrompt().window()->getPositionX(), w / 2 + w, 0.01) << "back on its build place";
-    play.tap(itemPoint(game.clearPanel().nextMenu(), game.clearPanel().nextItem()));
+    EXPECT_NEAR(game.reviewPrompt().nodes().window->getPositionX(), w / 2 + w, 0.01) << "back on its build place";
+    play.tap(itemPoint(game.clearPanel().nodes().nextMenu, game.clearPanel().nodes().nextItem));
     EXPECT_EQ(game.level(), 21) << "the panel works again";
 }
 

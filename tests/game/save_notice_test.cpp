@@ -66,7 +66,7 @@ TEST_P(SaveNotice, ShownWhileTheDiskIsFullAndGoneOnceALaterWriteLands) {
 
     // Back to the title, which tells too; room made on the disk changes nothing until something is written.
     GameScene& game = play.game();
-    play.tap(game.clearPanel().endMenu()->convertToWorldSpace(game.clearPanel().endItem()->getPosition()));
+    play.tap(game.clearPanel().nodes().endMenu->convertToWorldSpace(game.clearPanel().nodes().endItem->getPosition()));
     for (int i = 0; i < 120 && !TitleScene::running(); ++i) play.advanceFrames(1);
     play.advance(1.0);
     ASSERT_NE(TitleScene::running(), nullptr);

@@ -67,7 +67,8 @@ public:
         while (game().resultAnimating()) play_.advanceFrames(1);
         if (level == 100) return;
         GameScene& g = game();
-        const eng::Vec2 next = g.clearPanel().nextMenu()->convertToWorldSpace(g.clearPanel().nextItem()->getPosition());
+        const eng::Vec2 next =
+            g.clearPanel().nodes().nextMenu->convertToWorldSpace(g.clearPanel().nodes().nextItem->getPosition());
         ++taps;
         play_.session().multitap(next, next);
         tap(next);
@@ -86,7 +87,7 @@ private:
     bool failed() {
         return play_.hasGame() && game().inputLocked() && (game().phase() == play::Phase::NotClearing || failShown());
     }
-    bool failShown() { return game().notClearPanel().notice()->getPositionY() < game().visibleSize().height; }
+    bool failShown() { return game().notClearPanel().nodes().notice->getPositionY() < game().visibleSize().height; }
     uint32_t draw(uint32_t n) { return rng_() % n; }
 
     void tap(eng::Vec2 p) {
@@ -139,8 +140,8 @@ private:
         if (failed()) {
             play_.advance(3.1);
             GameScene& g = game();
-            const eng::Vec2 retry =
-                g.notClearPanel().retryMenu()->convertToWorldSpace(g.notClearPanel().retryItem()->getPosition());
+            const eng::Vec2 retry = g.notClearPanel().nodes().retryMenu->convertToWorldSpace(
+                g.notClearPanel().nodes().retryItem->getPosition());
             tap(retry);
             play_.advance(0.8);
             movesMade_ = 0;
@@ -194,7 +195,7 @@ private:
         if (choice == 0) {
             play_.session().back();
         } else {
-            eng::Menu* menu = choice == 1 ? g.pauseMenu().backMenu() : g.pauseMenu().retryMenu();
+            eng::Menu* menu = choice == 1 ? g.pauseMenu().nodes().backMenu : g.pauseMenu().nodes().retryMenu;
             tap(menu->convertToWorldSpace(menu->getChildren().front()->getPosition()));
             if (choice == 2) movesMade_ = 0;
         }
@@ -214,8 +215,8 @@ private:
             fault("no pause menu to restart the level from");
             return;
         }
-        tap(g.pauseMenu().retryMenu()->convertToWorldSpace(
-            g.pauseMenu().retryMenu()->getChildren().front()->getPosition()));
+        tap(g.pauseMenu().nodes().retryMenu->convertToWorldSpace(
+            g.pauseMenu().nodes().retryMenu->getChildren().front()->getPosition()));
         movesMade_ = 0;
     }
 
@@ -256,7 +257,7 @@ private:
         if (g.play().catsFreed != g.play().catCount - cats) fault(when + ": catsFreed disagrees with the board");
         if (g.play().movesLeft != levels::moveLimit(g.level() - 1) - movesMade_)
             fault(when + ": the move count disagrees with the moves made");
-        if (g.hud().movesLabel()->getString() != std::to_string(g.play().movesLeft))
+        if (g.hud().nodes().moves->getString() != std::to_string(g.play().movesLeft))
             fault(when + ": the moves label is stale");
     }
 

@@ -50,7 +50,7 @@ TEST(Journey, FromLaunchThroughLevelOneWonAndLevelTwoLostBackToLevelSelection) {
     play.advance(4.0);
     EXPECT_EQ(play.game().play().movesLeft, 0);
     // The notice's menus slid in: the button's place on screen is its menu's place plus its own.
-    eng::Menu* toTitle = play.game().notClearPanel().titleMenu();
+    eng::Menu* toTitle = play.game().notClearPanel().nodes().titleMenu;
     play.tap(toTitle->getPosition() + centreOf(toTitle->getChildren().front().get()));
     ASSERT_TRUE(waitForTitle(play));
     play.tap(centreOf(title().startItem));

@@ -74,7 +74,8 @@ protected:
     }
     eng::Vec2 shareButton() {
         GameScene& game = play_->game();
-        return game.clearPanel().shareMenu()->convertToWorldSpace(game.clearPanel().shareItem()->getPosition());
+        return game.clearPanel().nodes().shareMenu->convertToWorldSpace(
+            game.clearPanel().nodes().shareItem->getPosition());
     }
     std::unique_ptr<PlaySession> play_;
 };
