@@ -8,7 +8,8 @@ namespace porcamo::app {
 // 1 level selection, 2 play.
 int currentSceneId();
 
-// Registers the dump sections, the "level" pre-launch command and the hook that acts on it.
+// Registers the dump sections, the "level" pre-launch command and the hook that acts on it, and the
+// promotion server's run setting ("--server URL", "server URL").
 void registerDriverView();
 
 // Makes the next launch start in the play scene of this level (1 … 100) right after the launch steps,

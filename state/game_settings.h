@@ -18,11 +18,17 @@ inline constexpr const char* kHomePage = "https://velkora.net/";
 inline constexpr const char* kAppId = "25";
 inline constexpr const char* kPlatformCode = "1";
 
+// The run setting that gives the promotion server's base: "--server URL" on the command line, "server URL" in
+// a driver script.
+inline constexpr const char* kPromotionServerSetting = "server";
+// Why a value cannot be the promotion server's base (empty when it can: an http or https address).
+std::string promotionServerRefusal(const std::string& base);
+
 // The promotion server's base address, ending with a slash; empty (the default) when there is none, and
 // then no request is sent, as if the server could not be reached.
 const std::string& promotionServerBase();
-// Sets the base from the command line or the driver's script; a missing final slash is added. Anything
-// but an http or https address leaves no server (false).
+// Sets the base from the run's setting; a missing final slash is added. Anything but an http or https
+// address leaves no server (false).
 bool setPromotionServerBase(const std::string& base);
 
 }  // namespace porcamo::settings

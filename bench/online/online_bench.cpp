@@ -21,6 +21,7 @@
 #include "online/promotion_protocol.h"
 #include "promo_server.h"
 #include "scenes/play/game_scene.h"
+#include "state/game_settings.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ using porcamo::bench::LevelSession;
 // Level 1 asking the promotion server at `serverBase` (none when empty).
 eng::headless::Config onServer(const std::string& serverBase) {
     eng::headless::Config config;
-    config.serverBase = serverBase;
+    if (!serverBase.empty()) config.settings[porcamo::settings::kPromotionServerSetting] = serverBase;
     return config;
 }
 

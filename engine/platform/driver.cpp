@@ -19,6 +19,7 @@
 
 #include "engine/base/quote.h"
 #include "engine/core/touch.h"
+#include "engine/platform/game_settings.h"
 #include "engine/platform/headless.h"
 #include "engine/platform/internal.h"
 #include "engine/services/files.h"
@@ -98,12 +99,12 @@ struct CommandShape {
 
 const std::map<std::string, CommandShape>& builtins() {
     static const std::map<std::string, CommandShape> m = {
-        {"screen", {Phase::Before, 2}},    {"language", {Phase::Before, 1}},  {"datadir", {Phase::Before, 1}},
-        {"set", {Phase::Before, 2}},       {"server", {Phase::Before, 1}},    {"seed", {Phase::Before, 1}},
-        {"launch", {Phase::Before, 0}},    {"advance", {Phase::After, 1}},    {"tap", {Phase::After, 2}},
-        {"multitap", {Phase::After, 4}},   {"background", {Phase::After, 0}}, {"back", {Phase::After, 0}},
-        {"foreground", {Phase::After, 0}}, {"capture", {Phase::After, 1}},    {"dump", {Phase::After, 0}},
-        {"wait", {Phase::After, 1}},       {"key", {Phase::After, 1}},        {"quit", {Phase::Any, 0}},
+        {"screen", {Phase::Before, 2}},    {"language", {Phase::Before, 1}}, {"datadir", {Phase::Before, 1}},
+        {"set", {Phase::Before, 2}},       {"seed", {Phase::Before, 1}},     {"launch", {Phase::Before, 0}},
+        {"advance", {Phase::After, 1}},    {"tap", {Phase::After, 2}},       {"multitap", {Phase::After, 4}},
+        {"background", {Phase::After, 0}}, {"back", {Phase::After, 0}},      {"foreground", {Phase::After, 0}},
+        {"capture", {Phase::After, 1}},    {"dump", {Phase::After, 0}},      {"wait", {Phase::After, 1}},
+        {"key", {Phase::After, 1}},        {"quit", {Phase::Any, 0}},
     };
     return m;
 }
@@ -141,8 +142,6 @@ std::string checkArgs(const Line& l) {
         if (!isLanguageCode(a[0])) return "language wants a code such as ja, en or zh";
     } else if (l.command == "set") {
         if (!toInt(a[1], INT32_MIN, INT32_MAX, i)) return "set wants a key and a 32-bit integer";
-    } else if (l.command == "server") {
-        if (a[0].rfind("http://", 0) != 0 && a[0].rfind("https://", 0) != 0) return "server wants an http or https URL";
     } else if (l.command == "seed") {
         if (!toUnsigned(a[0], u)) return "seed wants a non-negative whole number";
     } else if (l.command == "advance") {
@@ -184,10 +183,18 @@ std::string check(const std::vector<Line>& lines, int& badLine) {
         badLine = l.number;
         const auto b = builtins().find(l.command);
         const bool game = b == builtins().end() && registry().commands.count(l.command);
-        if (b == builtins().end() && !game) return "unknown command " + quoted(l.command);
-        const Phase phase = game ? Phase::Before : b->second.phase;
+        const bool setting = b == builtins().end() && !game && game_settings::known(l.command);
+        if (b == builtins().end() && !game && !setting) return "unknown command " + quoted(l.command);
+        const Phase phase = game || setting ? Phase::Before : b->second.phase;
         if (phase == Phase::Before && launched) return quoted(l.command) + " must come before launch";
         if (phase == Phase::After && !launched) return quoted(l.command) + " needs launch first";
+        if (setting) {
+            if (l.args.size() != 1)
+                return quoted(l.command) + " takes 1 argument(s), got " + std::to_string(l.args.size());
+            if (std::string why = game_settings::check(l.command, l.args[0]); !why.empty())
+                return l.command + " " + why;
+            continue;
+        }
         if (!game && l.args.size() != b->second.args)
             return quoted(l.command) + " takes " + std::to_string(b->second.args) + " argument(s), got " +
                    std::to_string(l.args.size());
@@ -240,8 +247,6 @@ std::string Runner::run(const Line& l, bool& quit) {
         config.dataDir = a[0];
     } else if (c == "set") {
         stored.emplace_back(a[0], whole(a[1]));
-    } else if (c == "server") {
-        config.serverBase = a[0];
     } else if (c == "seed") {
         unsigned long long seed = 0;
         toUnsigned(a[0], seed);
@@ -275,6 +280,8 @@ std::string Runner::run(const Line& l, bool& quit) {
         std::fflush(stdout);
     } else if (c == "quit") {
         quit = true;
+    } else if (game_settings::known(c) && !registry().commands.count(c)) {
+        config.settings[c] = a[0];
     } else {
         return registry().commands.at(c)(a);
     }
@@ -284,6 +291,8 @@ std::string Runner::run(const Line& l, bool& quit) {
 }  // namespace
 
 namespace detail {
+const headless::Config* pendingConfig() { return g_pending; }
+
 void appendSections(json& dump) {
     for (const auto& [name, section] : registry().sections) {
         json v = section ? section() : json();
@@ -325,12 +334,6 @@ unsigned long long seed() {
 }
 
 bool sessionRunning() { return headless::detail::current() != nullptr; }
-
-const std::string& serverBase() {
-    static const std::string none;
-    if (auto* s = headless::detail::current()) return s->config().serverBase;
-    return g_pending ? g_pending->serverBase : none;
-}
 
 json dump() {
     if (auto* s = headless::detail::current()) return s->dump();

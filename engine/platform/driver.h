@@ -14,7 +14,8 @@ namespace eng::driver {
 // A section the game adds to every dump ("common", "game"); return a null json to leave it out.
 void addDumpSection(const std::string& name, std::function<nlohmann::json()> section);
 
-// A game-defined command accepted before launch (e.g. "level N"). The handler returns an error text, or
+// A game-defined command accepted before launch (e.g. "level N"); the game's settings (game_settings.h) are
+// accepted there too, as "NAME VALUE" lines. The handler returns an error text, or
 // empty for success. The optional check looks at the arguments only, with no effect: the driver runs it
 // when it checks the whole script, so a bad argument stops the script before any line has changed anything.
 using CommandHandler = std::function<std::string(const std::vector<std::string>& args)>;
@@ -28,8 +29,6 @@ unsigned long long seed();
 // Whether a headless session runs (the driver or a test): the game's random source then starts from seed(),
 // so a run repeats; otherwise it is seeded from the device.
 bool sessionRunning();
-// The promotion server base the script gave ("server URL"; empty by default).
-const std::string& serverBase();
 
 // Builds the dump of the current frame (what "dump" prints).
 nlohmann::json dump();

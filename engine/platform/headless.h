@@ -2,6 +2,7 @@
 // frames. The driver's script commands map onto it, and tests use it directly.
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -17,7 +18,7 @@ struct Config {
     std::string language;                         // empty: the environment's
     std::string dataDir;                          // writable directory; empty: a fresh temporary one
     std::string assetRoot;                        // empty: the build's asset tree
-    std::string serverBase;                       // promotion server base (game reads it through the driver)
+    std::map<std::string, std::string> settings;  // the game's own settings by name (game_settings.h)
     unsigned long long seed = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "engine/base/quote.h"
 #include "engine/platform/application.h"
 #include "engine/platform/driver.h"
+#include "engine/platform/game_settings.h"
 #include "engine/platform/window_loop.h"
 #include "engine/services/files.h"
 
@@ -26,8 +27,6 @@ bool parseSize(const std::string& text, int& w, int& h) {
            w <= 8192 && h <= 8192;
 }
 
-std::string g_serverBase;  // of the window run
-
 }  // namespace
 
 bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
@@ -36,8 +35,7 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
         const bool hasValue = i + 1 < args.size();
         if (a == "--headless") {
             out.headless = true;
-        } else if (a == "--script" || a == "--assets" || a == "--datadir" || a == "--window" || a == "--server" ||
-                   a == "--state") {
+        } else if (a == "--script" || a == "--assets" || a == "--datadir" || a == "--window" || a == "--state") {
             if (!hasValue) {
                 std::cerr << "porcamo: " << a << " needs a value\n";
                 return false;
@@ -52,18 +50,23 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
                 out.writableDir = v;
             } else if (a == "--state") {
                 out.statePath = v;
-            } else if (a == "--server") {
-                if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
-                    std::cerr << "porcamo: --server wants an http or https URL, not " << quoted(v) << "\n";
-                    return false;
-                }
-                out.serverBase = v;
             } else if (!parseSize(v, out.windowWidth, out.windowHeight)) {
                 std::cerr << "porcamo: --window wants WIDTHxHEIGHT (16 to 8192 px), not " << quoted(v) << "\n";
                 return false;
             } else {
                 out.windowSizeGiven = true;
             }
+        } else if (a.rfind("--", 0) == 0 && game_settings::known(a.substr(2))) {
+            if (!hasValue) {
+                std::cerr << "porcamo: " << a << " needs a value\n";
+                return false;
+            }
+            const std::string& v = args[++i];
+            if (std::string why = game_settings::check(a.substr(2), v); !why.empty()) {
+                std::cerr << "porcamo: " << a << " " << why << ", not " << quoted(v) << "\n";
+                return false;
+            }
+            out.settings[a.substr(2)] = v;
         } else {
             std::cerr << "porcamo: unknown argument " << quoted(a) << "\n";
             return false;
@@ -91,12 +94,12 @@ int runApplication(const RunOptions& options, InitHook initHook) {
     if (!options.assetRoot.empty()) files::setAssetRoot(options.assetRoot);
     if (!options.writableDir.empty()) files::setWritableDir(options.writableDir);
     if (!options.headless) {
-        g_serverBase = options.serverBase;
+        game_settings::setWindowValues(options.settings);
         return runWindow(options, initHook);
     }
 
     headless::Config base;
-    base.serverBase = options.serverBase;
+    base.settings = options.settings;
     base.assetRoot = options.assetRoot;
     base.dataDir = options.writableDir;
     if (options.scriptPath == "-") return driver::runScript(std::cin, std::cout, std::cerr, initHook, base);
@@ -106,11 +109,6 @@ int runApplication(const RunOptions& options, InitHook initHook) {
         return 2;
     }
     return driver::runScript(script, std::cout, std::cerr, initHook, base);
-}
-
-const std::string& serverBaseOption() {
-    const std::string& scripted = driver::serverBase();
-    return scripted.empty() ? g_serverBase : scripted;
 }
 
 void notifyEnterBackground() {

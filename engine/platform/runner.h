@@ -1,6 +1,7 @@
 // Runs the frame loop on the calling thread: in a real window or headless under a script.
 #pragma once
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,14 +13,14 @@ struct RunOptions {
     int windowWidth = 540, windowHeight = 960;  // window mode, pixels
     bool windowSizeGiven = false;               // --window: the size stands; otherwise it fits the display
     std::string windowTitle = "Porcamo";
-    std::string assetRoot;    // empty: next to the executable / the build's asset tree
-    std::string writableDir;  // empty: per-user data directory
-    std::string serverBase;   // promotion server base; a script's "server" line overrides it
-    std::string statePath;    // window mode: where the game's state is written (state_report.h)
+    std::string assetRoot;                        // empty: next to the executable / the build's asset tree
+    std::string writableDir;                      // empty: per-user data directory
+    std::map<std::string, std::string> settings;  // the game's own settings; a script's lines override them
+    std::string statePath;                        // window mode: where the game's state is written (state_report.h)
 };
 
-// Parses "--headless", "--script FILE", "--assets DIR", "--datadir DIR", "--window WxH", "--server URL",
-// "--state FILE".
+// Parses "--headless", "--script FILE", "--assets DIR", "--datadir DIR", "--window WxH", "--state FILE", and
+// "--NAME VALUE" for each setting the game has registered (game_settings.h).
 // False (with a message on stderr) for a bad argument.
 bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out);
 
@@ -29,10 +30,6 @@ using InitHook = void (*)();
 // Calls the hook, creates the render view and launches the application, then runs the frame loop until the
 // game quits or the window closes (window) or the script ends (headless). Returns the exit status.
 int runApplication(const RunOptions& options, InitHook initHook);
-
-// The promotion server base of this run: the running script's "server" line headless, "--server URL"
-// otherwise; empty when none was given. The game reads it once at launch.
-const std::string& serverBaseOption();
 
 // Lifecycle from the host (window minimised / focus lost and back): forwarded to the application.
 void notifyEnterBackground();

@@ -39,12 +39,13 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    // The game's hook first: it registers the game's own options, such as --server, that the parse takes.
+    porcamoInitHook();
     eng::RunOptions options;
     if (!eng::parseRunOptions(args, options)) {
         std::cerr << "Try 'porcamo --help' for the options.\n";
         return 2;
     }
-    porcamoInitHook();
     // Headless, the driver's report of each request is all there is: nothing is opened.
     if (options.headless) return eng::runApplication(options, nullptr);
     porcamo::desktop::DesktopHost host;

@@ -11,6 +11,8 @@
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
 #include "engine/platform/driver.h"
+#include "engine/platform/game_settings.h"
+#include "engine/platform/runner.h"
 #include "engine/render/label.h"
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
@@ -224,6 +226,45 @@ TEST_F(DriverTest, GameCommandsAndSectionsTakePart) {
     EXPECT_NE(late.err.find("line 2"), std::string::npos) << late.err;
 
     eng::driver::addDumpSection("game", [] { return json(); });
+}
+
+// A setting the game registers is a line before launch and a --NAME option, read by the game during its
+// launch; each session sees only its own script's value, the command line's otherwise.
+TEST_F(DriverTest, GameSettingsAreScriptLinesAndOptionsTheEngineOnlyNames) {
+    eng::game_settings::add("colour", [](const std::string& v) { return v == "red" ? "refuses red" : ""; });
+    auto seen = std::make_shared<std::vector<std::string>>();
+    eng::driver::addAfterLaunchHook([seen] { seen->push_back(eng::game_settings::value("colour")); });
+
+    ASSERT_EQ(run("colour blue\nlaunch\n").status, 0);
+    ASSERT_EQ(run("launch\n").status, 0);
+    EXPECT_EQ(*seen, (std::vector<std::string>{"blue", ""})) << "no value carried into the next session";
+
+    const ScriptRun refused = run("colour red\nlaunch\n");
+    EXPECT_NE(refused.err.find("line 1: colour refuses red"), std::string::npos) << refused.err;
+    EXPECT_NE(run("launch\ncolour blue\n").err.find("line 2"), std::string::npos);
+    EXPECT_NE(run("colour\nlaunch\n").err.find("line 1"), std::string::npos);
+    EXPECT_NE(run("paint blue\nlaunch\n").err.find("unknown command"), std::string::npos) << "only what is registered";
+
+    eng::RunOptions options;
+    EXPECT_TRUE(eng::parseRunOptions({"--colour", "green"}, options));
+    EXPECT_EQ(options.settings["colour"], "green");
+    eng::RunOptions bad;
+    EXPECT_FALSE(eng::parseRunOptions({"--colour", "red"}, bad));
+    EXPECT_FALSE(eng::parseRunOptions({"--colour"}, bad));
+    EXPECT_FALSE(eng::parseRunOptions({"--paint", "blue"}, bad));
+
+    // The command line's value is the session's default; the script's line wins.
+    seen->clear();
+    for (const char* script : {"launch\n", "colour blue\nlaunch\n"}) {
+        std::istringstream in(script);
+        std::ostringstream out, err;
+        eng::headless::Config base;
+        base.assetRoot = assets.dir();
+        base.settings = options.settings;
+        ASSERT_EQ(eng::driver::runScript(in, out, err, rtest::initHook, base), 0) << err.str();
+    }
+    EXPECT_EQ(*seen, (std::vector<std::string>{"green", "blue"}));
+    seen->clear();  // the hook stays for the process: it keeps recording into this vector only
 }
 
 // A wide screen shows the 3 : 4 picture centred between black bars, touches landing through the same

@@ -16,6 +16,7 @@
 #include "scenes/title/title_scene.h"
 #include "shell/driver_view.h"
 #include "shell/init_hook.h"
+#include "state/game_settings.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ GameScene* playScene() {
         eng::log::setEchoToStderr(false);
         eng::HttpClient::getInstance()->setGate([](const std::string&) { return false; });
         eng::headless::Config config;
-        config.serverBase = "http://127.0.0.1:9/";
+        config.settings[porcamo::settings::kPromotionServerSetting] = "http://127.0.0.1:9/";
         session = new eng::headless::Session(config);
         porcamo::app::startInLevel(1);
         if (!session->launch(porcamoInitHook)) std::abort();

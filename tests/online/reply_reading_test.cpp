@@ -10,6 +10,7 @@
 #include "engine/services/http.h"
 #include "online/address_rule.h"
 #include "online/promotion_protocol.h"
+#include "shell/driver_view.h"
 #include "state/game_settings.h"
 
 namespace online = porcamo::online;
@@ -134,10 +135,12 @@ TEST(ReplyReading, RequestAddressesFollowTheOneServerSetting) {
     EXPECT_TRUE(porcamo::settings::setPromotionServerBase(""));
     EXPECT_EQ(online::newReleaseAddress(), "");
 
-    // The window's command line: an http or https address, or nothing.
+    // The window's command line, once the game has registered the setting: an http or https address, or
+    // nothing.
+    porcamo::app::registerDriverView();
     eng::RunOptions options;
     EXPECT_TRUE(eng::parseRunOptions({"--server", "http://127.0.0.1:8125/"}, options));
-    EXPECT_EQ(options.serverBase, "http://127.0.0.1:8125/");
+    EXPECT_EQ(options.settings[porcamo::settings::kPromotionServerSetting], "http://127.0.0.1:8125/");
     for (const char* bad : {"file:///tmp/", "javascript:alert(1)", "127.0.0.1:8125"}) {
         eng::RunOptions refused;
         EXPECT_FALSE(eng::parseRunOptions({"--server", bad}, refused)) << bad;

@@ -9,6 +9,7 @@
 #include "shell/driver_view.h"
 #include "shell/init_hook.h"
 #include "state/common_item.h"
+#include "state/game_settings.h"
 
 namespace porcamo::test {
 
@@ -17,7 +18,7 @@ PlaySession::PlaySession(PlayOptions options) {
     config.screenWidth = options.screenWidth;
     config.screenHeight = options.screenHeight;
     config.language = options.language;
-    config.serverBase = options.serverBase;
+    if (!options.serverBase.empty()) config.settings[settings::kPromotionServerSetting] = options.serverBase;
     config.seed = options.seed;
     config.dataDir = options.dataDir;
     config.assetRoot = options.assetRoot;
