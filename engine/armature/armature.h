@@ -41,7 +41,6 @@ public:
     const std::string& currentMovement() const;
     bool isPlaying() const { return movement_ && !complete_; }
     bool isComplete() const { return complete_; }
-    bool isLooping() const { return loop_; }
     float currentFrame() const { return static_cast<float>(frame_); }
     bool hasMovement(const std::string& name) const;
 

@@ -29,7 +29,6 @@ public:
     // Seconds during which stepping this action changes nothing on screen and calls nothing (a frame
     // loop may sleep that long); 0 when its next step may.
     virtual double quietSpan() const { return 0.0; }
-    Node* getTarget() const { return target_; }
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
 

@@ -41,7 +41,6 @@ public:
     RenderView* getRenderView() const { return view_.get(); }
     // The device screen in pixels (the backend sets it at launch).
     void setFrameSize(Size pixels);
-    Size getFrameSize() const { return frameSize_; }
     // Fixed width: the visible area is designWidth wide and designWidth × frame height ÷ frame width tall,
     // for the portrait shapes phones have, 3 : 4 to 9 : 21 (640 to 1120 tall at 480 wide). A screen of
     // another shape keeps the nearest of them, drawn as large as fits and centred, with black bars.
@@ -51,8 +50,6 @@ public:
     Viewport getViewport() const { return viewport_; }
     static constexpr float kMinShape = 4.0f / 3.0f;   // height ÷ width: 3 : 4
     static constexpr float kMaxShape = 21.0f / 9.0f;  // 9 : 21
-    Vec2 getVisibleOrigin() const { return {0, 0}; }
-    Size getDesignResolution() const { return design_; }
     void setContentScaleFactor(float f) { contentScale_ = f; }
     float getContentScaleFactor() const { return contentScale_; }
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
@@ -62,7 +59,6 @@ public:
     bool isDisplayingStats() const { return displayStats_; }
     // The backend tells how long the last frame's work took (update, draw, submit), for the overlay.
     void reportFrameWork(double seconds) { frameWork_ = seconds; }
-    double getLastFrameWork() const { return frameWork_; }
     // Frames per second over the last frames' clock steps; 0 until a step has been taken.
     double getFramesPerSecond() const;
 
@@ -88,7 +84,6 @@ public:
     // --- time ---
     // Frame steps are measured from the moment the clock is set.
     void setClock(Clock* clock);
-    Clock* getClock() const { return clock_; }
     double getTime() const { return gameTime_; }  // game seconds: the sum of frame steps
     uint64_t getFrameCount() const { return frames_; }
 

@@ -38,7 +38,6 @@ void Node::setPosition(Vec2 p) {
     position_ = p;
     touched();
 }
-void Node::setPositionX(float x) { setPosition({x, position_.y}); }
 void Node::setPositionY(float y) { setPosition({position_.x, y}); }
 void Node::setAnchorPoint(Vec2 a) {
     if (a.x == anchor_.x && a.y == anchor_.y) return;
@@ -130,12 +129,6 @@ Node* Node::getChildByTag(int tag) const {
     return nullptr;
 }
 
-Node* Node::getChildByName(const std::string& name) const {
-    for (const auto& c : getChildren())
-        if (c->name_ == name) return c.get();
-    return nullptr;
-}
-
 void Node::removeFromParent(bool cleanup) {
     if (parent_) parent_->removeChild(this, cleanup);
 }
@@ -157,20 +150,6 @@ void Node::removeChild(Node* child, bool cleanup) {
 
 void Node::removeChildByTag(int tag, bool cleanup) {
     if (Node* c = getChildByTag(tag)) removeChild(c, cleanup);
-}
-
-void Node::removeAllChildren(bool cleanup) {
-    std::vector<std::shared_ptr<Node>> gone;
-    gone.swap(children_);
-    if (!gone.empty()) touched();
-    for (auto& c : gone) {
-        if (c->running_) {
-            c->onExitTransitionDidStart();
-            c->onExit();
-        }
-        if (cleanup) c->cleanup();
-        c->parent_ = nullptr;
-    }
 }
 
 // --- geometry ---

@@ -28,7 +28,6 @@ public:
     // --- transform (all in the parent's coordinate space, design units, y up) ---
     void setPosition(Vec2 p);
     void setPosition(float x, float y) { setPosition({x, y}); }
-    void setPositionX(float x);
     void setPositionY(float y);
     Vec2 getPosition() const { return position_; }
     float getPositionX() const { return position_.x; }
@@ -71,7 +70,6 @@ public:
     const std::string& getName() const { return name_; }
     // First child with the tag (children only, not deeper), or null.
     Node* getChildByTag(int tag) const;
-    Node* getChildByName(const std::string& name) const;
     // Children in draw order.
     const std::vector<std::shared_ptr<Node>>& getChildren() const;
     Node* getParent() const { return parent_; }
@@ -80,7 +78,6 @@ public:
     void removeFromParent(bool cleanup = true);
     void removeChild(Node* child, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);
-    void removeAllChildren(bool cleanup = true);
 
     // --- geometry ---
     Affine nodeToParentTransform() const;
@@ -159,7 +156,6 @@ protected:
 private:
     friend class Scheduler;  // marks usedScheduler_ whenever it takes an entry for the node
     void sortChildrenIfNeeded() const;
-    void setParent(Node* p) { parent_ = p; }
 
     Vec2 position_;
     float scaleX_ = 1.0f;

@@ -21,7 +21,6 @@ public:
                                             Callback callback);
     void setCallback(Callback cb) { callback_ = std::move(cb); }
     void setEnabled(bool e) { enabled_ = e; }
-    bool isEnabled() const { return enabled_; }
     void setNormalImage(const std::string& path);
     void setPressedImage(const std::string& path);
     const std::string& getImagePath() const { return normalPath_; }  // the normal picture
@@ -62,7 +61,6 @@ public:
     static std::shared_ptr<Menu> create(std::vector<std::shared_ptr<MenuItem>> items = {});
     void addItem(std::shared_ptr<MenuItem> item);
     void setEnabled(bool e) { enabled_ = e; }
-    bool isEnabled() const { return enabled_; }
     void onEnter() override;
     void onExit() override;
     const char* dumpType() const override { return "menu"; }

@@ -54,9 +54,7 @@ public:
     void present();
     Letterbox currentLetterbox() const;
 
-    size_t uploadedTextureCount() const { return uploads_.size(); }
     // Draw calls issued since beginFrame (quads that fell outside the frame are not counted).
-    size_t drawCallsThisFrame() const { return drawCalls_; }
 
 private:
     struct Upload;

@@ -77,8 +77,6 @@ void AudioEngine::setEffectsVolume(float volume) {
     if (backend()) backend()->setEffectsVolume(volume);
 }
 
-float AudioEngine::getEffectsVolume() const { return backend() ? backend()->effectsVolume() : 0.0f; }
-
 void AudioEngine::end() {
     report("end");
     // The backend stops and releases all it holds (its device too) but stays installed: the next call opens it

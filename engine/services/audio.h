@@ -36,7 +36,6 @@ public:
     unsigned playEffect(const std::string& path, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
                         float gain = 1.0f);
     void setEffectsVolume(float volume);
-    float getEffectsVolume() const;
 
     // Shuts down: stops music and effects and releases them and the device. A later call starts it afresh.
     void end();
