@@ -40,6 +40,7 @@ public:
     // online members.
     void startServerRequests();
     void execGetHttpRequestGetNewRelease();
+    // The app count's reply, once the request has found this title still current (the fuzzing feeds it).
     void onHttpRequestCompletedGetNewRelease(const eng::HttpResponse& response);
     void execGetHttpRequestGetTweetURL();
 
