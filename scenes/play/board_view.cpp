@@ -128,15 +128,21 @@ double BoardView::eat(const rules::Eat& eat, int code) {
     return static_cast<double>(static_cast<float>(arrival));
 }
 
+eng::Node* BoardView::startMove(const char* what, rules::Cell from, rules::Cell to) {
+    eng::Node* node = piece(from.x, from.y);
+    if (!node) {
+        eng::log::error("game", std::string(what) + ": no piece node at cell " + std::to_string(from.tag()));
+        return nullptr;
+    }
+    // The tag goes with the piece at once, so the cell it goes to finds it.
+    node->setTag(to.tag());
+    return node;
+}
+
 bool BoardView::fall(const std::vector<rules::FallMove>& moves) {
     for (const rules::FallMove& m : moves) {
-        eng::Node* node = piece(m.x, m.fromY);
-        if (!node) {
-            eng::log::error("game", "fall: no piece node at cell " + std::to_string(rules::getTag(m.x, m.fromY)));
-            continue;
-        }
-        // The tag goes with the piece at once, so the cell it lands in finds it.
-        node->setTag(rules::getTag(m.x, m.toY));
+        eng::Node* node = startMove("fall", {m.x, m.fromY}, {m.x, m.toY});
+        if (!node) continue;
         auto* armature = dynamic_cast<eng::Armature*>(node);
         const bool bounces = m.code != rules::kCat;
         node->runAction(eng::sequence({
@@ -152,15 +158,9 @@ bool BoardView::fall(const std::vector<rules::FallMove>& moves) {
 }
 
 bool BoardView::shift(const std::vector<rules::ShiftMove>& moves) {
-    for (const rules::ShiftMove& m : moves) {
-        eng::Node* node = piece(m.fromX, m.y);
-        if (!node) {
-            eng::log::error("game", "shift: no piece node at cell " + std::to_string(rules::getTag(m.fromX, m.y)));
-            continue;
-        }
-        node->setTag(rules::getTag(m.toX, m.y));
-        node->runAction(eng::MoveTo::create(0.1, cellCentre(m.toX, m.y)));
-    }
+    for (const rules::ShiftMove& m : moves)
+        if (eng::Node* node = startMove("shift", {m.fromX, m.y}, {m.toX, m.y}))
+            node->runAction(eng::MoveTo::create(0.1, cellCentre(m.toX, m.y)));
     return !moves.empty();
 }
 

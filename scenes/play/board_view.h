@@ -52,6 +52,8 @@ public:
     bool atRest() const { return moving_ == 0; }
 
 private:
+    // The piece of `from`, retagged for `to`; null (logged) when no piece stands there.
+    eng::Node* startMove(const char* what, rules::Cell from, rules::Cell to);
     void putUpKitten(int index);
     void after(double delay, std::function<void()> fn);
 
