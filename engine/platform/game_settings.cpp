@@ -3,9 +3,6 @@
 
 #include <utility>
 
-#include "engine/platform/headless.h"
-#include "engine/platform/internal.h"
-
 namespace eng::game_settings {
 namespace {
 
@@ -14,17 +11,19 @@ std::map<std::string, Check>& checks() {
     return registered;
 }
 
-Values& windowValues() {
+Values& storedWindowValues() {
     static Values values;
     return values;
 }
 
-std::string lookUp(const Values& values, const std::string& name) {
+}  // namespace
+
+std::string detail::lookUp(const Values& values, const std::string& name) {
     const auto it = values.find(name);
     return it == values.end() ? std::string() : it->second;
 }
 
-}  // namespace
+const Values& detail::windowValues() { return storedWindowValues(); }
 
 void add(const std::string& name, Check check) { checks()[name] = std::move(check); }
 
@@ -36,12 +35,6 @@ std::string check(const std::string& name, const std::string& value) {
     return it->second ? it->second(value) : std::string();
 }
 
-std::string value(const std::string& name) {
-    if (const headless::Session* s = headless::detail::current()) return lookUp(s->config().settings, name);
-    if (const headless::Config* pending = driver::detail::pendingConfig()) return lookUp(pending->settings, name);
-    return lookUp(windowValues(), name);
-}
-
-void setWindowValues(Values values) { windowValues() = std::move(values); }
+void setWindowValues(Values values) { storedWindowValues() = std::move(values); }
 
 }  // namespace eng::game_settings

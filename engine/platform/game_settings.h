@@ -27,4 +27,9 @@ std::string value(const std::string& name);
 // The window run's values, from its command line (the runner sets them before launch).
 void setWindowValues(Values values);
 
+namespace detail {
+std::string lookUp(const Values& values, const std::string& name);
+const Values& windowValues();
+}  // namespace detail
+
 }  // namespace eng::game_settings

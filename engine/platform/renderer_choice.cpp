@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <filesystem>
 
 #include <SDL.h>
 
@@ -17,15 +16,6 @@ namespace {
 
 constexpr const char* kTag = "Renderer";
 constexpr unsigned kGlRenderer = 0x1F01;  // GL_RENDERER
-
-// A render node is how a GPU shows itself to Mesa; without one OpenGL can only rasterise in software, and
-// asking it would load the rasteriser for nothing.
-bool hasGpuRenderNode() {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
-        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
-    return false;
-}
 
 // The OpenGL renderer string of an OpenGL renderer (its context is current after creation); empty otherwise.
 std::string glRendererName(SDL_Renderer* renderer) {
@@ -63,7 +53,7 @@ SDL_Renderer* createWindowRenderer(SDL_Window* window) {
     const char* forced = std::getenv("PORCAMO_RENDERER");
     const std::string force = forced ? forced : "";
     if (force == "software") return software(window, "PORCAMO_RENDERER=software");
-    if (force != "gpu" && !hasGpuRenderNode()) return software(window, "no GPU, OpenGL would rasterise on the CPU");
+    if (force != "gpu" && !platformHasGpu()) return software(window, "no GPU, OpenGL would rasterise on the CPU");
     SDL_Renderer* r = SDL_CreateRenderer(
         window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
     if (!r) return software(window, std::string("no accelerated renderer (") + SDL_GetError() + ")");

@@ -12,6 +12,10 @@ namespace eng {
 // PORCAMO_RENDERER=software or =gpu in the environment forces one, so that the two can be measured.
 SDL_Renderer* createWindowRenderer(SDL_Window* window);
 
+// Whether the platform has a GPU worth asking for (gpu_presence_*.cpp): on the desktop a render node, in a
+// browser WebGL, which SDL falls back from by itself.
+bool platformHasGpu();
+
 // True when an OpenGL renderer string names one of Mesa's software rasterisers.
 bool isSoftwareRasteriser(const std::string& glRenderer);
 

@@ -1,18 +1,12 @@
-// Start of the process as on the phone: the init hook, the launch steps, then the frame loop (window or
-// headless script), and the lifecycle forwarded to the application.
+// The launch options and the lifecycle forwarded to the application, on every platform.
 #include "engine/platform/runner.h"
 
 #include <charconv>
-#include <fstream>
 #include <iostream>
 
-#include "engine/base/log.h"
 #include "engine/base/quote.h"
 #include "engine/platform/application.h"
-#include "engine/platform/driver.h"
 #include "engine/platform/game_settings.h"
-#include "engine/platform/window_loop.h"
-#include "engine/services/files.h"
 
 namespace eng {
 namespace {
@@ -77,38 +71,6 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
         return false;
     }
     return true;
-}
-
-int runApplication(const RunOptions& options, InitHook initHook) {
-    if (!options.writableDir.empty()) {
-        if (std::string why = files::unusableDirReason(options.writableDir); !why.empty()) {
-            const std::string line = "--datadir " + quoted(options.writableDir) + " " + why;
-            // A script's run must not pass for saved; a player can still play, without saving.
-            if (options.headless) {
-                std::cerr << "porcamo: " << line << "\n";
-                return 2;
-            }
-            log::error("porcamo", line + ": playing without saving");
-        }
-    }
-    if (!options.assetRoot.empty()) files::setAssetRoot(options.assetRoot);
-    if (!options.writableDir.empty()) files::setWritableDir(options.writableDir);
-    if (!options.headless) {
-        game_settings::setWindowValues(options.settings);
-        return runWindow(options, initHook);
-    }
-
-    headless::Config base;
-    base.settings = options.settings;
-    base.assetRoot = options.assetRoot;
-    base.dataDir = options.writableDir;
-    if (options.scriptPath == "-") return driver::runScript(std::cin, std::cout, std::cerr, initHook, base);
-    std::ifstream script(options.scriptPath);
-    if (!script) {
-        std::cerr << "porcamo: cannot read the script " << quoted(options.scriptPath) << "\n";
-        return 2;
-    }
-    return driver::runScript(script, std::cout, std::cerr, initHook, base);
 }
 
 void notifyEnterBackground() {

@@ -52,12 +52,14 @@ State& state() {
     return s;
 }
 
-// The folder of the running executable, or empty when the system does not say.
+#ifdef PORCAMO_INSTALLED_ASSET_DIR
+// The folder of the running executable, or empty when the system does not say (a page has no installed tree).
 std::string executableDir() {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : exe.parent_path().string();
 }
+#endif
 
 std::string defaultAssetRoot() {
     std::string installed;

@@ -25,15 +25,6 @@ std::map<std::string, jclass>& classCache() {
     return cache;
 }
 
-std::mutex& observerMutex() {
-    static std::mutex m;
-    return m;
-}
-HostCallObserver& observerSlot() {
-    static HostCallObserver o;
-    return o;
-}
-
 // A thread this module attached is detached when it ends, so the VM does not keep a dead thread.
 struct AttachedThread {
     JavaVM* vm = nullptr;
@@ -185,20 +176,6 @@ bool clearException(JNIEnv* env, const char* where) {
     env->ExceptionClear();
     log::error(kTag, std::string("Java exception cleared in ") + (where ? where : "?"));
     return true;
-}
-
-void setHostCallObserver(HostCallObserver observer) {
-    std::lock_guard lock(observerMutex());
-    observerSlot() = std::move(observer);
-}
-
-void reportHostCall(const std::string& method, const std::vector<std::string>& args) {
-    HostCallObserver observer;
-    {
-        std::lock_guard lock(observerMutex());
-        observer = observerSlot();
-    }
-    if (observer) observer(method, args);
 }
 
 }  // namespace eng::jni

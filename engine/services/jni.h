@@ -7,6 +7,8 @@
 
 #include <jni.h>
 
+#include "engine/services/host_calls.h"
+
 namespace eng::jni {
 
 void setJavaVM(JavaVM* vm);
@@ -32,9 +34,9 @@ jstring newStringUTF8(JNIEnv* env, const std::string& utf8);
 // Clears and logs a pending Java exception; true when there was one.
 bool clearException(JNIEnv* env, const char* where);
 
-// Every call that reached the Java host, reported for the headless dump.
-using HostCallObserver = std::function<void(const std::string& method, const std::vector<std::string>& args)>;
-void setHostCallObserver(HostCallObserver observer);
-void reportHostCall(const std::string& method, const std::vector<std::string>& args);
+// The host-call report, as the Java host's callers have always named it.
+using host_calls::HostCallObserver;
+using host_calls::reportHostCall;
+using host_calls::setHostCallObserver;
 
 }  // namespace eng::jni

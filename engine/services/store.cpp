@@ -10,6 +10,7 @@
 
 #include "engine/base/log.h"
 #include "engine/services/files.h"
+#include "engine/services/persist.h"
 
 namespace eng {
 namespace {
@@ -378,7 +379,10 @@ void Store::setIntegerForKey(const std::string& key, int32_t value) {
         sqlite3_reset(set_);
         sqlite3_clear_bindings(set_);
         if (inTransaction_) transactionWrites_.emplace_back(key, value);
-        if (rc == SQLITE_DONE) return;
+        if (rc == SQLITE_DONE) {
+            if (!inTransaction_) persist::afterWrite();
+            return;
+        }
         if (inTransaction_ && isCorruption(rc)) {
             transactionFailed_ = true;
             log::error(kTag, "cannot write \"" + key + "\" in a transaction: " + sqlite3_errmsg(db_));
@@ -410,6 +414,7 @@ void Store::flush() {
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     // A busy checkpoint is harmless: the writes are already durable in the log.
     if (rc != SQLITE_OK && !isLockError(rc)) log::error(kTag, std::string("checkpoint failed: ") + sqlite3_errmsg(db_));
+    persist::afterWrite();
 }
 
 bool Store::execLocked(const char* sql) {
@@ -453,6 +458,7 @@ bool Store::Transaction::commit() {
     const int rc = sqlite3_exec(store_.db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         store_.transactionWrites_.clear();
+        persist::afterWrite();
         return true;
     }
     const std::string why = std::string("cannot commit (") + sqlite3_errmsg(store_.db_) + ")";

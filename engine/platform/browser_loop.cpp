@@ -1,0 +1,118 @@
+// The browser's frame loop around the frame step. The page's animation-frame callback calls the step while
+// something moves; at rest no callback is asked for at all (no work at rest), only a timer for the next due
+// timer, and any input, page event or reply (an SDL event, the director's wake-up) asks for a frame again.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <memory>
+
+#include <SDL.h>
+
+#include "engine/core/director.h"
+#include "engine/platform/browser_loop.h"
+#include "engine/platform/driver.h"
+#include "engine/platform/game_settings.h"
+#include "engine/platform/window_step.h"
+#include "engine/render/capture_queue.h"
+
+namespace eng {
+namespace {
+
+// The longest single rest when nothing at all is due (a safety net, not a cadence).
+constexpr double kLongestRest = 10.0;
+
+struct Page {
+    std::unique_ptr<WindowRun> run;
+    bool frameAsked = false;
+    bool resting = false;
+    long restTimer = 0;  // emscripten_set_timeout's id while resting with a due timer
+};
+
+Page& page() {
+    static Page p;
+    return p;
+}
+
+void step();
+
+EM_BOOL onAnimationFrame(double, void*) {
+    page().frameAsked = false;
+    step();
+    return EM_FALSE;
+}
+
+void askFrame() {
+    Page& p = page();
+    if (p.frameAsked) return;
+    p.frameAsked = true;
+    emscripten_request_animation_frame(onAnimationFrame, nullptr);
+}
+
+void wake() {
+    Page& p = page();
+    if (p.restTimer) {
+        emscripten_clear_timeout(p.restTimer);
+        p.restTimer = 0;
+    }
+    askFrame();
+}
+
+void onRestTimer(void*) {
+    page().restTimer = 0;
+    askFrame();
+}
+
+// Called by SDL for every event as it is queued (the page's input, visibility, the director's wake-up).
+int onEvent(void*, SDL_Event*) {
+    wake();
+    return 0;
+}
+
+void rest(double seconds) {
+    Page& p = page();
+    p.resting = true;
+    p.restTimer = emscripten_set_timeout(onRestTimer, std::min(seconds, kLongestRest) * 1000.0, nullptr);
+}
+
+void step() {
+    Page& p = page();
+    Window& w = p.run->w;
+    Director* d = Director::getInstance();
+    if (p.resting) {
+        // The time rested passes before the input lands, so what the input starts starts afresh.
+        p.resting = false;
+        if (d->isAnimating()) frameStep(w, p.run->clock);
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(w, e);
+    if (!d->isAnimating()) {  // the page is hidden: no frames until it shows again (an event)
+        p.resting = true;
+        return;
+    }
+    frameStep(w, p.run->clock);
+    const double quiet = d->quietSpan();
+    if (quiet > d->getAnimationInterval() && !w.exposed && !capture::hasPending()) {
+        rest(quiet);
+        return;
+    }
+    askFrame();
+}
+
+}  // namespace
+
+bool runPage(const RunOptions& options, InitHook initHook) {
+    Page& p = page();
+    game_settings::setWindowValues(options.settings);
+    p.run = openWindow(options, initHook);
+    if (!p.run) return false;
+    SDL_AddEventWatch(onEvent, nullptr);
+    askFrame();
+    return true;
+}
+
+// A page runs no scripted session: the game seeds its random source from the device.
+bool driver::sessionRunning() { return false; }
+unsigned long long driver::seed() { return 0; }
+
+}  // namespace eng

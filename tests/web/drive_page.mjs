@@ -1,0 +1,58 @@
+// Drives the web build's page in Debian's chromium, headless, as a phone does: a viewport, touch taps, waits,
+// screenshots and reloads, from a plan given as JSON; prints what the page did as JSON on its last line.
+// Usage: node drive_page.mjs PLAN.json
+import fs from "node:fs";
+import os from "node:os";
+import puppeteer from "puppeteer-core";
+
+const plan = JSON.parse(fs.readFileSync(process.argv[2], "utf8"));
+const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
+const args = ["--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--autoplay-policy=user-gesture-required",
+              "--no-first-run", "--no-default-browser-check"];
+// Chromium's sandbox cannot start as root (a CI container); anywhere else it stays on.
+if (os.userInfo().uid === 0) args.push("--no-sandbox");
+const browser = await puppeteer.launch({executablePath: plan.chromium, headless: true, args,
+                                        userDataDir: plan.profile});
+const report = {errors: [], opened: [], log: []};
+try {
+  let page;
+  const open = async () => {
+    page = await browser.newPage();
+    await page.setViewport({width: plan.width, height: plan.height, deviceScaleFactor: plan.dpr,
+                            isMobile: true, hasTouch: true});
+    // What the game asks the browser to open, recorded instead of opening a tab.
+    await page.evaluateOnNewDocument(() => {
+      window.open = (url, target, features) => { (window.__opened ||= []).push([url, target, features]); return null; };
+      // A page at rest draws no new frame; headless screenshots of WebGL read the drawing buffer, which the
+      // browser may clear after presenting unless asked to keep it.
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, attributes) {
+        return getContext.call(this, kind, {...attributes, preserveDrawingBuffer: true});
+      };
+    });
+    page.on("console", (m) => {
+      report.log.push(m.text());
+      if (m.type() === "error") report.errors.push(m.text());
+    });
+    page.on("pageerror", (e) => report.errors.push("page error: " + e.message));
+    page.on("requestfailed", (r) => report.errors.push("request failed: " + r.url()));
+    await page.goto(plan.url, {waitUntil: "load"});
+    // The plan's times count from the game's start, once its code and assets have arrived.
+    await page.waitForFunction(() => window.Module && Module.calledRun, {timeout: 60000});
+  };
+  await open();
+  for (const step of plan.steps) {
+    if (step.wait) await sleep(step.wait);
+    if (step.tap) await page.touchscreen.tap(step.tap[0], step.tap[1]);
+    if (step.shot) await page.screenshot({path: step.shot});
+    if (step.reload) {
+      report.opened.push(...(await page.evaluate(() => window.__opened || [])));
+      await page.close();  // pagehide: the page copies its saves out
+      await open();
+    }
+  }
+  report.opened.push(...(await page.evaluate(() => window.__opened || [])));
+} finally {
+  await browser.close();
+}
+console.log(JSON.stringify(report));

@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""The web build played in Debian's chromium, headless, by touch, in a 390 x 844 phone viewport at device pixel
+ratios 1 and 3: the title, level selection, level 1 won, the clear panel; each compared with the headless
+driver's capture of the same state; the stars kept across a second page load; no error in the page's console.
+
+Usage: web_test.py --game build/porcamo_native --page build-web/page
+"""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "playthrough"))
+import game_driver  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
+WIDTH, HEIGHT = 390, 844
+WIN = [(0, 5), (5, 6), (3, 5), (1, 0)]  # level 1's winning cells, column from the left, row from the bottom
+# How far a browser frame may stand from the driver's (root mean square, 0 to 1, both at 390 x 844): the title's
+# sparkles and the clear panel's confetti move in real time in the page.
+THRESHOLD = 0.10
+
+
+def node_centre(dump, prefix):
+    for node in dump["nodes"]:
+        if (node.get("image") or "").startswith(prefix):
+            left, bottom, w, h = node["box"]
+            return left + w / 2, bottom + h / 2
+    raise AssertionError("no node shows %s in %s" % (prefix, dump["scene"]))
+
+
+def reference(game, work):
+    """The journey in the headless driver: the design points to tap and the captures to compare with."""
+    shutil.rmtree(os.path.join(work, "ref"), ignore_errors=True)
+    cells, visible = game_driver.cell_centres(game, (WIDTH, HEIGHT))
+    head = "screen %d %d\nlanguage en\ndatadir %s\n" % (WIDTH, HEIGHT, os.path.join(work, "ref"))
+    status, dumps, err = game_driver.run(game, head + "launch\nadvance 2.5\ndump\ncapture %s/ref-title.png\n" % work)
+    assert status == 0, err
+    start = node_centre(dumps[-1], "back/Title/Start")
+    script = head + "launch\nadvance 2.5\ntap %f %f\nadvance 1.0\ndump\ncapture %s/ref-select.png\n" % (*start, work)
+    status, dumps, err = game_driver.run(game, script)
+    assert status == 0 and dumps[-1]["scene"] == "SelectLevelScene", err
+    level1 = node_centre(dumps[-1], "back/Stage/Stage1.png")
+    script = script + "tap %f %f\nadvance 1.0\ndump\n" % level1
+    status, dumps, err = game_driver.run(game, script)
+    assert status == 0 and dumps[-1]["scene"] == "GameScene", err
+    close = node_centre(dumps[-1], "back/Gamesetumei/Tojiru.png")
+    script += "tap %f %f\nadvance 0.5\n" % close
+    for cell in WIN:
+        script += "tap %f %f\nadvance 3.5\n" % cells[cell]
+    script += "advance 9\ndump\ncapture %s/ref-clear.png\n" % work
+    status, dumps, err = game_driver.run(game, script)
+    assert status == 0, err
+    stars = dumps[-1]["game"]["totalStars"]
+    assert stars >= 1, "the reference run did not clear level 1"
+    # Level selection as the second page load shows it: level 1 with its stars, level 2 open.
+    again = head + "set UDSTAR001 %d\nset SOPEN002 1\nset UDHOWTOPLAY 1\nlaunch\nadvance 2.5\ntap %f %f\n" \
+        "advance 1.0\ncapture %s/ref-select-again.png\n" % (stars, *start, work)
+    status, _, err = game_driver.run(game, again)
+    assert status == 0, err
+    taps = {"start": start, "level1": level1, "close": close, "cells": [cells[c] for c in WIN]}
+    # The strip of stars along the foot of level 1's button.
+    x, y = css(level1, visible)
+    taps["level1_region"] = "%dx%d+%d+%d" % (64, 20, x - 32, y + 14)
+    return taps, visible
+
+
+def css(point, visible):
+    """A design point (y up) to the page's CSS pixels: the 390 x 844 shape fills the canvas unboxed."""
+    scale = WIDTH / visible[0]
+    return [point[0] * scale, (visible[1] - point[1]) * scale]
+
+
+def difference(a, b, crop=None):
+    """Root mean square difference of two pictures at 390 x 844, or of one region of them (CSS pixels)."""
+    fitted = []
+    for picture in (a, b):
+        out = picture + (".crop.png" if crop else ".fit.png")
+        subprocess.run(["convert", picture, "-resize", "%dx%d!" % (WIDTH, HEIGHT),
+                        *(["-crop", crop, "+repage"] if crop else []), out], check=True)
+        fitted.append(out)
+    out = subprocess.run(["compare", "-metric", "RMSE", *fitted, "null:"], capture_output=True, text=True)
+    # "1234.5 (0.0188)": the normalised figure in brackets.
+    return float(out.stderr.split("(")[1].split(")")[0])
+
+
+def gold_pixels(picture, crop):
+    """How many pixels of a region (CSS pixels at 390 x 844) have an earned star's gold."""
+    out = subprocess.run(["convert", picture, "-resize", "%dx%d!" % (WIDTH, HEIGHT), "-crop", crop, "+repage",
+                          "-depth", "8", "txt:-"], capture_output=True, text=True, check=True)
+    count = 0
+    for line in out.stdout.splitlines()[1:]:
+        r, g, b = (int(v) for v in line.split("(")[1].split(")")[0].split(",")[:3])
+        count += r > 200 and 150 < g < 230 and b < 100
+    return count
+
+
+def journey(dpr, url, chromium, taps, visible, work):
+    shots = lambda name: os.path.join(work, "dpr%d-%s.png" % (dpr, name))  # noqa: E731
+    steps = [{"wait": 3.0}, {"shot": shots("title")}, {"tap": css(taps["start"], visible)}, {"wait": 1.5},
+             {"shot": shots("select")}, {"tap": css(taps["level1"], visible)}, {"wait": 1.5},
+             {"tap": css(taps["close"], visible)}, {"wait": 0.8}]
+    for cell in taps["cells"]:
+        steps += [{"tap": css(cell, visible)}, {"wait": 3.6}]
+    steps += [{"wait": 9.0}, {"shot": shots("clear")}, {"reload": True}, {"wait": 3.0},
+              {"tap": css(taps["start"], visible)}, {"wait": 1.5}, {"shot": shots("select-again")}]
+    plan = {"url": url, "chromium": chromium, "width": WIDTH, "height": HEIGHT, "dpr": dpr,
+            "profile": os.path.join(work, "profile-%d" % dpr), "steps": steps}
+    plan_path = os.path.join(work, "plan-%d.json" % dpr)
+    with open(plan_path, "w") as f:
+        json.dump(plan, f)
+    env = dict(os.environ, NODE_PATH=os.path.join(HERE, "node_modules"))
+    out = subprocess.run(["node", os.path.join(HERE, "drive_page.mjs"), plan_path], capture_output=True, text=True,
+                         env=env, timeout=240)
+    assert out.returncode == 0, out.stderr
+    report = json.loads(out.stdout.strip().splitlines()[-1])
+    failures = ["dpr %d: console: %s" % (dpr, e) for e in report["errors"]]
+    for name in ("title", "select", "clear", "select-again"):
+        d = difference(shots(name), os.path.join(work, "ref-%s.png" % name))
+        print("dpr %d %-12s difference %.4f" % (dpr, name, d))
+        if d > THRESHOLD:
+            failures.append("dpr %d: %s differs from the driver's capture by %.4f (> %.2f)" % (dpr, name, d,
+                                                                                             THRESHOLD))
+    # The stars came back with the second load: level 1's strip of stars shows gold, as it did not before.
+    before = gold_pixels(shots("select"), taps["level1_region"])
+    after = gold_pixels(shots("select-again"), taps["level1_region"])
+    print("dpr %d level 1's star strip: %d gold pixels before the clear, %d after a reload" % (dpr, before, after))
+    if after < before + 40:
+        failures.append("dpr %d: level 1's stars did not come back with the second page load" % dpr)
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--page", required=True)
+    parser.add_argument("--keep", help="a folder to keep the screenshots in")
+    args = parser.parse_args()
+    chromium = shutil.which("chromium") or shutil.which("chromium-browser")
+    if not chromium:
+        sys.exit("web_test: chromium not on PATH: run ./setup")
+    work = args.keep or tempfile.mkdtemp(prefix="porcamo-web-")
+    os.makedirs(work, exist_ok=True)
+    server = subprocess.Popen([sys.executable, os.path.join(REPO, "tools", "web", "serve"), "--port", "0",
+                               args.page], stdout=subprocess.PIPE, text=True)
+    try:
+        url = server.stdout.readline().strip()
+        taps, visible = reference(args.game, work)
+        failures = []
+        for dpr in (1, 3):
+            failures += journey(dpr, url, chromium, taps, visible, work)
+    finally:
+        server.terminate()
+        server.wait()
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+    for f in failures:
+        print("FAIL", f)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
