@@ -20,13 +20,14 @@ using HostBridge::NativeLauncher;
 
 namespace {
 
-// Each call of the stand-in appends one line: the number of arguments, then each argument after a tab.
+// Each call of the stand-in appends one line: the number of arguments, then each argument after a tab. The
+// line is written at once, so openers running side by side cannot interleave their lines.
 class StandInOpener {
 public:
     StandInOpener() {
         svc_test::writeFile(dir_ / "opener",
-                            "#!/bin/sh\n{ printf '%s' \"$#\"; for a; do printf '\\t%s' \"$a\"; done; "
-                            "echo; } >> '" +
+                            "#!/bin/sh\nline=\"$#\"; tab=$(printf '\\t'); for a; do line=\"$line$tab$a\"; done; "
+                            "printf '%s\\n' \"$line\" >> '" +
                                 dir_ / "calls" + "'\n");
         chmod((dir_ / "opener").c_str(), 0755);
     }
