@@ -13,6 +13,7 @@
 #include "engine/platform/browser_loop.h"
 #include "engine/platform/driver.h"
 #include "engine/platform/game_settings.h"
+#include "engine/platform/scene_name.h"
 #include "engine/platform/window_step.h"
 #include "engine/render/capture_queue.h"
 
@@ -27,11 +28,38 @@ struct Page {
     bool frameAsked = false;
     bool resting = false;
     long restTimer = 0;  // emscripten_set_timeout's id while resting with a due timer
+    int rests = 0;
+    std::string published;  // the scene last published, and whether a transition ran then
+    bool publishedTransition = false;
 };
+
+// What the page is doing, for whoever drives it from outside (the browser test waits on it instead of
+// guessing how long an animation takes): the scene on show, whether a transition runs, whether the loop
+// rests, the seconds until its next due timer then, and how many rests there have been.
+// clang-format off
+EM_JS(void, publishState, (const char* scene, int transition, int resting, double due, int rests), {
+    window.porcamoState = {scene: UTF8ToString(scene), transition: !!transition, resting: !!resting, due: due,
+                           rests: rests};
+});
+// clang-format on
 
 Page& page() {
     static Page p;
     return p;
+}
+
+void publish(bool resting, double due) {
+    Page& p = page();
+    p.published = shownSceneName();
+    p.publishedTransition = Director::getInstance()->isInTransition();
+    publishState(p.published.c_str(), p.publishedTransition, resting, std::min(due, 1.0e6), p.rests);
+}
+
+// While frames run, the scene's name is published as it changes (a scene may keep moving, never resting).
+void publishSceneChange() {
+    const Page& p = page();
+    if (Director::getInstance()->isInTransition() != p.publishedTransition || shownSceneName() != p.published)
+        publish(false, 0.0);
 }
 
 void step();
@@ -64,7 +92,10 @@ void onRestTimer(void*) {
 }
 
 // Called by SDL for every event as it is queued (the page's input, visibility, the director's wake-up).
-int onEvent(void*, SDL_Event*) {
+int onEvent(void*, SDL_Event* e) {
+    // SDL_PollEvent queues a marker of its own each time it pumps; waking for it would make every frame ask
+    // for the next one.
+    if (e->type == SDL_POLLSENTINEL) return 0;
     wake();
     return 0;
 }
@@ -72,6 +103,8 @@ int onEvent(void*, SDL_Event*) {
 void rest(double seconds) {
     Page& p = page();
     p.resting = true;
+    ++p.rests;
+    publish(true, seconds);
     p.restTimer = emscripten_set_timeout(onRestTimer, std::min(seconds, kLongestRest) * 1000.0, nullptr);
 }
 
@@ -82,6 +115,7 @@ void step() {
     if (p.resting) {
         // The time rested passes before the input lands, so what the input starts starts afresh.
         p.resting = false;
+        publish(false, 0.0);
         if (d->isAnimating()) frameStep(w, p.run->clock);
     }
     SDL_Event e;
@@ -96,6 +130,7 @@ void step() {
         rest(quiet);
         return;
     }
+    publishSceneChange();
     askFrame();
 }
 

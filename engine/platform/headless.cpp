@@ -2,7 +2,6 @@
 // clock stepped by exactly 1/60 s a frame, frames drawn only when their pixels are wanted.
 #include "engine/platform/headless.h"
 
-#include <cxxabi.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -12,7 +11,6 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
-#include <typeinfo>
 
 #include <SDL.h>
 
@@ -24,6 +22,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/internal.h"
 #include "engine/platform/runner.h"
+#include "engine/platform/scene_name.h"
 #include "engine/render/capture_queue.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/texture.h"
@@ -49,16 +48,6 @@ double r3(double v) {
     return r == 0.0 ? 0.0 : r;
 }
 double r3(float v) { return r3(static_cast<double>(v)); }
-
-std::string className(const Node& node) {
-    const char* mangled = typeid(node).name();
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : mangled;
-    std::free(demangled);
-    if (const size_t colon = name.rfind("::"); colon != std::string::npos) name = name.substr(colon + 2);
-    return name;
-}
 
 json nodeEntry(const Node& n) {
     const Affine toWorld = n.nodeToWorldTransform();
@@ -363,18 +352,10 @@ json Session::dump() {
     out["t"] = r3(d->getTime());
     Scene* shown = d->getRunningScene();
     if (auto* tr = dynamic_cast<TransitionScene*>(shown)) shown = tr->incoming().get();
-    json scene = nullptr;
     json nodes = json::array();
-    if (shown) {
-        for (const auto& child : shown->getChildren()) {
-            if (dynamic_cast<const Layer*>(child.get())) {
-                scene = className(*child);
-                break;
-            }
-        }
-        walk(*shown, nodes);
-    }
-    out["scene"] = scene;
+    if (shown) walk(*shown, nodes);
+    const std::string scene = shownSceneName();
+    out["scene"] = scene.empty() ? json(nullptr) : json(scene);
     out["transition"] = d->isInTransition();
     out["visible"] = {r3(d->getVisibleSize().width), r3(d->getVisibleSize().height)};
     out["nodes"] = std::move(nodes);

@@ -7,15 +7,18 @@ import puppeteer from "puppeteer-core";
 
 const plan = JSON.parse(fs.readFileSync(process.argv[2], "utf8"));
 const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
+// The page's own account of what it does (window.porcamoState): the scene on show, whether it rests, the
+// seconds until its next due timer then, and a count of rests.
+const state = () => page.evaluate(() => window.porcamoState || {rests: 0});
 const args = ["--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--autoplay-policy=user-gesture-required",
               "--no-first-run", "--no-default-browser-check"];
 // Chromium's sandbox cannot start as root (a CI container); anywhere else it stays on.
 if (os.userInfo().uid === 0) args.push("--no-sandbox");
 const browser = await puppeteer.launch({executablePath: plan.chromium, headless: true, args,
                                         userDataDir: plan.profile});
-const report = {errors: [], opened: [], log: []};
+const report = {errors: [], opened: [], log: [], settled: []};
+let page;
 try {
-  let page;
   const open = async () => {
     page = await browser.newPage();
     await page.setViewport({width: plan.width, height: plan.height, deviceScaleFactor: plan.dpr,
@@ -41,14 +44,36 @@ try {
     await page.waitForFunction(() => window.Module && Module.calledRun, {timeout: 60000});
   };
   await open();
+  let rests = 0;  // the page's count of rests before the last input
   for (const step of plan.steps) {
     if (step.wait) await sleep(step.wait);
-    if (step.tap) await page.touchscreen.tap(step.tap[0], step.tap[1]);
+    if (step.settle) {
+      // Until the page shows the scene named, with no transition running, and rests after the last input
+      // (not for a scene "moving" for ever) with, for "idle", nothing due at all (a panel's reveals are timers).
+      const started = Date.now();
+      try {
+        await page.waitForFunction((want, after) => {
+          const s = window.porcamoState;
+          return s && !s.transition && s.scene === want.scene &&
+               (want.moving || (s.resting && s.rests > after && (!want.idle || s.due > 1e5)));
+        }, {timeout: 90000, polling: 50}, step.settle, rests);
+      } catch (e) {
+        throw new Error("the page did not settle on " + JSON.stringify(step.settle) + " after " +
+                        JSON.stringify(report.settled) + ": it shows " + JSON.stringify(await state()) + "; console: " +
+                        JSON.stringify(report.log.slice(-15)) + "; errors: " + JSON.stringify(report.errors));
+      }
+      report.settled.push([step.settle.scene, (Date.now() - started) / 1000]);
+    }
+    if (step.tap) {
+      rests = (await state()).rests;
+      await page.touchscreen.tap(step.tap[0], step.tap[1]);
+    }
     if (step.shot) await page.screenshot({path: step.shot});
     if (step.reload) {
       report.opened.push(...(await page.evaluate(() => window.__opened || [])));
       await page.close();  // pagehide: the page copies its saves out
       await open();
+      rests = 0;
     }
   }
   report.opened.push(...(await page.evaluate(() => window.__opened || [])));

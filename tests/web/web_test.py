@@ -101,13 +101,18 @@ def gold_pixels(picture, crop):
 
 def journey(dpr, url, chromium, taps, visible, work):
     shots = lambda name: os.path.join(work, "dpr%d-%s.png" % (dpr, name))  # noqa: E731
-    steps = [{"wait": 3.0}, {"shot": shots("title")}, {"tap": css(taps["start"], visible)}, {"wait": 1.5},
-             {"shot": shots("select")}, {"tap": css(taps["level1"], visible)}, {"wait": 1.5},
-             {"tap": css(taps["close"], visible)}, {"wait": 0.8}]
+    # The page says when it rests and which scene it shows: the title and level selection rest, so the test
+    # waits for that; the board never rests (the cat and the sky move), so its moves and the clear panel's
+    # reveals get the reference run's times.
+    settle = lambda scene, idle=False, moving=False: {"settle": {"scene": scene, "idle": idle,  # noqa: E731
+                                                                   "moving": moving}}
+    steps = [settle("TitleScene", True), {"shot": shots("title")}, {"tap": css(taps["start"], visible)},
+             settle("SelectLevelScene", True), {"shot": shots("select")}, {"tap": css(taps["level1"], visible)},
+             settle("GameScene", moving=True), {"wait": 1.0}, {"tap": css(taps["close"], visible)}, {"wait": 0.8}]
     for cell in taps["cells"]:
         steps += [{"tap": css(cell, visible)}, {"wait": 3.6}]
-    steps += [{"wait": 9.0}, {"shot": shots("clear")}, {"reload": True}, {"wait": 3.0},
-              {"tap": css(taps["start"], visible)}, {"wait": 1.5}, {"shot": shots("select-again")}]
+    steps += [{"wait": 9.0}, {"shot": shots("clear")}, {"reload": True}, settle("TitleScene", True),
+              {"tap": css(taps["start"], visible)}, settle("SelectLevelScene", True), {"shot": shots("select-again")}]
     plan = {"url": url, "chromium": chromium, "width": WIDTH, "height": HEIGHT, "dpr": dpr,
             "profile": os.path.join(work, "profile-%d" % dpr), "steps": steps}
     plan_path = os.path.join(work, "plan-%d.json" % dpr)
@@ -115,9 +120,10 @@ def journey(dpr, url, chromium, taps, visible, work):
         json.dump(plan, f)
     env = dict(os.environ, NODE_PATH=os.path.join(HERE, "node_modules"))
     out = subprocess.run(["node", os.path.join(HERE, "drive_page.mjs"), plan_path], capture_output=True, text=True,
-                         env=env, timeout=240)
+                         env=env, timeout=300)
     assert out.returncode == 0, out.stderr
     report = json.loads(out.stdout.strip().splitlines()[-1])
+    print("dpr %d settled: %s" % (dpr, ", ".join("%s %.1fs" % (scene, t) for scene, t in report["settled"])))
     failures = ["dpr %d: console: %s" % (dpr, e) for e in report["errors"]]
     for name in ("title", "select", "clear", "select-again"):
         d = difference(shots(name), os.path.join(work, "ref-%s.png" % name))
