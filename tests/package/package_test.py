@@ -70,10 +70,11 @@ def check_files(deb, root):
     need(os.path.exists(os.path.join(root, "usr/share/icons/hicolor/scalable/apps/net.velkora.porcamo.svg")),
          "no scalable icon")
     need(os.path.exists(os.path.join(root, "usr/share/man/man6/porcamo.6.gz")), "no man page")
-    # The font is Debian's, linked; the link must lead to a file on this system.
-    link = os.readlink(os.path.join(root, "usr/share/porcamo/Font/nikumaru.otf"))
-    need(os.path.isfile(os.path.normpath(os.path.join("/usr/share/porcamo/Font", link))),
-         "the font link %s leads nowhere" % link)
+    # The label font ships as the baked subset the game is tested with, its licence beside it.
+    font = os.path.join(root, "usr/share/porcamo/Font")
+    need(os.path.isfile(os.path.join(font, "nikumaru.otf")) and not os.path.islink(os.path.join(font, "nikumaru.otf")),
+         "the label font is not shipped as a file")
+    need(os.path.isfile(os.path.join(font, "LICENSE-migmix.txt")), "the font's licence is not beside it")
     return desktop
 
 
@@ -240,13 +241,6 @@ def main_run(opts, work, log):
                 need(boxes, "headless, the reference server's banner is not shown")
                 need(abs(boxes[0][0] + boxes[0][2] / 2 - BANNER[0]) < 1 and
                      abs(boxes[0][1] + boxes[0][3] / 2 - BANNER[1]) < 1, "the banner moved: %s" % boxes[0])
-            # Known fault, open: in the installed window the banner's click reaches no host since the title
-            # got to rest sooner (the headless banner tests pass); until it is found, the window clicks are
-            # reported here, not checked.
-            print("not checked: the %s server's banner click in the window (known open fault)" % name)
-            proc.terminate()
-            proc.wait(timeout=10)
-            continue
             before = len(recorded(calls))
             with Window(desktop_mod, [launcher, "--server", base], env, log) as desk:
                 desk.visible = visible
