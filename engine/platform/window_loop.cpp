@@ -39,11 +39,13 @@ int loop(Window& w, WallClock& clock) {
         }
         frameStep(w, clock);
         const double interval = d->getAnimationInterval();
+        // Read before the quiet span: a reply handed over in between is then either a queued task the span
+        // sees or a request still counted as out.
+        const bool requestsOut = HttpClient::getInstance()->pendingRequests() > 0;
         const double quiet = d->quietSpan();
         state_report::afterFrame(clock.now(), quiet > interval);
         if (quiet > interval && !w.exposed && !w.fitPending && !capture::hasPending()) {
             // Nothing moves: sleep until input, a task from another thread or the next due timer.
-            const bool requestsOut = HttpClient::getInstance()->pendingRequests() > 0;
             const double wait = std::min(quiet, requestsOut ? kLongestSleepWithRequests : kLongestSleep);
             const bool woken = SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(wait * 1000.0))) != 0;
             if (woken) {
