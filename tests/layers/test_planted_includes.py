@@ -10,16 +10,9 @@ import unittest
 
 CHECK, LAYERS = sys.argv[1:3]
 del sys.argv[1:3]
-
-
-def reach(layers, name):
-    seen, todo = set(), [name]
-    while todo:
-        for link in layers[todo.pop()]["links"]:
-            if link in layers and link not in seen:
-                seen.add(link)
-                todo.append(link)
-    return seen
+# The check's own walk over the links, so the test plants against the same idea of what a layer reaches.
+sys.path.insert(0, os.path.dirname(os.path.abspath(CHECK)))
+from check_layers import reach  # noqa: E402
 
 
 class PlantedIncludes(unittest.TestCase):
