@@ -1,11 +1,14 @@
 // The page's start: the game on the page's canvas, sized to the page, saves in the folder the page has loaded
-// from IndexedDB, and the promotion server the page's address names (?server=URL; none by default).
+// from IndexedDB, the language the page's asset loader fetched for, and the promotion server the page's
+// address names (?server=URL; none by default).
 #include <emscripten.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "engine/platform/browser_loop.h"
+#include "engine/services/audio.h"
+#include "engine/services/device.h"
 #include "engine/services/files.h"
 #include "online/browser_host.h"
 #include "online/host.h"
@@ -24,6 +27,15 @@ EM_JS(char*, pageServer, (), {
     stringToUTF8(server, text, size);
     return text;
 });
+// The language the asset loader chose ("ja", "zh" or "en"), or none when there is no loader.
+EM_JS(char*, pageLanguage, (), {
+    const language = Module.assetLanguage || "";
+    if (!language) return 0;
+    const size = lengthBytesUTF8(language) + 1;
+    const text = _malloc(size);
+    stringToUTF8(language, text, size);
+    return text;
+});
 EM_JS(int, pageWidth, (), { return Math.max(16, Math.floor(window.innerWidth)); });
 EM_JS(int, pageHeight, (), { return Math.max(16, Math.floor(window.innerHeight)); });
 // clang-format on
@@ -35,6 +47,10 @@ void makeApplication() {
 
 }  // namespace
 
+// The asset loader's word that a group of files has arrived after the start: a sound asked for before its file
+// was in place is asked for again (the title's music starts as the title does).
+extern "C" EMSCRIPTEN_KEEPALIVE void porcamo_assets_arrived() { eng::AudioEngine::getInstance()->filesArrived(); }
+
 int main() {
     eng::RunOptions options;
     options.windowWidth = pageWidth();
@@ -43,6 +59,11 @@ int main() {
     if (char* server = pageServer()) {
         options.settings[porcamo::settings::kPromotionServerSetting] = server;
         std::free(server);
+    }
+    // The pictures with words are the ones the page fetched for its language.
+    if (char* language = pageLanguage()) {
+        eng::device::setLanguageOverride(language);
+        std::free(language);
     }
     // The page mounts its IndexedDB-backed folder here and loads it before main runs.
     eng::files::setWritableDir("/saves");

@@ -77,6 +77,10 @@ void AudioEngine::setEffectsVolume(float volume) {
     if (backend()) backend()->setEffectsVolume(volume);
 }
 
+void AudioEngine::filesArrived() {
+    if (backend()) backend()->filesArrived();
+}
+
 void AudioEngine::end() {
     report("end");
     // The backend stops and releases all it holds (its device too) but stays installed: the next call opens it

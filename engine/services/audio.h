@@ -40,6 +40,11 @@ public:
     // Shuts down: stops music and effects and releases them and the device. A later call starts it afresh.
     void end();
 
+    // Files may have arrived since the game asked for them (a page fetching its assets after the start): the
+    // backend forgets which ones it could not load, and the music last asked for starts if its file was
+    // missing then and nothing stopped it since.
+    void filesArrived();
+
     using Observer = std::function<void(const AudioCall&)>;
     void setObserver(Observer observer) { observer_ = std::move(observer); }
 
@@ -64,6 +69,8 @@ public:
     virtual void setEffectsVolume(float v) = 0;
     virtual float effectsVolume() const = 0;
     virtual void shutdown() = 0;
+    // A backend that keeps no verdict on missing files has nothing to do.
+    virtual void filesArrived() {}
 };
 
 // SDL_mixer backend for a window; "dummy" audio driver friendly.

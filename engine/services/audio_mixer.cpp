@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "engine/base/log.h"
@@ -27,8 +28,12 @@ public:
 
     void playMusic(const std::string& fullPath, bool loop) override {
         if (!ensureOpen()) return;
+        awaited_.reset();
         Mix_Music* m = music(fullPath);
-        if (!m) return;
+        if (!m) {
+            awaited_ = Awaited{fullPath, loop};
+            return;
+        }
         if (Mix_PlayMusic(m, loop ? -1 : 1) != 0) {
             log::error(kTag, "cannot play " + fullPath + ": " + Mix_GetError());
             return;
@@ -36,10 +41,13 @@ public:
         Mix_VolumeMusic(mixVolume(musicVolume_));
     }
 
+    // A stopped or paused piece that never started is not started by its file's arrival either.
     void stopMusic() override {
+        awaited_.reset();
         if (open_) Mix_HaltMusic();
     }
     void pauseMusic() override {
+        awaited_.reset();
         if (open_) Mix_PauseMusic();
     }
     void resumeMusic() override {
@@ -88,13 +96,27 @@ public:
         musics_.clear();
         chunks_.clear();
         failed_.clear();
+        awaited_.reset();
         if (startedSdlAudio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         startedSdlAudio_ = false;
         open_ = false;
         openFailed_ = false;
     }
 
+    void filesArrived() override {
+        failed_.clear();
+        if (!awaited_) return;
+        const Awaited awaited = *awaited_;
+        playMusic(awaited.fullPath, awaited.loop);
+    }
+
 private:
+    // The music asked for last, while its file could not be loaded.
+    struct Awaited {
+        std::string fullPath;
+        bool loop = false;
+    };
+
     // The device opens at the first sound, so a game that never plays one never opens it.
     bool ensureOpen() {
         if (open_) return true;
@@ -149,6 +171,7 @@ private:
     std::map<std::string, Mix_Music*> musics_;
     std::map<std::string, Mix_Chunk*> chunks_;
     std::set<std::string> failed_;
+    std::optional<Awaited> awaited_;
 };
 
 }  // namespace

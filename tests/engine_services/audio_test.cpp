@@ -215,3 +215,37 @@ TEST(MixerAudio, PlaysOnTheDummyDriverAndLogsAMissingFileOnce) {
 }
 
 }  // namespace
+
+// A page fetches its music after the start: the piece asked for before its file arrived plays once the page
+// says files have arrived, unless the game stopped it meanwhile; a missing effect plays once its file is there.
+TEST(MixerAudio, MusicAskedForBeforeItsFileArrivedPlaysOnceItArrives) {
+    svc_test::ScopedEnv env;
+    env.set("SDL_AUDIODRIVER", "dummy");
+    LogCapture log;
+    ScratchDir dir;
+    const std::string music = dir / "title.ogg", effect = dir / "button.ogg";
+    auto arrive = [](const std::string& from, const std::string& to) {
+        svc_test::writeFile(to, svc_test::readWholeFile(kFixtures + from));
+    };
+    auto backend = eng::makeMixerAudioBackend();
+    backend->preloadMusic(music);
+    backend->playMusic(music, true);
+    EXPECT_EQ(backend->playEffect(effect, false, 1.0f, 0.0f, 1.0f), 0u);
+    EXPECT_FALSE(backend->isMusicPlaying());
+    backend->filesArrived();  // nothing has come yet
+    EXPECT_FALSE(backend->isMusicPlaying());
+    arrive(kStereo, music);
+    arrive(kHalfSecond, effect);
+    backend->filesArrived();
+    EXPECT_TRUE(backend->isMusicPlaying());
+    EXPECT_NE(backend->playEffect(effect, false, 1.0f, 0.0f, 1.0f), 0u);
+
+    // Stopped before the file came: the arrival starts nothing.
+    const std::string late = dir / "game.ogg";
+    backend->playMusic(late, true);
+    backend->stopMusic();
+    arrive(kStereo, late);
+    backend->filesArrived();
+    EXPECT_FALSE(backend->isMusicPlaying());
+    backend->shutdown();
+}

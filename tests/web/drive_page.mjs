@@ -16,7 +16,7 @@ const args = ["--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--autop
 if (os.userInfo().uid === 0) args.push("--no-sandbox");
 const browser = await puppeteer.launch({executablePath: plan.chromium, headless: true, args,
                                         userDataDir: plan.profile});
-const report = {errors: [], opened: [], log: [], settled: []};
+const report = {errors: [], opened: [], log: [], settled: [], loads: []};
 let page;
 try {
   const open = async () => {
@@ -28,6 +28,13 @@ try {
       window.open = (url, target, features) => { (window.__opened ||= []).push([url, target, features]); return null; };
       // A page at rest draws no new frame; headless screenshots of WebGL read the drawing buffer, which the
       // browser may clear after presenting unless asked to keep it.
+      // When the game publishes its first state, just after it drew its first frame, and all the page fetched.
+      performance.setResourceTimingBufferSize(5000);
+      let shown;
+      Object.defineProperty(window, "porcamoState", {configurable: true, get: () => shown, set: (value) => {
+        if (window.__firstFrame === undefined) window.__firstFrame = performance.now();
+        shown = value;
+      }});
       const getContext = HTMLCanvasElement.prototype.getContext;
       HTMLCanvasElement.prototype.getContext = function (kind, attributes) {
         return getContext.call(this, kind, {...attributes, preserveDrawingBuffer: true});
@@ -40,9 +47,18 @@ try {
     page.on("pageerror", (e) => report.errors.push("page error: " + e.message));
     page.on("requestfailed", (r) => report.errors.push("request failed: " + r.url()));
     await page.goto(plan.url, {waitUntil: "load"});
-    // The plan's times count from the game's start, once its code and assets have arrived.
+    // The plan's times count from the game's start, once its code and assets have arrived, and the page's
+    // loader has the rest of the assets in place (until then the page holds the player on the title).
     await page.waitForFunction(() => window.Module && Module.calledRun, {timeout: 60000});
+    await page.waitForFunction(() => !window.porcamoAssets || porcamoAssets.done, {timeout: 60000});
   };
+  // What one page load fetched, with when it started, and when the game drew its first frame (ms from the
+  // navigation's start).
+  const fetched = async () => report.loads.push(await page.evaluate(() => ({
+    firstFrame: window.__firstFrame,
+    assets: window.porcamoAssets || null,
+    files: [performance.getEntriesByType("navigation")[0], ...performance.getEntriesByType("resource")]
+      .map((r) => ({url: r.name, start: r.startTime, end: r.responseEnd}))})));
   await open();
   let rests = 0;  // the page's count of rests before the last input
   for (const step of plan.steps) {
@@ -71,12 +87,14 @@ try {
     if (step.shot) await page.screenshot({path: step.shot});
     if (step.reload) {
       report.opened.push(...(await page.evaluate(() => window.__opened || [])));
+      await fetched();
       await page.close();  // pagehide: the page copies its saves out
       await open();
       rests = 0;
     }
   }
   report.opened.push(...(await page.evaluate(() => window.__opened || [])));
+  await fetched();
 } finally {
   await browser.close();
 }

@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
 """The web build played in Debian's chromium, headless, by touch, in a 390 x 844 phone viewport at device pixel
 ratios 1 and 3: the title, level selection, level 1 won, the clear panel; each compared with the headless
-driver's capture of the same state; the stars kept across a second page load; no error in the page's console.
+driver's capture of the same state; the stars kept across a second page load; no error in the page's console;
+at most 3 MB (gzipped) fetched before the game's first frame.
 
 Usage: web_test.py --game build/porcamo_native --page build-web/page
 """
 import argparse
+import gzip
 import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "playthrough"))
 import game_driver  # noqa: E402
@@ -99,7 +102,30 @@ def gold_pixels(picture, crop):
     return count
 
 
-def journey(dpr, url, chromium, taps, visible, work):
+# The most the page may fetch before the game's first frame, counted as a compressing static host sends it.
+FIRST_FRAME_BYTES = 3_000_000
+
+
+def downloads(load, url, folder, sizes={}):
+    """What one page load fetched before the game's first frame and in all, in bytes gzipped at level 9 (the
+    loopback server sends files as they are), with the first frame's time in ms from the navigation."""
+    before = total = 0
+    names = []
+    for entry in load["files"]:
+        if not entry["url"].startswith(url):
+            continue
+        path = urllib.parse.unquote(urllib.parse.urlsplit(entry["url"]).path).lstrip("/") or "index.html"
+        if path not in sizes:
+            with open(os.path.join(folder, path), "rb") as f:
+                sizes[path] = len(gzip.compress(f.read(), 9))
+        total += sizes[path]
+        if entry["start"] < load["firstFrame"]:
+            before += sizes[path]
+            names.append(path)
+    return before, total, names
+
+
+def journey(dpr, url, chromium, taps, visible, work, folder):
     shots = lambda name: os.path.join(work, "dpr%d-%s.png" % (dpr, name))  # noqa: E731
     # The page says when it rests and which scene it shows: the title and level selection rest, so the test
     # waits for that; the board never rests (the cat and the sky move), so its moves and the clear panel's
@@ -125,6 +151,14 @@ def journey(dpr, url, chromium, taps, visible, work):
     report = json.loads(out.stdout.strip().splitlines()[-1])
     print("dpr %d settled: %s" % (dpr, ", ".join("%s %.1fs" % (scene, t) for scene, t in report["settled"])))
     failures = ["dpr %d: console: %s" % (dpr, e) for e in report["errors"]]
+    # The first load, with nothing cached: what the page fetched before the game drew its first frame.
+    before, total, names = downloads(report["loads"][0], url, folder)
+    print("dpr %d first load: %.2f MB gzipped before the first frame (%d files), %.2f MB in all; first frame "
+          "%.0f ms after the navigation" % (dpr, before / 1e6, len(names), total / 1e6,
+                                           report["loads"][0]["firstFrame"]))
+    if before > FIRST_FRAME_BYTES:
+        failures.append("dpr %d: %d bytes gzipped before the first frame (> %d): %s" % (
+            dpr, before, FIRST_FRAME_BYTES, ", ".join(names)))
     for name in ("title", "select", "clear", "select-again"):
         d = difference(shots(name), os.path.join(work, "ref-%s.png" % name))
         print("dpr %d %-12s difference %.4f" % (dpr, name, d))
@@ -158,7 +192,7 @@ def main():
         taps, visible = reference(args.game, work)
         failures = []
         for dpr in (1, 3):
-            failures += journey(dpr, url, chromium, taps, visible, work)
+            failures += journey(dpr, url, chromium, taps, visible, work, args.page)
     finally:
         server.terminate()
         server.wait()

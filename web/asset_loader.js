@@ -1,0 +1,170 @@
+// The page's asset loader. The asset tree sits beside the page as plain files (assets/), with its load order
+// (assets/load-order.json, written by the asset bake): what the game reads from launch to the title at rest is
+// fetched before the game starts, in the one language the page gives the game; the music and the later
+// scenes' files follow while the title shows. Until they are all in place the page holds the player's input
+// under a small "loading" sign, so that no scene opens with its pictures missing. A file that cannot be
+// fetched is a warning and a message on the page; the game goes on with what it has.
+"use strict";
+(() => {
+  const served = "assets/";  // where the tree is served, beside the page
+  const root = "/Resources";  // where the game reads its assets in the page's file system
+
+  // The game's languages: ja on a Japanese browser, zh on a Chinese one, en otherwise. The page tells the game
+  // which one it fetched for (Module.assetLanguage), so that both always agree.
+  const languageOf = (code) => {
+    const lang = String(code || "").toLowerCase().split(/[-_.@]/)[0];
+    return lang === "ja" || lang === "zh" ? lang : "en";
+  };
+  const language = languageOf((navigator.languages && navigator.languages[0]) || navigator.language);
+  Module.assetLanguage = language;
+
+  // What the loader has done, for the page's own sign and for whoever drives the page from outside.
+  const state = {language, arrived: [], missing: [], done: false, message: ""};
+  window.porcamoAssets = state;
+
+  // The tree's paths come from the server: only plain relative paths inside the tree are fetched or written.
+  const safePath = (path) => typeof path === "string" && /^[A-Za-z0-9_][A-Za-z0-9_.\-\/]*$/.test(path) &&
+                             !path.split("/").some((part) => part === "" || part === "." || part === "..");
+  const url = (path) => served + path.split("/").map(encodeURIComponent).join("/");
+
+  const fetchBytes = async (path) => {
+    const response = await fetch(url(path));
+    if (!response.ok) throw new Error("HTTP " + response.status);
+    return new Uint8Array(await response.arrayBuffer());
+  };
+
+  // One group's files, all asked for at once; what fails is named in the result, not thrown.
+  const fetchGroup = async (group) => {
+    const files = (group && Array.isArray(group.files)) ? group.files : [];
+    const results = await Promise.all(files.map(async (file) => {
+      const path = file && file.path;
+      if (!safePath(path)) return {path: String(path), error: "not a path inside the asset tree"};
+      try {
+        return {path, bytes: await fetchBytes(path)};
+      } catch (e) {
+        return {path, error: e.message || String(e)};
+      }
+    }));
+    return {name: group ? group.name : "?", results};
+  };
+
+  // Writes a fetched group under the game's asset root; a file that did not come is a warning, once.
+  const put = (fetched) => {
+    const FS = Module.FS;
+    const lost = [];
+    for (const {path, bytes, error} of fetched.results) {
+      if (error) {
+        lost.push(path + " (" + error + ")");
+        continue;
+      }
+      const full = root + "/" + path;
+      FS.mkdirTree(full.slice(0, full.lastIndexOf("/")));
+      FS.writeFile(full, bytes);
+    }
+    if (lost.length) {
+      state.missing.push(...lost);
+      console.warn("assets: " + lost.length + " file(s) of the group \"" + fetched.name +
+                   "\" could not be fetched; the game goes on without them: " + lost.join(", "));
+    }
+    state.arrived.push(fetched.name);
+  };
+
+  const sign = document.createElement("div");
+  sign.id = "asset-sign";
+  // Over the whole page so that no tap reaches the game, its words low, over the title's buttons.
+  sign.style.cssText = "position:fixed;inset:0;z-index:10;display:none;align-items:flex-end;" +
+                       "justify-content:center;padding-bottom:22vh;touch-action:none;";
+  const words = document.createElement("span");
+  words.style.cssText = "background:rgba(0,0,0,.6);color:#fff;font:15px sans-serif;padding:6px 14px;" +
+                        "border-radius:14px;pointer-events:none;";
+  sign.appendChild(words);
+  const say = (text) => {
+    words.textContent = text;
+    words.style.display = text ? "" : "none";
+  };
+  const show = (text, holding) => {
+    say(text);
+    sign.style.display = "flex";
+    sign.style.pointerEvents = holding ? "auto" : "none";
+    if (!document.body.contains(sign)) document.body.appendChild(sign);
+  };
+  // A touch on the sign is no tap (and makes no mouse events), but still wakes the page's sound.
+  sign.addEventListener("touchstart", (e) => e.preventDefault(), {passive: false});
+  sign.addEventListener("touchend", (e) => e.preventDefault(), {passive: false});
+  // Keys and the mouse reach the game from the window and the document: held there while loading.
+  let holding = false;
+  for (const kind of ["keydown", "keyup", "keypress", "mousedown", "mouseup"]) {
+    window.addEventListener(kind, (e) => { if (holding) e.stopPropagation(); }, true);
+  }
+
+  const failed = (what) => {
+    state.message = "Some of the game could not be loaded (" + what + "); reload the page to try again.";
+    console.warn("assets: " + state.message);
+  };
+
+  // The order, fetched as the page opens, beside the game's code; then the first groups.
+  // Without it the game starts with nothing beyond its code (null: said once, here).
+  const order = fetch(served + "load-order.json").then((response) => {
+    if (!response.ok) throw new Error("HTTP " + response.status);
+    return response.json();
+  }).then((manifest) => {
+    if (!manifest || !Array.isArray(manifest.groups)) throw new Error("no groups");
+    return manifest.groups;
+  }).catch((e) => {
+    failed("the load order: " + (e.message || e));
+    return null;
+  });
+  const groupNamed = (groups, name) => {
+    const group = groups.find((g) => g && g.name === name);
+    if (!group) failed("no group \"" + name + "\" in the load order");
+    return group;
+  };
+  const first = order.then((groups) => groups ? Promise.all(
+    ["first", "first-" + language].map((name) => groupNamed(groups, name)).filter(Boolean).map(fetchGroup)) : []);
+
+  const tellGame = () => { if (Module._porcamo_assets_arrived) Module._porcamo_assets_arrived(); };
+
+  // After the game's first frame: the music, then the later scenes, while the title shows.
+  const rest = async (groups) => {
+    if (!groups) return;
+    holding = true;
+    show("", true);
+    // The words only when it takes long enough to be seen (a fast network shows nothing at all).
+    const slow = setTimeout(() => { if (holding) say("Loading…"); }, 500);
+    for (const name of ["music", "later"]) {
+      const group = groupNamed(groups, name);
+      if (!group) continue;
+      put(await fetchGroup(group));
+      // A sound the game asked for before its file arrived is asked for again.
+      tellGame();
+    }
+    clearTimeout(slow);
+  };
+  const finish = () => {
+    holding = false;
+    if (state.missing.length && !state.message) failed(state.missing.length + " file(s) missing");
+    state.done = true;
+    if (state.message) {
+      show(state.message, false);
+      setTimeout(() => { sign.style.display = "none"; }, 10000);
+    } else {
+      sign.remove();
+    }
+  };
+
+  const chain = (list, step) => [].concat(list || [], step);
+  Module.preRun = chain(Module.preRun, () => {
+    Module.addRunDependency("assets");
+    first.then((fetched) => fetched.forEach(put))
+      .catch((e) => failed(e.message || String(e)))
+      .finally(() => Module.removeRunDependency("assets"));
+  });
+  Module.postRun = chain(Module.postRun, () => {
+    // The game asked for its first animation frame as it started; this one comes after it, once drawn.
+    requestAnimationFrame(() => {
+      order.then(rest)
+        .catch((e) => failed(e.message || String(e)))
+        .finally(finish);
+    });
+  });
+})();
