@@ -160,6 +160,11 @@ void Director::mainLoop() {
     ++frames_;
     gameTime_ += dt;
 
+    // The scene asked for since the last frame enters before the tasks run: a reply that came back quickly
+    // for the scene that sent it as it was built (a title's requests, on a fast network) then finds it
+    // running instead of being dropped as meant for a scene not yet on stage.
+    if (next_) applyPendingScene();
+
     std::vector<std::function<void()>> tasks;
     {
         std::lock_guard<std::mutex> lock(tasksMutex_);
@@ -167,7 +172,7 @@ void Director::mainLoop() {
     }
     for (auto& task : tasks) task();  // tasks queued meanwhile wait for the next frame
 
-    if (next_) applyPendingScene();
+    if (next_) applyPendingScene();  // one a task asked for
     scheduler_.tick(dt);
     if (transition_ && transition_->advance(dt)) finishTransition();
 }

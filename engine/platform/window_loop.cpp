@@ -11,17 +11,12 @@
 #include "engine/platform/window_loop.h"
 #include "engine/platform/window_step.h"
 #include "engine/render/capture_queue.h"
-#include "engine/services/http.h"
 
 namespace eng {
 namespace {
 
 // The longest single sleep when nothing at all is due (a safety net, not a cadence).
 constexpr double kLongestSleep = 10.0;
-// The longest sleep while a request is out: SDL's wake-up from another thread does not always end a wait
-// that has already begun on X11, and a reply left waiting would stall its chain (the banner's picture waits
-// on its address) until the player's next input.
-constexpr double kLongestSleepWithRequests = 0.05;
 
 int loop(Window& w, WallClock& clock) {
     Director* d = Director::getInstance();
@@ -39,14 +34,11 @@ int loop(Window& w, WallClock& clock) {
         }
         frameStep(w, clock);
         const double interval = d->getAnimationInterval();
-        // Read before the quiet span: a reply handed over in between is then either a queued task the span
-        // sees or a request still counted as out.
-        const bool requestsOut = HttpClient::getInstance()->pendingRequests() > 0;
         const double quiet = d->quietSpan();
         state_report::afterFrame(clock.now(), quiet > interval);
         if (quiet > interval && !w.exposed && !w.fitPending && !capture::hasPending()) {
             // Nothing moves: sleep until input, a task from another thread or the next due timer.
-            const double wait = std::min(quiet, requestsOut ? kLongestSleepWithRequests : kLongestSleep);
+            const double wait = std::min(quiet, kLongestSleep);
             const bool woken = SDL_WaitEventTimeout(&e, static_cast<int>(std::ceil(wait * 1000.0))) != 0;
             if (woken) {
                 // The time slept passes before the input lands, so what the input starts starts afresh.

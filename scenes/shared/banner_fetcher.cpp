@@ -37,6 +37,8 @@ void BannerFetcher::onPictureReply(const eng::HttpResponse& response) {
     porcamo::online::placeBanner(scene_, visible_, response, place_);
 }
 
+bool BannerFetcher::placed() const { return scene_.getChildByTag(place_.tag) != nullptr; }
+
 void BannerFetcher::openLink() const { HostBridge::NativeLauncher::openURL(linkUrl_.c_str()); }
 
 void BannerFetcher::setAddressesForTesting(std::string imageUrl, std::string linkUrl) {

@@ -29,6 +29,8 @@ public:
 
     const std::string& imageUrl() const { return imageUrl_; }
     const std::string& linkUrl() const { return linkUrl_; }
+    // Whether the banner's picture is on the scene (for test drivers, which wait on it before a tap).
+    bool placed() const;
     // Hands the banner's link to the host, which opens it.
     void openLink() const;
 

@@ -245,6 +245,7 @@ nlohmann::json TitleScene::dumpState() const {
         {"bottomMargin", bottomMargin},
         {"topMargin", topMargin},
         {"bannerEnabled", bannerEnabled},
+        {"bannerShown", bannerFetcher.placed()},
         {"showBottomStrip", showBottomStrip},
         {"start", at(startItem)},
         {"osusume", at(osusumeItem)},

@@ -136,6 +136,28 @@ TEST(TitleBanner, ShownAtTheTopAndOpensItsLink) {
     EXPECT_EQ(calls[0]["args"][0], "https://velkora.example/more");
 }
 
+// The title sends its requests as it is built, a frame before it enters; replies that are back by then (a
+// fast network) are the entering title's, not a left one's: badge, store links and banner all apply.
+TEST(TitleReplies, BackBeforeTheTitleEntersAreKept) {
+    promoserver::Server server(referenceConfig());
+    ASSERT_TRUE(server.start());
+    PlaySession play(launchOn(server, {{"APPCNT", 2}}));
+    eng::Director* director = eng::Director::getInstance();
+    for (int i = 0; i < 2000 && !director->isSceneChangePending(); ++i) play.advanceFrames(1);
+    ASSERT_TRUE(director->isSceneChangePending()) << "the logo never asked for the title";
+    eng::HttpClient* http = eng::HttpClient::getInstance();
+    ASSERT_EQ(http->pendingRequests(), 3u) << "the title's requests go out as it is built";
+    for (int i = 0; i < 2500 && http->pendingRequests() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(http->pendingRequests(), 0u) << "the replies did not come back";
+    ASSERT_TRUE(waitForTitle(play));
+    runUntilQuiet(play);
+    TitleScene& t = title();
+    EXPECT_TRUE(t.newReleaseBadge->isVisible());
+    EXPECT_EQ(CommonItem::sharedCommonItem()->tweetUrl, "\nAndroid:https://p.example/tamblin");
+    EXPECT_NE(t.getChildByTag(title::kBannerTag), nullptr);
+}
+
 TEST(TitleBanner, NotAskedForOnAShortScreen) {
     promoserver::Server server(referenceConfig());
     ASSERT_TRUE(server.start());

@@ -129,10 +129,12 @@ def headless(launcher, script, env):
 class Window:
     """The game started in a window; closed as a window manager would when done."""
 
-    def __init__(self, desktop_mod, cmd, env, log):
+    def __init__(self, desktop_mod, cmd, env, log, state_path=None):
         self.mod = desktop_mod
+        if state_path:
+            cmd = cmd + ["--state", state_path]
         self.game = subprocess.Popen(cmd, env=env, stdout=log, stderr=log)
-        self.desk = desktop_mod.Desktop(env["DISPLAY"], self.game, self.game.pid)
+        self.desk = desktop_mod.Desktop(env["DISPLAY"], self.game, self.game.pid, state_path)
 
     def __enter__(self):
         self.desk.find_window()
@@ -241,17 +243,15 @@ def main_run(opts, work, log):
                 need(boxes, "headless, the reference server's banner is not shown")
                 need(abs(boxes[0][0] + boxes[0][2] / 2 - BANNER[0]) < 1 and
                      abs(boxes[0][1] + boxes[0][3] / 2 - BANNER[1]) < 1, "the banner moved: %s" % boxes[0])
-            # Known open fault: in the installed window the banner sometimes never arrives before the click (a
-            # reply left waiting while the loop sleeps, seen under load); until it is found, the window's banner
-            # clicks are reported, not checked. The headless banner tests check the link and the refusals.
-            print("not checked: the %s server's banner click in the window (known open fault)" % name)
-            proc.terminate()
-            proc.wait(timeout=10)
-            continue
             before = len(recorded(calls))
-            with Window(desktop_mod, [launcher, "--server", base], env, log) as desk:
+            state = os.path.join(work, name + ".state.json")
+            with Window(desktop_mod, [launcher, "--server", base], env, log, state) as desk:
                 desk.visible = visible
-                time.sleep(2.0)  # the banner's two requests, on a loaded machine
+                if opens:
+                    desk.wait("the banner in the window", lambda s: s.get("title", {}).get("bannerShown"))
+                else:
+                    time.sleep(2.0)  # the banner's two requests, on a loaded machine: nothing may show
+                    need(not desk.state().get("title", {}).get("bannerShown"), "%s server: a banner is shown" % name)
                 desk.click(BANNER)
                 time.sleep(1.0)
                 desk.click(more_games)  # a marker: once it is recorded, the banner's turn is over
