@@ -2,7 +2,9 @@
 // reference server, and scripted replies), replies for a title that was left, and the share button.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -175,22 +177,23 @@ TEST(TitleBanner, NotAskedForOnAShortScreen) {
 // on neither title: no badge, no banner, and the store links are the new title's alone, not doubled.
 TEST(TitleReplies, ForATitleThatWasLeftAreDropped) {
     promoserver::Server server(referenceConfig());
+    // The first title's replies are held at the server until the player has left it and come back.
+    const auto released = std::make_shared<std::atomic<bool>>(false);
     promoserver::Reply slowCount;
     slowCount.body = "9";
-    slowCount.secondsPerChunk = 3.0;
+    slowCount.heldUntil = released;
     server.script("/getNewRelease.php", slowCount);
     promoserver::Reply slowBanner;
     ASSERT_TRUE(server.start());
     slowBanner.body = server.base() + "banner.png|https://velkora.example/more";
-    slowBanner.secondsPerChunk = 1.0;
+    slowBanner.heldUntil = released;
     server.script("/getBannerURL.php", slowBanner);
     promoserver::Reply slowLinks;
-    slowLinks.body = "NON|market://old";  // one piece
-    slowLinks.secondsPerChunk = 3.0;
+    slowLinks.body = "NON|market://old";
+    slowLinks.heldUntil = released;
     server.script("/getTweetURL.php", slowLinks);
     PlaySession play(launchOn(server, {{"APPCNT", 2}}));
     ASSERT_TRUE(waitForTitle(play));
-    const auto titleShown = std::chrono::steady_clock::now();
     TitleScene* first = &title();
     // The slow replies are chosen when the requests reach the server: only then may the script change.
     for (int i = 0; i < 2000 && (server.requests("/getNewRelease.php") < 1 ||
@@ -208,8 +211,7 @@ TEST(TitleReplies, ForATitleThatWasLeftAreDropped) {
     ASSERT_TRUE(waitForSelect(play));
     play.session().back();
     ASSERT_TRUE(waitForTitle(play));
-    ASSERT_LT(std::chrono::steady_clock::now() - titleShown, std::chrono::seconds(3))
-        << "the first title's replies must still be on their way";
+    *released = true;
     runUntilQuiet(play);
     TitleScene& again = title();  // a new object, possibly at the old one's address
     EXPECT_EQ(server.requests("/getNewRelease.php"), 2) << "a second title was built";

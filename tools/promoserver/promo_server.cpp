@@ -116,24 +116,26 @@ void Server::route() {
     // return makes the server drop the connection mid-body.
     auto send = [this](const Reply& reply, httplib::Response& res) {
         res.status = reply.status;
-        if (reply.secondsPerChunk <= 0 && reply.dropAfter == std::string::npos) {
+        if (reply.secondsPerChunk <= 0 && reply.dropAfter == std::string::npos && !reply.heldUntil) {
             res.set_content(reply.body, reply.contentType);
             return;
         }
         auto body = std::make_shared<std::string>(reply.body);
         const double pause = reply.secondsPerChunk;
         const size_t dropAfter = reply.dropAfter;
-        res.set_content_provider(body->size(), reply.contentType,
-                                 [this, body, pause, dropAfter](size_t offset, size_t length, httplib::DataSink& sink) {
-                                     if (offset >= dropAfter || stopping_) return false;
-                                     const size_t piece = std::min({length, size_t{16}, dropAfter - offset});
-                                     const auto until =
-                                         std::chrono::steady_clock::now() + std::chrono::duration<double>(pause);
-                                     while (!stopping_ && std::chrono::steady_clock::now() < until)
-                                         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                                     sink.write(body->data() + offset, piece);
-                                     return !stopping_.load();
-                                 });
+        const std::shared_ptr<std::atomic<bool>> held = reply.heldUntil;
+        res.set_content_provider(
+            body->size(), reply.contentType,
+            [this, body, pause, dropAfter, held](size_t offset, size_t length, httplib::DataSink& sink) {
+                while (held && !*held && !stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (offset >= dropAfter || stopping_) return false;
+                const size_t piece = std::min({length, size_t{16}, dropAfter - offset});
+                const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(pause);
+                while (!stopping_ && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                sink.write(body->data() + offset, piece);
+                return !stopping_.load();
+            });
     };
     // Counts the request and sends its scripted reply when there is one, else the usual one. `forApp`: the
     // request names the app it asks for (the picture's address does not).

@@ -36,6 +36,9 @@ struct Reply {
     std::string contentType = "text/plain";
     double secondsPerChunk = 0;            // > 0: the body goes out in small pieces this far apart
     size_t dropAfter = std::string::npos;  // close the connection after this many body bytes
+    // Set: the body waits until the flag is raised (or the server stops), so a test decides when a reply
+    // arrives instead of guessing how long its steps take on a loaded machine.
+    std::shared_ptr<std::atomic<bool>> heldUntil;
 };
 
 class Server {
