@@ -111,7 +111,7 @@
     if (!manifest || !Array.isArray(manifest.groups)) throw new Error("no groups");
     return manifest.groups;
   }).catch((e) => {
-    failed("the load order: " + (e.message || e));
+    failed(served + "load-order.json: " + (e.message || e));
     return null;
   });
   const groupNamed = (groups, name) => {

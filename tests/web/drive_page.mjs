@@ -16,7 +16,7 @@ const args = ["--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--autop
 if (os.userInfo().uid === 0) args.push("--no-sandbox");
 const browser = await puppeteer.launch({executablePath: plan.chromium, headless: true, args,
                                         userDataDir: plan.profile});
-const report = {errors: [], opened: [], log: [], settled: [], loads: []};
+const report = {errors: [], opened: [], log: [], settled: [], loads: [], values: {}};
 let page;
 try {
   const open = async () => {
@@ -40,6 +40,17 @@ try {
         return getContext.call(this, kind, {...attributes, preserveDrawingBuffer: true});
       };
     });
+    // Asset files served late or not at all, as a slow or broken host would (paths from the page's folder).
+    if (plan.requests) {
+      await page.setRequestInterception(true);
+      page.on("request", (request) => {
+        const path = decodeURIComponent(new URL(request.url()).pathname).replace(/^\//, "");
+        const rule = plan.requests.find((r) => r.paths.includes(path));
+        if (!rule) request.continue();
+        else if (rule.status) request.respond({status: rule.status, contentType: "text/plain", body: "not here"});
+        else setTimeout(() => request.continue(), rule.delay * 1000);
+      });
+    }
     page.on("console", (m) => {
       report.log.push(m.text());
       if (m.type() === "error") report.errors.push(m.text());
@@ -50,7 +61,8 @@ try {
     // The plan's times count from the game's start, once its code and assets have arrived, and the page's
     // loader has the rest of the assets in place (until then the page holds the player on the title).
     await page.waitForFunction(() => window.Module && Module.calledRun, {timeout: 60000});
-    await page.waitForFunction(() => !window.porcamoAssets || porcamoAssets.done, {timeout: 60000});
+    if (!plan.whileLoading)
+      await page.waitForFunction(() => !window.porcamoAssets || porcamoAssets.done, {timeout: 60000});
   };
   // What one page load fetched, with when it started, and when the game drew its first frame (ms from the
   // navigation's start).
@@ -80,6 +92,9 @@ try {
       }
       report.settled.push([step.settle.scene, (Date.now() - started) / 1000]);
     }
+    // Until a condition on the page holds; what an expression on the page gives, kept under a name.
+    if (step.until) await page.waitForFunction(step.until, {timeout: 60000, polling: 50});
+    if (step.eval) report.values[step.as] = await page.evaluate(step.eval);
     if (step.tap) {
       rests = (await state()).rests;
       await page.touchscreen.tap(step.tap[0], step.tap[1]);

@@ -2,7 +2,7 @@
 """The web build played in Debian's chromium, headless, by touch, in a 390 x 844 phone viewport at device pixel
 ratios 1 and 3: the title, level selection, level 1 won, the clear panel; each compared with the headless
 driver's capture of the same state; the stars kept across a second page load; no error in the page's console;
-at most 3 MB (gzipped) fetched before the game's first frame.
+at most 3 MB (gzipped) fetched before the game's first frame; the page's loader on a slow and on a broken host.
 
 Usage: web_test.py --game build/porcamo_native --page build-web/page
 """
@@ -125,6 +125,84 @@ def downloads(load, url, folder, sizes={}):
     return before, total, names
 
 
+def drive(plan, work, name):
+    """Plays one plan in the phone viewport with a fresh browser profile; the page's report."""
+    plan = {"width": WIDTH, "height": HEIGHT, "profile": os.path.join(work, "profile-" + name), **plan}
+    plan_path = os.path.join(work, "plan-%s.json" % name)
+    with open(plan_path, "w") as f:
+        json.dump(plan, f)
+    env = dict(os.environ, NODE_PATH=os.path.join(HERE, "node_modules"))
+    out = subprocess.run(["node", os.path.join(HERE, "drive_page.mjs"), plan_path], capture_output=True, text=True,
+                         env=env, timeout=300)
+    assert out.returncode == 0, "%s: %s" % (name, out.stderr)
+    return json.loads(out.stdout.strip().splitlines()[-1])
+
+
+# The loudest sample of the page's last sound buffer, and whether its audio context runs.
+SOUND = """(() => {
+  const sdl = Module.SDL2, buffer = sdl && sdl.audio && sdl.audio.currentOutputBuffer;
+  let peak = 0;
+  if (buffer) for (let c = 0; c < buffer.numberOfChannels; ++c)
+    for (const v of buffer.getChannelData(c)) peak = Math.max(peak, Math.abs(v));
+  return {running: !!(sdl && sdl.audioContext && sdl.audioContext.state === "running"), peak};
+})()"""
+SIGN = "(document.getElementById('asset-sign') || {}).innerText || ''"
+
+
+def loading(url, chromium, taps, visible, work, folder):
+    """The page on a slow host: the title shows before the music and the later scenes have arrived; taps wait
+    under the page's sign, the title's music is heard once it has come, and level selection shows its pictures
+    after. On a broken host (a later file, or the load order itself, not found): a message, and the game goes
+    on with what it has."""
+    with open(os.path.join(folder, "assets", "load-order.json")) as f:
+        groups = {g["name"]: ["assets/" + file["path"] for file in g["files"]] for g in json.load(f)["groups"]}
+    start = css(taps["start"], visible)
+    failures = []
+    slow = [{"paths": groups["music"], "delay": 5}, {"paths": groups["later"], "delay": 3}]
+    steps = [{"settle": {"scene": "TitleScene", "moving": True}}, {"eval": "porcamoAssets.done", "as": "early"},
+             {"eval": SIGN, "as": "sign"}, {"tap": start}, {"wait": 1.5}, {"eval": "porcamoState.scene", "as": "held"},
+             {"eval": SOUND, "as": "before"}, {"until": "porcamoAssets.arrived.includes('music')"}, {"wait": 1.5},
+             {"eval": SOUND, "as": "after"}, {"until": "porcamoAssets.done"}, {"eval": SIGN, "as": "sign-after"},
+             {"tap": start}, {"settle": {"scene": "SelectLevelScene", "idle": True}},
+             {"shot": os.path.join(work, "slow-select.png")}]
+    report = drive({"url": url, "chromium": chromium, "dpr": 1, "whileLoading": True, "requests": slow,
+                    "steps": steps}, work, "slow")
+    v = report["values"]
+    print("slow host: sign %r, a tap while loading left %s; sound before the music came %s, after %s" % (
+        v["sign"], v["held"], v["before"], v["after"]))
+    checks = [(v["early"] is False, "the later files came before the title showed: the test shows nothing"),
+              (v["sign"] == "Loading…", "no loading sign over the title (%r)" % v["sign"]),
+              (v["held"] == "TitleScene", "a tap while loading left the title for %s" % v["held"]),
+              (v["before"]["peak"] == 0, "sound before the music had arrived"),
+              (v["after"]["running"] and v["after"]["peak"] > 0.01, "the title's music not heard once it came"),
+              (v["sign-after"] == "", "the sign stays after everything came (%r)" % v["sign-after"]),
+              (any("title.ogg" in line for line in report["log"]), "the title did not ask for its music early")]
+    failures += ["slow host: " + why for ok, why in checks if not ok]
+    failures += ["slow host: console: " + e for e in report["errors"]]
+    d = difference(os.path.join(work, "slow-select.png"), os.path.join(work, "ref-select.png"))
+    if d > THRESHOLD:
+        failures.append("slow host: level selection differs from the driver's capture by %.4f" % d)
+
+    lost = groups["later"][0]
+    for name, missing, then in (("a later file", lost, "SelectLevelScene"),
+                                ("the load order", "assets/load-order.json", "TitleScene")):
+        steps = [{"settle": {"scene": "TitleScene", "idle": True}}, {"eval": SIGN, "as": "sign"},
+                 {"eval": "porcamoAssets.missing", "as": "missing"}]
+        if then == "SelectLevelScene":
+            steps += [{"tap": start}, {"settle": {"scene": then, "idle": True}}]
+        report = drive({"url": url, "chromium": chromium, "dpr": 1, "requests": [{"paths": [missing], "status": 404}],
+                        "steps": steps}, work, "missing")
+        v = report["values"]
+        print("%s not found: the page says %r; %s" % (name, v["sign"], report["settled"]))
+        if "could not be loaded" not in v["sign"]:
+            failures.append("%s not found: no message on the page (%r)" % (name, v["sign"]))
+        if not any(missing.split("/", 1)[1] in line for line in report["log"]):
+            failures.append("%s not found: no warning names %s" % (name, missing))
+        failures += ["%s not found: console: %s" % (name, e) for e in report["errors"]
+                     if "404" not in e or "Failed to load resource" not in e]
+    return failures
+
+
 def journey(dpr, url, chromium, taps, visible, work, folder):
     shots = lambda name: os.path.join(work, "dpr%d-%s.png" % (dpr, name))  # noqa: E731
     # The page says when it rests and which scene it shows: the title and level selection rest, so the test
@@ -139,16 +217,7 @@ def journey(dpr, url, chromium, taps, visible, work, folder):
         steps += [{"tap": css(cell, visible)}, {"wait": 3.6}]
     steps += [{"wait": 9.0}, {"shot": shots("clear")}, {"reload": True}, settle("TitleScene", True),
               {"tap": css(taps["start"], visible)}, settle("SelectLevelScene", True), {"shot": shots("select-again")}]
-    plan = {"url": url, "chromium": chromium, "width": WIDTH, "height": HEIGHT, "dpr": dpr,
-            "profile": os.path.join(work, "profile-%d" % dpr), "steps": steps}
-    plan_path = os.path.join(work, "plan-%d.json" % dpr)
-    with open(plan_path, "w") as f:
-        json.dump(plan, f)
-    env = dict(os.environ, NODE_PATH=os.path.join(HERE, "node_modules"))
-    out = subprocess.run(["node", os.path.join(HERE, "drive_page.mjs"), plan_path], capture_output=True, text=True,
-                         env=env, timeout=300)
-    assert out.returncode == 0, out.stderr
-    report = json.loads(out.stdout.strip().splitlines()[-1])
+    report = drive({"url": url, "chromium": chromium, "dpr": dpr, "steps": steps}, work, "dpr%d" % dpr)
     print("dpr %d settled: %s" % (dpr, ", ".join("%s %.1fs" % (scene, t) for scene, t in report["settled"])))
     failures = ["dpr %d: console: %s" % (dpr, e) for e in report["errors"]]
     # The first load, with nothing cached: what the page fetched before the game drew its first frame.
@@ -193,6 +262,7 @@ def main():
         failures = []
         for dpr in (1, 3):
             failures += journey(dpr, url, chromium, taps, visible, work, args.page)
+        failures += loading(url, chromium, taps, visible, work, args.page)
     finally:
         server.terminate()
         server.wait()
