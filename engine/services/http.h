@@ -10,7 +10,7 @@ namespace eng {
 
 struct HttpResponse {
     bool succeeded = false;  // transfer completed and the status is 2xx
-    long statusCode = 0;     // 0 when no response arrived
+    long statusCode = 0;     // 0 when no whole reply arrived (none, one cut short, a redirect that failed)
     std::string error;       // why it failed, for logs
     std::vector<char> body;
     std::string tag;  // the request's tag

@@ -179,6 +179,9 @@ private:
         if (t->overCap || result == CURLE_FILESIZE_EXCEEDED) {
             r.error = "body over " + std::to_string(t->request.maxBodyBytes) + " bytes";
         } else if (result != CURLE_OK) {
+            // No whole reply: the status of one on the way (a redirect, a reply cut short) is not the answer,
+            // and the page's fetch never shows it either.
+            r.statusCode = 0;
             r.error = t->errorText[0] ? t->errorText : curl_easy_strerror(result);
         } else if (r.statusCode < 200 || r.statusCode > 299) {
             r.error = "HTTP status " + std::to_string(r.statusCode);

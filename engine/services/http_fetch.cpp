@@ -1,6 +1,8 @@
 // The browser's transfers, through emscripten's fetch (the page's XMLHttpRequest): no threads; each ends in a
 // callback on the page's one thread, which hands it to the frame like the desktop's worker does. The page's
 // origin rules apply on top (another origin must send CORS headers).
+#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/fetch.h>
 
 #include <cctype>
@@ -16,7 +18,25 @@ struct Transfer {
     HttpRequest request;
     uint64_t generation = 0;
     emscripten_fetch_t* fetch = nullptr;
+    double startedMs = 0;  // the page's clock when it went out
 };
+
+// Emscripten's close frees the fetch but leaves its XMLHttpRequest running, whose later events would write into
+// the freed fetch and keep downloading what was refused. Stopped first, with its handlers cleared, the request
+// ends for good and its connection with it.
+EM_JS(void, abortRequest, (unsigned id), {
+    var xhr = Fetch.xhrs[id - 1];
+    if (!xhr) return;
+    xhr.onload = xhr.onerror = xhr.ontimeout = xhr.onprogress = xhr.onreadystatechange = null;
+    xhr.abort();
+});
+
+// Only once the transfer has left active(): close reports an unfinished fetch as an error, which must find
+// nothing to deliver.
+void closeFetch(emscripten_fetch_t* fetch) {
+    abortRequest(fetch->id);
+    emscripten_fetch_close(fetch);
+}
 
 // By fetch id; a transfer that is no longer here (abandoned, or already ended) is ignored when its callback
 // comes late.
@@ -30,7 +50,7 @@ void end(emscripten_fetch_t* fetch, HttpResponse&& r) {
     if (it == active().end()) return;
     Transfer t = std::move(it->second);
     active().erase(it);
-    emscripten_fetch_close(fetch);
+    closeFetch(fetch);
     if (r.succeeded && t.request.prepare) t.request.prepare(r);
     http_backend::deliver(std::move(t.request), std::move(r), t.generation);
 }
@@ -40,10 +60,24 @@ size_t capOf(emscripten_fetch_t* fetch) {
     return it == active().end() ? 0 : it->second.request.maxBodyBytes;
 }
 
-HttpResponse overCap(size_t cap) {
+HttpResponse overCap(emscripten_fetch_t* fetch, size_t cap) {
     HttpResponse r;
+    r.statusCode = fetch->status;
     r.error = "body over " + std::to_string(cap) + " bytes";
     return r;
+}
+
+long timeoutOf(emscripten_fetch_t* fetch) {
+    auto it = active().find(fetch->id);
+    return it == active().end() ? 0 : it->second.request.timeoutSeconds;
+}
+
+// The request tells a time-out from any other failure by no field of its own: a failure that came once the
+// time-out had passed is the time-out.
+bool timedOut(emscripten_fetch_t* fetch) {
+    auto it = active().find(fetch->id);
+    if (it == active().end()) return false;
+    return emscripten_get_now() - it->second.startedMs >= it->second.request.timeoutSeconds * 1000.0 - 1.0;
 }
 
 void onSuccess(emscripten_fetch_t* fetch) {
@@ -51,7 +85,7 @@ void onSuccess(emscripten_fetch_t* fetch) {
     HttpResponse r;
     r.statusCode = fetch->status;
     if (fetch->numBytes > cap) {
-        r = overCap(cap);
+        r = overCap(fetch, cap);
     } else if (r.statusCode < 200 || r.statusCode > 299) {
         r.error = "HTTP status " + std::to_string(r.statusCode);
         r.body.assign(fetch->data, fetch->data + fetch->numBytes);
@@ -68,8 +102,10 @@ void onError(emscripten_fetch_t* fetch) {
     if (fetch->status != 0) {
         r.error = "HTTP status " + std::to_string(fetch->status);
         if (fetch->data && fetch->numBytes <= capOf(fetch)) r.body.assign(fetch->data, fetch->data + fetch->numBytes);
+    } else if (timedOut(fetch)) {
+        r.error = "timed out after " + std::to_string(timeoutOf(fetch)) + " s";
     } else {
-        r.error = "no reply (network error, time-out or refused by the page's origin rules)";
+        r.error = "no reply (network error, or refused by the page's origin rules)";
     }
     end(fetch, std::move(r));
 }
@@ -77,7 +113,7 @@ void onError(emscripten_fetch_t* fetch) {
 // A reply that announces, or has already sent, more than the cap is stopped before it all arrives.
 void onProgress(emscripten_fetch_t* fetch) {
     const size_t cap = capOf(fetch);
-    if (fetch->totalBytes > cap || fetch->dataOffset + fetch->numBytes > cap) end(fetch, overCap(cap));
+    if (fetch->totalBytes > cap || fetch->dataOffset + fetch->numBytes > cap) end(fetch, overCap(fetch, cap));
 }
 
 std::string lower(std::string s) {
@@ -130,14 +166,14 @@ void http_backend::start(HttpRequest request, uint64_t generation) {
         deliver(std::move(request), std::move(failed), generation);
         return;
     }
-    active()[fetch->id] = Transfer{std::move(request), generation, fetch};
+    active()[fetch->id] = Transfer{std::move(request), generation, fetch, emscripten_get_now()};
 }
 
 void http_backend::stop() {
     // Closing a fetch in flight aborts it; a callback still to come finds nothing here any more.
     std::map<unsigned, Transfer> abandoned;
     abandoned.swap(active());
-    for (auto& [id, t] : abandoned) emscripten_fetch_close(t.fetch);
+    for (auto& [id, t] : abandoned) closeFetch(t.fetch);
 }
 
 size_t http_backend::pending() { return active().size(); }
