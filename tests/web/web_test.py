@@ -158,7 +158,8 @@ def loading(url, chromium, taps, visible, work, folder):
         groups = {g["name"]: ["assets/" + file["path"] for file in g["files"]] for g in json.load(f)["groups"]}
     start = css(taps["start"], visible)
     failures = []
-    slow = [{"paths": groups["music"], "delay": 5}, {"paths": groups["later"], "delay": 3}]
+    # The title is built about 2.5 s after the first frame; the music comes well after that even on a slow machine.
+    slow = [{"paths": groups["music"], "delay": 9}, {"paths": groups["later"], "delay": 3}]
     steps = [{"settle": {"scene": "TitleScene", "moving": True}}, {"eval": "porcamoAssets.done", "as": "early"},
              {"eval": SIGN, "as": "sign"}, {"tap": start}, {"wait": 1.5}, {"eval": "porcamoState.scene", "as": "held"},
              {"eval": SOUND, "as": "before"}, {"until": "porcamoAssets.arrived.includes('music')"}, {"wait": 1.5},
