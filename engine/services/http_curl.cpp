@@ -61,6 +61,8 @@ bool isHttpUrl(const std::string& url, std::string& why) {
     } else if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK || !scheme ||
                (lower(scheme) != "http" && lower(scheme) != "https")) {
         why = "only http and https are allowed";
+    } else if (lower(url).rfind(lower(scheme) + "://", 0) != 0) {
+        why = "not an absolute URL";  // libcurl takes "http:/host" for "http://host"; the page's fetch does not
     } else if (curl_url_get(parsed, CURLUPART_HOST, &host, 0) != CURLUE_OK || !host || !*host) {
         why = "URL has no host";
     } else {

@@ -31,6 +31,17 @@ EM_JS(void, abortRequest, (unsigned id), {
     xhr.abort();
 });
 
+// What the page's XMLHttpRequest would take: one it cannot parse (a port out of range) makes emscripten's fetch
+// throw out of the call that starts it, ending the page's code.
+EM_JS(int, browserTakesUrl, (const char* url), {
+    try {
+        var parsed = new URL(UTF8ToString(url));
+        return (parsed.protocol == "http:" || parsed.protocol == "https:") && parsed.hostname != "" ? 1 : 0;
+    } catch (e) {
+        return 0;
+    }
+});
+
 // Only once the transfer has left active(): close reports an unfinished fetch as an error, which must find
 // nothing to deliver.
 void closeFetch(emscripten_fetch_t* fetch) {
@@ -143,6 +154,10 @@ bool http_backend::checkUrl(const std::string& url, std::string& why) {
     const std::string host = authority.substr(0, authority[0] == '[' ? authority.find(']') + 1 : authority.find(':'));
     if (host.empty() || host.find_first_of(" \t\r\n") != std::string::npos) {
         why = "URL has no host";
+        return false;
+    }
+    if (!browserTakesUrl(url.c_str())) {
+        why = "not a valid URL";
         return false;
     }
     return true;

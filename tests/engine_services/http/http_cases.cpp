@@ -2,6 +2,7 @@
 // page reports it as skipped with that reason.
 #include "http_cases.h"
 
+#include <atomic>
 #include <optional>
 #include <thread>
 
@@ -289,6 +290,11 @@ void otherSchemesRefusedOffTheNetwork(Script& s) {
         "",
         "http://",
         host + std::string("/ok\0x", 5),
+        "http://127.0.0.1:99999/ok",
+        "http://127.0.0.1:12ab/ok",
+        "http://exa mple/ok",
+        "http:/" + hostPort + "/ok",
+        "http://:" + hostPort.substr(hostPort.find(':') + 1) + "/ok",
     };
     auto before = std::make_shared<Reply>();
     auto after = std::make_shared<Reply>();
@@ -374,6 +380,42 @@ void slowReplyHoldsUpNoneAndTimesOutAlone(Script& s) {
     });
 }
 
+// The time-out bounds the whole transfer, not only the wait for its first byte.
+void dripTimesOut(Script& s) {
+    auto got = std::make_shared<Reply>();
+    s.get("/drip", got, 1);
+    s.act("check", [got, expect = s.expect()] {
+        const HttpResponse& r = got->response;
+        expect(!r.succeeded && r.statusCode == 0, "a reply slower than its time-out did not fail with no status");
+        expect(r.error.find("timed out") != std::string::npos, "the error does not say it timed out: " + r.error);
+        expect(r.body.empty(), "a part of the body came with the failure");
+    });
+}
+
+std::atomic<int> g_wakes{0};
+void countWake() { ++g_wakes; }
+
+// A loop that rests between frames (the page stops its animation frames) is woken by a reply and then finds a
+// frame due, which delivers it.
+void replyWakesARestingLoop(Script& s) {
+    auto got = std::make_shared<Reply>();
+    s.act("rest", [expect = s.expect()] {
+        g_wakes = 0;
+        eng::Director::getInstance()->setWakeHandler(countWake);
+        expect(eng::Director::getInstance()->quietSpan() > 1e5, "a loop with nothing to do may not rest");
+    });
+    s.act("send", [got, url = s.url("/ok")] { send(url, got); });
+    s.quietUntil("the wake-up", [] { return g_wakes > 0; });
+    s.act("check a frame is due", [got, expect = s.expect()] {
+        expect(eng::Director::getInstance()->quietSpan() == 0, "woken with no frame due");
+        expect(!got->arrived(), "delivered by the wake-up itself");
+    });
+    s.frames(1);
+    s.act("check", [got, expect = s.expect()] {
+        expect(got->arrived() && got->response.succeeded, "the frame after the wake-up did not deliver the reply");
+    });
+}
+
 // The cap stops the transfer itself: the server sees its slow reply cut, not sent whole and thrown away.
 void capStopsTheDownload(Script& s) {
     auto big = std::make_shared<Reply>();
@@ -433,6 +475,8 @@ const std::vector<CaseDef>& cases() {
         v.push_back({"OtherSchemesRefusedOffTheNetwork", nullptr, otherSchemesRefusedOffTheNetwork});
         v.push_back({"GateRefusesOffTheNetwork", nullptr, gateRefusesOffTheNetwork});
         v.push_back({"SlowReplyHoldsUpNoneAndTimesOutAlone", nullptr, slowReplyHoldsUpNoneAndTimesOutAlone});
+        v.push_back({"SlowBodyTimesOut", nullptr, dripTimesOut});
+        v.push_back({"ReplyWakesARestingLoop", nullptr, replyWakesARestingLoop});
         v.push_back({"CapStopsTheDownload", nullptr, capStopsTheDownload});
         v.push_back({"ShutdownAbandonsAndRestarts", nullptr, shutdownAbandonsAndRestarts});
         return v;
@@ -504,6 +548,7 @@ void Run::finish() {
     HttpClient::getInstance()->shutdown();
     HttpClient::getInstance()->setObserver(nullptr);
     HttpClient::getInstance()->setGate(nullptr);
+    eng::Director::getInstance()->setWakeHandler(nullptr);
     eng::Director::getInstance()->reset();
 }
 

@@ -136,6 +136,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(b"0123456789")
             self.wfile.flush()
             self.close_connection = True
+        elif path == "/drip":
+            # twenty bytes, one every 100 ms: a reply that is under way all the time but slow in all
+            self.send_response(200)
+            self.send_header("Access-Control-Allow-Origin", "*")
+            self.send_header("Content-Length", "20")
+            self.end_headers()
+            for _ in range(20):
+                if stopping.is_set():
+                    break
+                self.wfile.write(b"z")
+                self.wfile.flush()
+                time.sleep(0.1)
         elif path == "/empty":
             self.close_connection = True  # hangs up without a word
         else:
