@@ -5,4 +5,6 @@ namespace eng::persist {
 
 void afterWrite() {}
 
+bool lasts() { return true; }
+
 }  // namespace eng::persist

@@ -235,7 +235,10 @@ bool Store::openLocked(const std::string& filePath) {
     path_ = filePath.empty() ? files::writableDir() + "store.sqlite" : filePath;
     std::string why;
     int rc = tryOpen(why);
-    if (rc == SQLITE_OK) return true;
+    if (rc == SQLITE_OK) {
+        checkLasting();
+        return true;
+    }
 
     // Only a file SQLite itself calls damaged is set aside; any other failure says nothing about the
     // progress in it, which must stay where it is.
@@ -315,11 +318,35 @@ bool Store::writeKeptValues() {
 }
 
 void Store::setInMemory(bool inMemory) {
-    if (inMemory_ == inMemory) return;
+    const bool saving = savingLocked();
     inMemory_ = inMemory;
+    tellIfChanged(saving);
+}
+
+void Store::tellIfChanged(bool wasSaving) {
+    if (savingLocked() == wasSaving) return;
     // Over a copy: a listener's node may be freed by what it does.
     const auto listeners = savingListeners_;
-    for (const auto& [id, listener] : listeners) listener(!inMemory);
+    for (const auto& [id, listener] : listeners) listener(!wasSaving);
+}
+
+void Store::checkLasting() {
+    const bool lasting = persist::lasts();
+    if (lasting == lasting_) return;
+    if (!lasting) {
+        log::error(kTag, "progress is not being saved: store " + path_ +
+                             " is in a folder that will not outlast this run (storage refused)");
+    } else {
+        log::write(log::Priority::Info, kTag, "store " + path_ + " is being saved again");
+    }
+    const bool saving = savingLocked();
+    lasting_ = lasting;
+    tellIfChanged(saving);
+}
+
+void Store::afterWrite() {
+    persist::afterWrite();
+    checkLasting();
 }
 
 int Store::addSavingListener(std::function<void(bool saving)> listener) {
@@ -337,7 +364,7 @@ void Store::removeSavingListener(int id) {
 bool Store::isSaving() {
     std::lock_guard lock(mutex_);
     ensureOpen();
-    return !inMemory_;
+    return savingLocked();
 }
 
 int32_t Store::getIntegerForKey(const std::string& key, int32_t defaultValue) {
@@ -380,7 +407,7 @@ void Store::setIntegerForKey(const std::string& key, int32_t value) {
         sqlite3_clear_bindings(set_);
         if (inTransaction_) transactionWrites_.emplace_back(key, value);
         if (rc == SQLITE_DONE) {
-            if (!inTransaction_) persist::afterWrite();
+            if (!inTransaction_) afterWrite();
             return;
         }
         if (inTransaction_ && isCorruption(rc)) {
@@ -414,7 +441,7 @@ void Store::flush() {
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     // A busy checkpoint is harmless: the writes are already durable in the log.
     if (rc != SQLITE_OK && !isLockError(rc)) log::error(kTag, std::string("checkpoint failed: ") + sqlite3_errmsg(db_));
-    persist::afterWrite();
+    afterWrite();
 }
 
 bool Store::execLocked(const char* sql) {
@@ -458,7 +485,7 @@ bool Store::Transaction::commit() {
     const int rc = sqlite3_exec(store_.db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         store_.transactionWrites_.clear();
-        persist::afterWrite();
+        store_.afterWrite();
         return true;
     }
     const std::string why = std::string("cannot commit (") + sqlite3_errmsg(store_.db_) + ")";

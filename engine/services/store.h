@@ -29,7 +29,8 @@ public:
     bool open(const std::string& filePath);
     // Tries a last time to write what is kept in memory, then closes.
     void close();
-    // False while changes are kept in memory only.
+    // False while changes are kept in memory only, or while the file itself will not outlast the run (a
+    // browser that refuses storage, see persist.h).
     bool isSaving();
     // Called with the new state each time saving stops or starts again, on the thread whose write or open
     // changed it (the game's are all on the main thread), inside the store's lock: a listener may read the
@@ -78,14 +79,23 @@ private:
     // The file is fine but took no more writes: its values and these changes go on in memory.
     void keepChangesInMemory(const std::string& why, const std::vector<std::pair<std::string, int32_t>>& changes);
     bool writeKeptValues();
-    // Sets inMemory_ and tells the listeners when it changed.
+    // Sets inMemory_ and tells the listeners when saving changed.
     void setInMemory(bool inMemory);
+    // Asks whether the file's folder outlasts the run, and tells the listeners when saving changed.
+    void checkLasting();
+    // After a write has landed in the file: copied out where that is needed, then whether it lasts.
+    void afterWrite();
+    bool savingLocked() const { return !inMemory_ && lasting_; }
+    // Tells the listeners when saving is no longer what it was.
+    void tellIfChanged(bool wasSaving);
 
     // While the file cannot be written: every value (as read from the file, plus changes) and the keys
     // changed since, which the next successful write stores.
     bool inMemory_ = false;
     std::map<std::string, int32_t> memory_;
     std::set<std::string> unsaved_;
+    // Whether the folder the file is in outlasts the run (persist::lasts at the last open or write).
+    bool lasting_ = true;
 
     std::map<int, std::function<void(bool)>> savingListeners_;
     int nextListenerId_ = 1;

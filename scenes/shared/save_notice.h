@@ -1,6 +1,6 @@
 // The notice that progress is not being saved: shown while the store can only keep changes in memory (a full
-// or unwritable disk), gone once a later write lands. The title and the clear panel carry one, so a player
-// whose clears would be lost at the next launch is told while it happens.
+// or unwritable disk, a browser that refuses storage), gone once a later write lands. The title and the clear panel
+// carry one, so a player whose clears would be lost at the next launch is told while it happens.
 #pragma once
 #include "engine/base/types.h"
 #include "state/language.h"
