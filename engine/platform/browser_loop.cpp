@@ -16,6 +16,7 @@
 #include "engine/platform/scene_name.h"
 #include "engine/platform/window_step.h"
 #include "engine/render/capture_queue.h"
+#include "engine/services/http.h"
 
 namespace eng {
 namespace {
@@ -35,11 +36,12 @@ struct Page {
 
 // What the page is doing, for whoever drives it from outside (the browser test waits on it instead of
 // guessing how long an animation takes): the scene on show, whether a transition runs, whether the loop
-// rests, the seconds until its next due timer then, and how many rests there have been.
+// rests, the seconds until its next due timer then, how many rests there have been, and how many HTTP requests
+// are still out (a rest with none out comes after every reply has been handled).
 // clang-format off
-EM_JS(void, publishState, (const char* scene, int transition, int resting, double due, int rests), {
+EM_JS(void, publishState, (const char* scene, int transition, int resting, double due, int rests, int requests), {
     window.porcamoState = {scene: UTF8ToString(scene), transition: !!transition, resting: !!resting, due: due,
-                           rests: rests};
+                           rests: rests, requests: requests};
 });
 // clang-format on
 
@@ -52,7 +54,8 @@ void publish(bool resting, double due) {
     Page& p = page();
     p.published = shownSceneName();
     p.publishedTransition = Director::getInstance()->isInTransition();
-    publishState(p.published.c_str(), p.publishedTransition, resting, std::min(due, 1.0e6), p.rests);
+    publishState(p.published.c_str(), p.publishedTransition, resting, std::min(due, 1.0e6), p.rests,
+                 static_cast<int>(HttpClient::getInstance()->pendingRequests()));
 }
 
 // While frames run, the scene's name is published as it changes (a scene may keep moving, never resting).

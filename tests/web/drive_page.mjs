@@ -8,10 +8,29 @@ import puppeteer from "puppeteer-core";
 const plan = JSON.parse(fs.readFileSync(process.argv[2], "utf8"));
 const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
 // The page's own account of what it does (window.porcamoState): the scene on show, whether it rests, the
-// seconds until its next due timer then, and a count of rests.
-const state = () => page.evaluate(() => window.porcamoState || {rests: 0});
-const args = ["--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--autoplay-policy=user-gesture-required",
-              "--no-first-run", "--no-default-browser-check"];
+// seconds until its next due timer then, a count of rests, and the HTTP requests still out.
+const state = () => evaluate("window.porcamoState || {rests: 0}");
+// The page's values are read without a user gesture (puppeteer's own evaluate carries one), so only the plan's
+// taps and keys count as the player's: the browser's autoplay rule then holds the page's sound until the first.
+let cdp;
+const evaluate = async (expression) => {
+  const out = await cdp.send("Runtime.evaluate", {expression, returnByValue: true, awaitPromise: true,
+                                                  userGesture: false});
+  if (out.exceptionDetails) throw new Error(expression + ": " + JSON.stringify(out.exceptionDetails));
+  return out.result.value;
+};
+// Until the expression holds on the page, polled; a page navigating meanwhile is polled again.
+const waitUntil = async (expression, seconds) => {
+  const deadline = Date.now() + seconds * 1000;
+  for (;;) {
+    if (await evaluate(expression).catch(() => false)) return;
+    if (Date.now() > deadline) throw new Error("the page never had " + expression + " in " + seconds + " s");
+    await sleep(0.05);
+  }
+};
+// The rule a phone's browser applies (the older "user-gesture-required" does not hold back Web Audio here).
+const args = ["--enable-unsafe-swiftshader", "--use-angle=swiftshader",
+              "--autoplay-policy=document-user-activation-required", "--no-first-run", "--no-default-browser-check"];
 // Chromium's sandbox cannot start as root (a CI container); anywhere else it stays on.
 if (os.userInfo().uid === 0) args.push("--no-sandbox");
 const browser = await puppeteer.launch({executablePath: plan.chromium, headless: true, args,
@@ -19,8 +38,9 @@ const browser = await puppeteer.launch({executablePath: plan.chromium, headless:
 const report = {errors: [], opened: [], log: [], settled: [], loads: [], values: {}};
 let page;
 try {
-  const open = async () => {
+  const open = async (url) => {
     page = await browser.newPage();
+    cdp = await page.createCDPSession();
     await page.setViewport({width: plan.width, height: plan.height, deviceScaleFactor: plan.dpr,
                             isMobile: true, hasTouch: true});
     // What the game asks the browser to open, recorded instead of opening a tab.
@@ -51,27 +71,28 @@ try {
         else setTimeout(() => request.continue(), rule.delay * 1000);
       });
     }
+    // The plan's own instruments (an observer of the page's sound, a browser that refuses storage), as sources.
+    for (const source of plan.inject || []) await page.evaluateOnNewDocument(source);
     page.on("console", (m) => {
       report.log.push(m.text());
       if (m.type() === "error") report.errors.push(m.text());
     });
     page.on("pageerror", (e) => report.errors.push("page error: " + e.message));
     page.on("requestfailed", (r) => report.errors.push("request failed: " + r.url()));
-    await page.goto(plan.url, {waitUntil: "load"});
+    await page.goto(url, {waitUntil: "load"});
     // The plan's times count from the game's start, once its code and assets have arrived, and the page's
     // loader has the rest of the assets in place (until then the page holds the player on the title).
-    await page.waitForFunction(() => window.Module && Module.calledRun, {timeout: 60000});
-    if (!plan.whileLoading)
-      await page.waitForFunction(() => !window.porcamoAssets || porcamoAssets.done, {timeout: 60000});
+    await waitUntil("window.Module && Module.calledRun", 60);
+    if (!plan.whileLoading) await waitUntil("!window.porcamoAssets || porcamoAssets.done", 60);
   };
   // What one page load fetched, with when it started, and when the game drew its first frame (ms from the
   // navigation's start).
-  const fetched = async () => report.loads.push(await page.evaluate(() => ({
+  const fetched = async () => report.loads.push(await evaluate(`({
     firstFrame: window.__firstFrame,
     assets: window.porcamoAssets || null,
     files: [performance.getEntriesByType("navigation")[0], ...performance.getEntriesByType("resource")]
-      .map((r) => ({url: r.name, start: r.startTime, end: r.responseEnd}))})));
-  await open();
+      .map((r) => ({url: r.name, start: r.startTime, end: r.responseEnd}))})`));
+  await open(plan.url);
   let rests = 0;  // the page's count of rests before the last input
   for (const step of plan.steps) {
     if (step.wait) await sleep(step.wait);
@@ -80,11 +101,10 @@ try {
       // (not for a scene "moving" for ever) with, for "idle", nothing due at all (a panel's reveals are timers).
       const started = Date.now();
       try {
-        await page.waitForFunction((want, after) => {
-          const s = window.porcamoState;
-          return s && !s.transition && s.scene === want.scene &&
-               (want.moving || (s.resting && s.rests > after && (!want.idle || s.due > 1e5)));
-        }, {timeout: 90000, polling: 50}, step.settle, rests);
+        await waitUntil("((want, after) => { const s = window.porcamoState;" +
+                        " return s && !s.transition && s.scene === want.scene &&" +
+                        " (want.moving || (s.resting && s.rests > after && (!want.idle || s.due > 1e5))); })(" +
+                        JSON.stringify(step.settle) + ", " + rests + ")", 90);
       } catch (e) {
         throw new Error("the page did not settle on " + JSON.stringify(step.settle) + " after " +
                         JSON.stringify(report.settled) + ": it shows " + JSON.stringify(await state()) + "; console: " +
@@ -93,22 +113,33 @@ try {
       report.settled.push([step.settle.scene, (Date.now() - started) / 1000]);
     }
     // Until a condition on the page holds; what an expression on the page gives, kept under a name.
-    if (step.until) await page.waitForFunction(step.until, {timeout: 60000, polling: 50});
-    if (step.eval) report.values[step.as] = await page.evaluate(step.eval);
+    if (step.until) {
+      try {
+        await waitUntil(step.until, 60);
+      } catch (e) {
+        throw new Error(e.message + ": it shows " + JSON.stringify(await state()) + "; console: " +
+                        JSON.stringify(report.log.slice(-15)));
+      }
+    }
+    if (step.eval) report.values[step.as] = await evaluate(step.eval);
     if (step.tap) {
       rests = (await state()).rests;
       await page.touchscreen.tap(step.tap[0], step.tap[1]);
     }
+    if (step.key) {
+      rests = (await state()).rests;
+      await page.keyboard.press(step.key);  // "Escape": the browser's back key
+    }
     if (step.shot) await page.screenshot({path: step.shot});
     if (step.reload) {
-      report.opened.push(...(await page.evaluate(() => window.__opened || [])));
+      report.opened.push(...(await evaluate("window.__opened || []")));
       await fetched();
       await page.close();  // pagehide: the page copies its saves out
-      await open();
+      await open(step.url || plan.url);  // the same page, or the one the step names
       rests = 0;
     }
   }
-  report.opened.push(...(await page.evaluate(() => window.__opened || [])));
+  report.opened.push(...(await evaluate("window.__opened || []")));
   await fetched();
 } finally {
   await browser.close();
