@@ -146,6 +146,7 @@ const ReplyRow kReplies[] = {
     {"Good", "/ok", true, 200, 5, "", nullptr},
     {"NotFound", "/missing", false, 404, 8, "HTTP status 404", nullptr},
     {"ServerFault", "/broken", false, 500, 12, "HTTP status 500", nullptr},
+    {"NotFoundOverTheCap", "/missing-big", false, 404, 0, "body over 10000 bytes", nullptr},
     {"AtTheCap", "/at-cap", true, 200, kCap, "", nullptr},
     {"OverTheCapAnnounced", "/over-cap", false, 200, 0, "body over 10000 bytes", nullptr},
     {"AtTheCapChunked", "/at-cap-chunked", true, 200, kCap, "", nullptr},

@@ -101,6 +101,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(200, b"hello")
         elif path == "/missing":
             self.reply(404, b"not here")
+        elif path == "/missing-big":
+            self.reply(404, b"n" * (CAP + 1))
         elif path == "/broken":
             self.reply(500, b"server fault")
         elif path == "/at-cap":
