@@ -73,11 +73,10 @@ private:
 // What a case is written with: stages that act, wait with frames, or wait without.
 class Script {
 public:
-    Script(std::string server, Backend backend, std::vector<Stage>& stages, Result& result)
-        : server_(std::move(server)), backend_(backend), stages_(stages), expect_(&result) {}
+    Script(std::string server, std::vector<Stage>& stages, Result& result)
+        : server_(std::move(server)), stages_(stages), expect_(&result) {}
 
     std::string url(const std::string& path) const { return server_ + path; }
-    Backend backend() const { return backend_; }
     const Expect& expect() const { return expect_; }
 
     void act(std::string label, std::function<void()> fn) {
@@ -119,7 +118,6 @@ public:
 
 private:
     std::string server_;
-    Backend backend_;
     std::vector<Stage>& stages_;
     Expect expect_;
 };
@@ -514,7 +512,7 @@ Run::Run(const std::string& caseName, const std::string& server, Backend backend
     eng::Director::getInstance()->reset();
     eng::Director::getInstance()->setClock(&clock_);
     eng::Director::getInstance()->mainLoop();  // the first frame only reads the clock
-    Script script(server, backend, stages_, result_);
+    Script script(server, stages_, result_);
     found->build(script);
     started_ = std::chrono::steady_clock::now();
 }
