@@ -379,6 +379,42 @@ void slowReplyHoldsUpNoneAndTimesOutAlone(Script& s) {
     });
 }
 
+// A completion may send the next request (a banner's picture follows its address reply), and many requests out
+// at once each end exactly once.
+void chainedAndManyAtOnce(Script& s) {
+    auto first = std::make_shared<Reply>();
+    auto second = std::make_shared<Reply>();
+    auto many = std::make_shared<std::vector<ReplyPtr>>();
+    s.act("send", [=, ok = s.url("/ok"), next = s.url("/redirect")] {
+        HttpRequest request = requestFor(ok, first);
+        request.onComplete = [first, second, next](const HttpResponse& r) {
+            ++first->calls;
+            first->response = r;
+            send(next, second);
+        };
+        HttpClient::getInstance()->send(std::move(request));
+        for (int i = 0; i < 20; ++i) {
+            many->push_back(std::make_shared<Reply>());
+            send(ok + "?n=" + std::to_string(i), many->back());
+        }
+    });
+    s.framesUntil("every reply", [=] {
+        for (const ReplyPtr& r : *many) {
+            if (!r->arrived()) return false;
+        }
+        return second->arrived();
+    });
+    s.frames(3);
+    s.act("check", [=, expect = s.expect()] {
+        expect(first->calls == 1 && second->calls == 1 && second->response.succeeded,
+               "the request sent from a completion did not end once, well: " + second->response.error);
+        for (const ReplyPtr& r : *many) {
+            expect(r->calls == 1 && r->response.succeeded && r->text() == "hello",
+                   "one of twenty at once ended " + std::to_string(r->calls) + " times: " + r->response.error);
+        }
+    });
+}
+
 // The time-out bounds the whole transfer, not only the wait for its first byte.
 void dripTimesOut(Script& s) {
     auto got = std::make_shared<Reply>();
@@ -474,6 +510,7 @@ const std::vector<CaseDef>& cases() {
         v.push_back({"OtherSchemesRefusedOffTheNetwork", nullptr, otherSchemesRefusedOffTheNetwork});
         v.push_back({"GateRefusesOffTheNetwork", nullptr, gateRefusesOffTheNetwork});
         v.push_back({"SlowReplyHoldsUpNoneAndTimesOutAlone", nullptr, slowReplyHoldsUpNoneAndTimesOutAlone});
+        v.push_back({"ChainedAndManyAtOnce", nullptr, chainedAndManyAtOnce});
         v.push_back({"SlowBodyTimesOut", nullptr, dripTimesOut});
         v.push_back({"ReplyWakesARestingLoop", nullptr, replyWakesARestingLoop});
         v.push_back({"CapStopsTheDownload", nullptr, capStopsTheDownload});
