@@ -71,16 +71,17 @@
 
   const sign = document.createElement("div");
   sign.id = "asset-sign";
-  // Over the whole page so that no tap reaches the game, its words low, over the title's buttons.
-  sign.style.cssText = "position:fixed;inset:0;z-index:10;display:none;align-items:flex-end;" +
-                       "justify-content:center;padding-bottom:22vh;touch-action:none;";
-  const words = document.createElement("span");
-  words.style.cssText = "background:rgba(0,0,0,.6);color:#fff;font:15px sans-serif;padding:6px 14px;" +
-                        "border-radius:14px;pointer-events:none;";
+  // Over the whole page so that no tap reaches the game; its words on a band that dims the title's buttons.
+  sign.style.cssText = "position:fixed;inset:0;z-index:10;display:none;touch-action:none;";
+  const words = document.createElement("div");
+  words.style.cssText = "position:absolute;left:0;right:0;bottom:8vh;height:28vh;display:flex;" +
+                        "align-items:center;justify-content:center;text-align:center;box-sizing:border-box;" +
+                        "padding:0 24px;background:rgba(0,0,0,.45);color:#fff;font:bold 18px sans-serif;" +
+                        "text-shadow:0 1px 3px #000;pointer-events:none;";
   sign.appendChild(words);
   const say = (text) => {
     words.textContent = text;
-    words.style.display = text ? "" : "none";
+    words.style.display = text ? "flex" : "none";
   };
   const show = (text, holding) => {
     say(text);
