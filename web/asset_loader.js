@@ -92,10 +92,11 @@
   // A touch on the sign is no tap (and makes no mouse events), but still wakes the page's sound.
   sign.addEventListener("touchstart", (e) => e.preventDefault(), {passive: false});
   sign.addEventListener("touchend", (e) => e.preventDefault(), {passive: false});
-  // Keys and the mouse reach the game from the window and the document: held there while loading.
+  // Keys and the mouse reach the game on the window and the document as they bubble: held below the document
+  // while loading, so the page's sound still starts at the player's first gesture (a listener on the document).
   let holding = false;
   for (const kind of ["keydown", "keyup", "keypress", "mousedown", "mouseup"]) {
-    window.addEventListener(kind, (e) => { if (holding) e.stopPropagation(); }, true);
+    document.documentElement.addEventListener(kind, (e) => { if (holding) e.stopPropagation(); }, true);
   }
 
   const failed = (what) => {
