@@ -38,7 +38,7 @@ struct Reply {
     size_t dropAfter = std::string::npos;  // close the connection after this many body bytes
     // Set: the body waits until the flag is raised (or the server stops), so a test decides when a reply
     // arrives instead of guessing how long its steps take on a loaded machine.
-    std::shared_ptr<std::atomic<bool>> heldUntil;
+    std::shared_ptr<std::atomic<bool>> heldUntil = nullptr;
 };
 
 class Server {
