@@ -13,6 +13,30 @@
 #include "state/common_item.h"
 #include "state/game_settings.h"
 #include "state/navigation.h"
+#include "state/running_layer.h"
+
+namespace {
+
+// A new screen shape (a window resized, a phone turned) lays the title and level selection out anew at
+// once: a fresh copy of either loses nothing. A level keeps its shape, letterboxed, until it is left, since a
+// fresh copy would lose its moves; so does the logo, whose time runs on. The scene after them is laid out
+// anew once it is on show.
+void layOutForScreen() {
+    eng::Director* d = eng::Director::getInstance();
+    if (d->frameVisibleSize() == d->getVisibleSize() || d->isInTransition() || d->isSceneChangePending()) return;
+    std::shared_ptr<eng::Scene> (*make)() = nullptr;
+    if (porcamo::runningLayer<TitleScene>()) {
+        make = &TitleScene::createScene;
+        // The same title again, not a new visit: no advertisement.
+        CommonItem::sharedCommonItem()->skipInterstitial = true;
+    }
+    if (porcamo::runningLayer<SelectLevelScene>()) make = &SelectLevelScene::createScene;
+    if (!make) return;
+    d->fitVisibleToFrame();
+    d->replaceScene(make());
+}
+
+}  // namespace
 
 void GameApplication::initSurfaceAttributes() {
     eng::SurfaceAttributes attrs;
@@ -42,6 +66,9 @@ bool GameApplication::applicationDidFinishLaunching() {
         .selectLevel = [] { return SelectLevelScene::createScene(); },
         .play = [](int level) { return GameScene::createScene(level); },
     });
+    static bool layoutHooked = false;  // the director keeps its hooks for the life of the process
+    if (!layoutHooked) director->addSceneChangeHook(&layOutForScreen);
+    layoutHooked = true;
     director->runWithScene(LogoScene::createScene());
     return true;
 }
@@ -52,6 +79,8 @@ void GameApplication::applicationDidEnterBackground() {
     ci->skipInterstitial = false;
     if (ci->soundOff == 0) eng::AudioEngine::getInstance()->pauseBackgroundMusic();
 }
+
+void GameApplication::applicationScreenChanged() { layOutForScreen(); }
 
 void GameApplication::applicationWillEnterForeground() {
     CommonItem* ci = CommonItem::sharedCommonItem();

@@ -1,4 +1,5 @@
-// The game's application object: render view set-up, the first scene, and the background/foreground steps.
+// The game's application object: render view set-up, the first scene, the background/foreground steps, and
+// the scenes laid out anew for a new screen shape.
 #pragma once
 #include "engine/platform/application.h"
 
@@ -8,4 +9,5 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
+    void applicationScreenChanged() override;
 };

@@ -76,13 +76,38 @@ void Director::setDesignResolution(Size design, ResolutionPolicy) {
     redraw::changed();
 }
 
-void Director::updateVisibleSize() {
+void Director::resizeFrame(Size pixels) {
+    assert(pixels.width > 0 && pixels.height > 0 && "resizeFrame: the screen needs a positive size");
+    frameSize_ = pixels;
+    if (std::abs(frameVisibleSize().height - visibleSize_.height) < 0.5f) {
+        updateVisibleSize();
+    } else {
+        updateViewport();
+    }
+    redraw::changed();
+}
+
+Size Director::frameVisibleSize() const {
     // Fixed width: the design width fills the screen and the height follows its shape, as far as the game's
     // layout holds (a wide screen would hide the top of every scene, a very tall one stretch it).
     const float shape = frameSize_.height / frameSize_.width;
-    const float kept = std::clamp(shape, kMinShape, kMaxShape);
-    visibleSize_ = {design_.width, design_.width * kept};
-    if (kept == shape) {
+    return {design_.width, design_.width * std::clamp(shape, kMinShape, kMaxShape)};
+}
+
+void Director::fitVisibleToFrame() {
+    if (frameVisibleSize() == visibleSize_) return;
+    updateVisibleSize();
+    redraw::changed();
+}
+
+void Director::updateVisibleSize() {
+    visibleSize_ = frameVisibleSize();
+    updateViewport();
+}
+
+void Director::updateViewport() {
+    const float shape = frameSize_.height / frameSize_.width;
+    if (visibleSize_.width == design_.width && visibleSize_.height == design_.width * shape) {
         viewport_ = {0, 0, frameSize_.width, frameSize_.height, frameSize_.width / design_.width};
         return;
     }

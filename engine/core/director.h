@@ -39,8 +39,17 @@ public:
     // --- view and sizes ---
     void setRenderView(std::shared_ptr<RenderView> view);
     RenderView* getRenderView() const { return view_.get(); }
-    // The device screen in pixels (the backend sets it at launch).
+    // The device screen in pixels (the backend sets it at launch); the visible size follows its shape.
     void setFrameSize(Size pixels);
+    // The screen changed under a running game (a window resized, a phone turned): the scene on show keeps
+    // the visible size it was laid out for, drawn as large as the new frame holds and centred, until
+    // fitVisibleToFrame() takes the new shape's (a change of under half a unit is taken at once).
+    void resizeFrame(Size pixels);
+    Size getFrameSize() const { return frameSize_; }
+    // The visible size the frame's shape asks for: getVisibleSize() unless resizeFrame has left it behind.
+    Size frameVisibleSize() const;
+    // Scenes made from now on are laid out for the frame's shape.
+    void fitVisibleToFrame();
     // Fixed width: the visible area is designWidth wide and designWidth × frame height ÷ frame width tall,
     // for the portrait shapes phones have, 3 : 4 to 9 : 21 (640 to 1120 tall at 480 wide). A screen of
     // another shape keeps the nearest of them, drawn as large as fits and centred, with black bars.
@@ -125,6 +134,7 @@ private:
     void exitScene(Scene& scene);
     void sceneChanged();
     void updateVisibleSize();
+    void updateViewport();
 
     std::shared_ptr<RenderView> view_;
     std::shared_ptr<Scene> running_;

@@ -25,6 +25,9 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
+    // The screen took a shape that asks for another visible size (a window resized, a phone turned): the
+    // scene on show keeps its own until the game lays out scenes anew (Director::fitVisibleToFrame).
+    virtual void applicationScreenChanged() {}
 
     static void setSurfaceAttributes(const SurfaceAttributes& attrs);
     static SurfaceAttributes surfaceAttributes();

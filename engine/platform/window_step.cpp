@@ -1,4 +1,5 @@
-// A window's run on every platform: opening it, events (mouse clicks as single touches, Esc as the back key),
+// A window's run on every platform: opening it, events (mouse clicks and fingers as touches, Esc as the back
+// key, a new window size as a new frame),
 // and the frame step: one director frame, then, only when the picture may have changed, drawing into the frame
 // texture, captures and the letterboxed present.
 #include "engine/platform/window_step.h"
@@ -101,13 +102,85 @@ std::string keyName(const SDL_Keysym& key) {
     return {};
 }
 
+void touch(TouchDispatcher& dispatcher, const std::vector<Touch>& touches, int phase) {
+    if (touches.empty()) return;
+    if (phase == 0) dispatcher.touchesBegan(touches);
+    if (phase == 1) dispatcher.touchesMoved(touches);
+    if (phase == 2) dispatcher.touchesEnded(touches);
+}
+
 void touch(TouchDispatcher& dispatcher, Vec2 at, int phase) {
     Touch t;
     t.id = 0;
     t.location = t.startLocation = at;
-    if (phase == 0) dispatcher.touchesBegan({t});
-    if (phase == 1) dispatcher.touchesMoved({t});
-    if (phase == 2) dispatcher.touchesEnded({t});
+    touch(dispatcher, std::vector<Touch>{t}, phase);
+}
+
+// A finger's place (0 … 1 across the window) in design units, as a mouse event's would be.
+bool fingerToDesign(const Window& w, const SDL_TouchFingerEvent& f, bool clamp, Vec2& out) {
+    int winW = 0, winH = 0;
+    SDL_GetWindowSize(w.window, &winW, &winH);
+    return mouseToDesign(w, static_cast<int>(std::lround(f.x * static_cast<float>(winW))),
+                         static_cast<int>(std::lround(f.y * static_cast<float>(winH))), clamp, out);
+}
+
+// The engine's touch id of a finger: the lowest one no finger down holds, kept until the finger lifts.
+int fingerTouchId(Window& w, SDL_FingerID finger, bool down) {
+    auto it = std::find(w.fingers.begin(), w.fingers.end(), finger);
+    if (it != w.fingers.end()) return static_cast<int>(it - w.fingers.begin());
+    if (!down) return -1;
+    it = std::find(w.fingers.begin(), w.fingers.end(), kNoFinger);
+    if (it == w.fingers.end()) it = w.fingers.insert(w.fingers.end(), kNoFinger);
+    *it = finger;
+    return static_cast<int>(it - w.fingers.begin());
+}
+
+// Fingers put down (or lifted) together are one touch event, as two fingers are on a phone, and such an event
+// acts on one button at most. SDL hands on each finger as an event of its own (a browser may even send one
+// touch event per finger): together here means queued by the time the frame step reads the first of them.
+std::vector<SDL_TouchFingerEvent> fingersTogether(const SDL_Event& first) {
+    std::vector<SDL_TouchFingerEvent> together{first.tfinger};
+    SDL_Event next;
+    while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, first.type, first.type) == 1 &&
+           next.tfinger.touchId == first.tfinger.touchId &&
+           SDL_PeepEvents(&next, 1, SDL_GETEVENT, first.type, first.type) == 1)
+        together.push_back(next.tfinger);
+    return together;
+}
+
+void handleFingers(Window& w, TouchDispatcher& dispatcher, const SDL_Event& e) {
+    const int phase = e.type == SDL_FINGERDOWN ? 0 : e.type == SDL_FINGERMOTION ? 1 : 2;
+    std::vector<Touch> touches;
+    for (const SDL_TouchFingerEvent& f : phase == 1 ? std::vector{e.tfinger} : fingersTogether(e)) {
+        const int id = fingerTouchId(w, f.fingerId, phase == 0);
+        if (id < 0) continue;
+        Touch t;
+        t.id = id;
+        // A finger put down on the bars around the picture is no touch; one that moves or lifts there
+        // counts at the picture's edge.
+        if (!fingerToDesign(w, f, phase != 0, t.location)) {
+            w.fingers[static_cast<size_t>(id)] = kNoFinger;
+            continue;
+        }
+        t.startLocation = t.location;
+        touches.push_back(t);
+        if (phase == 2) w.fingers[static_cast<size_t>(id)] = kNoFinger;
+    }
+    touch(dispatcher, touches, phase);
+}
+
+// The window's output changed size: the frame follows it, so the picture stays sharp and as large as fits.
+void refitFrame(Window& w) {
+    int fw = 0, fh = 0;
+    if (SDL_GetRendererOutputSize(w.sdl, &fw, &fh) != 0 || fw <= 0 || fh <= 0) return;
+    if (fw == w.renderer->width() && fh == w.renderer->height()) return;
+    if (!w.renderer->resizeFrame(fw, fh)) return;
+    Director* d = Director::getInstance();
+    const Size visible = d->getVisibleSize();
+    d->resizeFrame({static_cast<float>(fw), static_cast<float>(fh)});
+    log::write(log::Priority::Info, kTag, "frame " + std::to_string(fw) + " x " + std::to_string(fh));
+    if (d->frameVisibleSize() != visible)
+        if (Application* app = Application::getInstance()) app->applicationScreenChanged();
 }
 
 void setBackground(Window& w, bool background) {
@@ -133,6 +206,13 @@ void handleEvent(Window& w, const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESTORED)
                 w.exposed = true;
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) refitFrame(w);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            // A mouse's own touches (SDL's, where it makes them) come as mouse events too.
+            if (e.tfinger.touchId != SDL_MOUSE_TOUCHID) handleFingers(w, dispatcher, e);
             break;
         case SDL_KEYDOWN:
             // The phone's own back key arrives as AC_BACK; Esc is the desktop's (through the key's name).
@@ -145,7 +225,9 @@ void handleEvent(Window& w, const SDL_Event& e) {
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            // Clicks on the bars around the picture are not touches.
+            // Clicks on the bars around the picture are not touches. A touch screen's fingers come as finger
+            // events, and again as a mouse for the first finger: that copy is left out.
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
             if (e.button.button == SDL_BUTTON_LEFT && !w.mouseDown &&
                 mouseToDesign(w, e.button.x, e.button.y, false, at)) {
                 w.mouseDown = true;
@@ -153,10 +235,12 @@ void handleEvent(Window& w, const SDL_Event& e) {
             }
             break;
         case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             if (!w.mouseDown) dispatcher.pointerMoved();
             if (w.mouseDown && mouseToDesign(w, e.motion.x, e.motion.y, true, at)) touch(dispatcher, at, 1);
             break;
         case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
             if (e.button.button == SDL_BUTTON_LEFT && w.mouseDown) {
                 w.mouseDown = false;
                 if (mouseToDesign(w, e.button.x, e.button.y, true, at)) touch(dispatcher, at, 2);
@@ -248,7 +332,7 @@ std::unique_ptr<WindowRun> openWindow(const RunOptions& options, InitHook initHo
     }
     setIcon(w.window);
     int fw = 0, fh = 0;
-    SDL_GetRendererOutputSize(w.sdl, &fw, &fh);  // fixed for the run, like a phone's screen
+    SDL_GetRendererOutputSize(w.sdl, &fw, &fh);  // followed when the window's size changes (refitFrame)
     w.renderer = std::make_unique<SdlRenderer>(w.sdl, fw, fh, true);
     w.renderer->setKeepDecodedPixels(false);
     w.renderer->setShrinkToFrame(true);

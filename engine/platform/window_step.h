@@ -3,6 +3,7 @@
 // between steps; the browser's (browser_loop.cpp) is the page's animation-frame callback.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include <SDL.h>
 
@@ -23,11 +24,14 @@ private:
     double freq_;
 };
 
+constexpr SDL_FingerID kNoFinger = -1;
+
 struct Window {
     SDL_Window* window = nullptr;
     SDL_Renderer* sdl = nullptr;
     std::unique_ptr<SdlRenderer> renderer;
     bool mouseDown = false;
+    std::vector<SDL_FingerID> fingers;  // the fingers down, at their touch ids (kNoFinger: a free id)
     bool inBackground = false;
     bool running = true;
     bool exposed = true;      // the window's pixels need drawing again whatever the scene did

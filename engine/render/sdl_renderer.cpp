@@ -66,17 +66,37 @@ SdlRenderer::SdlRenderer(SDL_Renderer* sdl, int width, int height, bool useTarge
     : sdl_(sdl), width_(width), height_(height) {
     SDL_RendererInfo info;
     smooth_ = SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
-    if (!useTargetTexture) return;
-    target_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (useTargetTexture) ok_ = makeTarget();
+}
+
+bool SdlRenderer::makeTarget() {
+    target_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
     if (!target_) {
         log::error("Renderer", std::string("cannot make the frame texture: ") + SDL_GetError());
-        ok_ = false;
-        return;
+        return false;
     }
     SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
+    return true;
+}
+
+bool SdlRenderer::resizeFrame(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    width_ = width;
+    height_ = height;
+    if (shrinkToFrame_) dropUploads();
+    if (!target_) return true;
+    SDL_SetRenderTarget(sdl_, nullptr);
+    SDL_DestroyTexture(target_);
+    ok_ = makeTarget();
+    return ok_;
 }
 
 SdlRenderer::~SdlRenderer() {
+    dropUploads();
+    if (target_) SDL_DestroyTexture(target_);
+}
+
+void SdlRenderer::dropUploads() {
     for (Upload* u : uploads_) {
         SDL_DestroyTexture(u->sdlTexture);
         u->texture->backendHandle = nullptr;
@@ -84,7 +104,6 @@ SdlRenderer::~SdlRenderer() {
         delete u;
     }
     uploads_.clear();
-    if (target_) SDL_DestroyTexture(target_);
 }
 
 void SdlRenderer::releaseUpload(void* handle) {

@@ -30,6 +30,9 @@ public:
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
     bool ok() const { return ok_; }
+    // A window's new size: a new frame texture of width × height pixels (false, with the error logged, when
+    // it cannot be made). Pictures shrunk for the old frame's density are uploaded again when next drawn.
+    bool resizeFrame(int width, int height);
     // Off: a picture of the asset tree drops its decoded pixels once uploaded (the renderer keeps its own
     // copy) and decodes them again only if it has to be uploaded again. On by default.
     void setKeepDecodedPixels(bool keep) { keepDecoded_ = keep; }
@@ -59,6 +62,8 @@ public:
 private:
     struct Upload;
     static void releaseUpload(void* handle);
+    void dropUploads();
+    bool makeTarget();
     Upload* handleFor(Texture& texture);
 
     SDL_Renderer* sdl_;

@@ -39,7 +39,7 @@ for s in "${sources[@]}"; do
   [ -n "$v" ] || die "no source of $s known to apt: run ./setup (it adds a deb-src entry)"
   key_text+="$s $v"$'\n'
 done
-key_text+="script $(cat "$0" "$here/sdl2-checks.cmake" | sha256sum | cut -c1-16)"
+key_text+="script $(cat "$0" "$here/sdl2-checks.cmake" "$here/sdl2-surface-in-pixels.patch" | sha256sum | cut -c1-16)"
 key=$(printf '%s' "$key_text" | sha256sum | cut -c1-16)
 dest=$cache_root/$key
 prefix=$dest/prefix
@@ -152,6 +152,7 @@ log "built libfreetype.a"
 # SDL2: its configure runs hundreds of serial checks; their results for this compiler are kept in
 # sdl2-checks.cmake, which makes it seconds.
 d=$(srcdir libsdl2)
+patch -d "$d" -p1 --forward --quiet <"$here/sdl2-surface-in-pixels.patch" >&2 || die "SDL2's patch does not apply"
 checks=()
 if grep -qx "# emcc $(emcc -dumpversion)" "$here/sdl2-checks.cmake"; then
   checks=(-C "$here/sdl2-checks.cmake")
