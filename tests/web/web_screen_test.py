@@ -85,7 +85,8 @@ def play(name, dpr, args, url, chromium, points, visible, work):
     shot = lambda step: os.path.join(work, "%s-%s.png" % (name, step))  # noqa: E731
     title = {"settle": {"scene": "TitleScene", "idle": True}}
     at = lambda point: css(points[point], visible)  # noqa: E731
-    steps = [title, {"measure": True}, {"shot": shot("portrait")},
+    # Until every file has come: the page holds taps while the later ones load.
+    steps = [title, {"until": "window.porcamoAssets && porcamoAssets.done"}, {"measure": True}, {"shot": shot("portrait")},
              {"viewport": LANDSCAPE}, title, {"measure": True}, {"shot": shot("landscape")},
              {"viewport": PORTRAIT}, title, {"measure": True}, {"shot": shot("portrait-again")},
              {"fingers": [at("sound"), at("more")]}, title, {"opened": True}, {"shot": shot("two-fingers")},
