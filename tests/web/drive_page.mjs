@@ -1,5 +1,6 @@
-// Drives the web build's page in Debian's chromium, headless, as a phone does: a viewport, touch taps, waits,
-// screenshots and reloads, from a plan given as JSON; prints what the page did as JSON on its last line.
+// Drives the web build's page in Debian's chromium, headless, as a phone does: a viewport (changed as a phone
+// turns), touch taps, fingers put down together, keys, waits, screenshots and reloads, from a plan given as
+// JSON; prints what the page did as JSON on its last line.
 // Usage: node drive_page.mjs PLAN.json
 import fs from "node:fs";
 import os from "node:os";
@@ -33,16 +34,17 @@ const args = ["--enable-unsafe-swiftshader", "--use-angle=swiftshader",
               "--autoplay-policy=document-user-activation-required", "--no-first-run", "--no-default-browser-check"];
 // Chromium's sandbox cannot start as root (a CI container); anywhere else it stays on.
 if (os.userInfo().uid === 0) args.push("--no-sandbox");
+args.push(...(plan.args || []));  // e.g. --disable-webgl: the page's software fallback
 const browser = await puppeteer.launch({executablePath: plan.chromium, headless: true, args,
                                         userDataDir: plan.profile});
-const report = {errors: [], opened: [], log: [], settled: [], loads: [], values: {}};
+const report = {errors: [], opened: [], log: [], settled: [], loads: [], values: {}, measures: [], openedAt: []};
 let page;
+const viewport = (width, height) => ({width, height, deviceScaleFactor: plan.dpr, isMobile: true, hasTouch: true});
 try {
   const open = async (url) => {
     page = await browser.newPage();
     cdp = await page.createCDPSession();
-    await page.setViewport({width: plan.width, height: plan.height, deviceScaleFactor: plan.dpr,
-                            isMobile: true, hasTouch: true});
+    await page.setViewport(viewport(plan.width, plan.height));
     // What the game asks the browser to open, recorded instead of opening a tab.
     await page.evaluateOnNewDocument(() => {
       window.open = (url, target, features) => { (window.__opened ||= []).push([url, target, features]); return null; };
@@ -130,6 +132,27 @@ try {
       rests = (await state()).rests;
       await page.keyboard.press(step.key);  // "Escape": the browser's back key
     }
+    if (step.fingers) {
+      // Fingers put down together, and lifted together once the page has taken them and rests again: a settle
+      // after this step then waits for a rest that followed the lifting.
+      rests = (await state()).rests;
+      const points = step.fingers.map(([x, y], id) => ({x, y, id, radiusX: 1, radiusY: 1, force: 1}));
+      await cdp.send("Input.dispatchTouchEvent", {type: "touchStart", touchPoints: points});
+      await waitUntil("porcamoState.resting && porcamoState.rests > " + rests, 30);
+      rests = (await state()).rests;
+      await cdp.send("Input.dispatchTouchEvent", {type: "touchEnd", touchPoints: []});
+    }
+    if (step.viewport) {  // a phone turned: the page wakes for it, and a settle waits for a later rest
+      rests = (await state()).rests;
+      await page.setViewport(viewport(step.viewport[0], step.viewport[1]));
+    }
+    // The canvas as the page lays it out and its pixels, for the picture's sharpness.
+    if (step.measure) report.measures.push(await evaluate(`(() => {
+      const c = document.getElementById("canvas"), r = c.getBoundingClientRect();
+      return {css: [r.width, r.height], pixels: [c.width, c.height], dpr: window.devicePixelRatio,
+              page: [window.innerWidth, window.innerHeight], background: getComputedStyle(document.body).backgroundColor};
+    })()`));
+    if (step.opened) report.openedAt.push(await evaluate("(window.__opened || []).length"));
     if (step.shot) await page.screenshot({path: step.shot});
     if (step.reload) {
       report.opened.push(...(await evaluate("window.__opened || []")));
