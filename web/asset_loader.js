@@ -27,24 +27,38 @@
                              !path.split("/").some((part) => part === "" || part === "." || part === "..");
   const url = (path) => served + path.split("/").map(encodeURIComponent).join("/");
 
-  const fetchBytes = async (path) => {
-    const response = await fetch(url(path));
+  const fetchBytes = async (path, signal) => {
+    const response = await fetch(url(path), {signal});
     if (!response.ok) throw new Error("HTTP " + response.status);
     return new Uint8Array(await response.arrayBuffer());
   };
 
+  // A group gives up on the files still out when none has come for this long: a stalled host is a failure
+  // the player is told about, not a sign that never goes. (A slow one keeps finishing files.)
+  const stallSeconds = 20;
+
   // One group's files, all asked for at once; what fails is named in the result, not thrown.
   const fetchGroup = async (group) => {
     const files = (group && Array.isArray(group.files)) ? group.files : [];
+    const stop = new AbortController();
+    let stalled = false, watchdog = 0;
+    const progress = () => {
+      clearTimeout(watchdog);
+      watchdog = setTimeout(() => { stalled = true; stop.abort(); }, stallSeconds * 1000);
+    };
+    progress();
     const results = await Promise.all(files.map(async (file) => {
       const path = file && file.path;
       if (!safePath(path)) return {path: String(path), error: "not a path inside the asset tree"};
       try {
-        return {path, bytes: await fetchBytes(path)};
+        const bytes = await fetchBytes(path, stop.signal);
+        progress();
+        return {path, bytes};
       } catch (e) {
-        return {path, error: e.message || String(e)};
+        return {path, error: stalled ? "nothing came for " + stallSeconds + " s" : (e.message || String(e))};
       }
     }));
+    clearTimeout(watchdog);
     return {name: group ? group.name : "?", results};
   };
 

@@ -70,7 +70,8 @@ try {
         const rule = plan.requests.find((r) => r.paths.includes(path));
         if (!rule) request.continue();
         else if (rule.status) request.respond({status: rule.status, contentType: "text/plain", body: "not here"});
-        else setTimeout(() => request.continue(), rule.delay * 1000);
+        // A request the page gave up on meanwhile is gone; a long delay does not keep this script running.
+        else setTimeout(() => request.continue().catch(() => {}), rule.delay * 1000).unref();
       });
     }
     // The plan's own instruments (an observer of the page's sound, a browser that refuses storage), as sources.

@@ -152,8 +152,8 @@ SIGN = "(document.getElementById('asset-sign') || {}).innerText || ''"
 def loading(url, chromium, taps, visible, work, folder):
     """The page on a slow host: the title shows before the music and the later scenes have arrived; taps wait
     under the page's sign, the title's music is heard once it has come, and level selection shows its pictures
-    after. On a broken host (a later file, or the load order itself, not found): a message, and the game goes
-    on with what it has."""
+    after. On a broken host (a later file or the load order itself not found, a later file never answered): a
+    message, and the game goes on with what it has."""
     with open(os.path.join(folder, "assets", "load-order.json")) as f:
         groups = {g["name"]: ["assets/" + file["path"] for file in g["files"]] for g in json.load(f)["groups"]}
     start = css(taps["start"], visible)
@@ -185,22 +185,29 @@ def loading(url, chromium, taps, visible, work, folder):
         failures.append("slow host: level selection differs from the driver's capture by %.4f" % d)
 
     lost = groups["later"][0]
-    for name, missing, then in (("a later file", lost, "SelectLevelScene"),
-                                ("the load order", "assets/load-order.json", "TitleScene")):
+    # Not found, or never answered (the page gives up on a group when nothing has come for 20 s).
+    for name, missing, rule, then in (
+            ("a later file not found", lost, {"status": 404}, "SelectLevelScene"),
+            ("the load order not found", "assets/load-order.json", {"status": 404}, "TitleScene"),
+            ("a later file that never comes", lost, {"delay": 600}, "SelectLevelScene")):
         steps = [{"settle": {"scene": "TitleScene", "idle": True}}, {"eval": SIGN, "as": "sign"},
                  {"eval": "porcamoAssets.missing", "as": "missing"}]
         if then == "SelectLevelScene":
             steps += [{"tap": start}, {"settle": {"scene": then, "idle": True}}]
-        report = drive({"url": url, "chromium": chromium, "dpr": 1, "requests": [{"paths": [missing], "status": 404}],
+        report = drive({"url": url, "chromium": chromium, "dpr": 1, "requests": [{"paths": [missing], **rule}],
                         "steps": steps}, work, "missing")
         v = report["values"]
-        print("%s not found: the page says %r; %s" % (name, v["sign"], report["settled"]))
+        print("%s: the page says %r; %s" % (name, v["sign"], report["settled"]))
         if "could not be loaded" not in v["sign"]:
-            failures.append("%s not found: no message on the page (%r)" % (name, v["sign"]))
+            failures.append("%s: no message on the page (%r)" % (name, v["sign"]))
         if not any(missing.split("/", 1)[1] in line for line in report["log"]):
-            failures.append("%s not found: no warning names %s" % (name, missing))
-        failures += ["%s not found: console: %s" % (name, e) for e in report["errors"]
-                     if "404" not in e or "Failed to load resource" not in e]
+            failures.append("%s: no warning names %s" % (name, missing))
+        # The browser's own line for the file refused, or given up on, is expected here; nothing else.
+        def expected(error):
+            if "status" in rule:
+                return "Failed to load resource" in error and "404" in error
+            return error.startswith("request failed: ") and missing in error
+        failures += ["%s: console: %s" % (name, e) for e in report["errors"] if not expected(e)]
     return failures
 
 
