@@ -135,10 +135,16 @@ try {
     }
     if (step.fingers) {
       // Fingers put down together, and lifted together once the page has taken them and rests again: a settle
-      // after this step then waits for a rest that followed the lifting.
+      // after this step then waits for a rest that followed the lifting. With "to", they move there first in
+      // ten steps, a frame apart (a swipe, a pinch).
       rests = (await state()).rests;
-      const points = step.fingers.map(([x, y], id) => ({x, y, id, radiusX: 1, radiusY: 1, force: 1}));
-      await cdp.send("Input.dispatchTouchEvent", {type: "touchStart", touchPoints: points});
+      const points = (at) => at.map(([x, y], id) => ({x, y, id, radiusX: 1, radiusY: 1, force: 1}));
+      await cdp.send("Input.dispatchTouchEvent", {type: "touchStart", touchPoints: points(step.fingers)});
+      for (let i = 1; step.to && i <= 10; i++) {
+        const at = step.fingers.map(([x, y], n) => [x + (step.to[n][0] - x) * i / 10, y + (step.to[n][1] - y) * i / 10]);
+        await cdp.send("Input.dispatchTouchEvent", {type: "touchMove", touchPoints: points(at)});
+        await sleep(1 / 60);
+      }
       await waitUntil("porcamoState.resting && porcamoState.rests > " + rests, 30);
       rests = (await state()).rests;
       await cdp.send("Input.dispatchTouchEvent", {type: "touchEnd", touchPoints: []});
@@ -151,7 +157,8 @@ try {
     if (step.measure) report.measures.push(await evaluate(`(() => {
       const c = document.getElementById("canvas"), r = c.getBoundingClientRect();
       return {css: [r.width, r.height], pixels: [c.width, c.height], dpr: window.devicePixelRatio,
-              page: [window.innerWidth, window.innerHeight], background: getComputedStyle(document.body).backgroundColor};
+              page: [window.innerWidth, window.innerHeight], background: getComputedStyle(document.body).backgroundColor,
+              zoom: visualViewport.scale, scroll: [scrollX, scrollY, visualViewport.offsetLeft, visualViewport.offsetTop]};
     })()`));
     if (step.opened) report.openedAt.push(await evaluate("(window.__opened || []).length"));
     if (step.shot) await page.screenshot({path: step.shot});

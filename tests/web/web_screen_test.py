@@ -2,7 +2,8 @@
 """The page on a phone's screen, in Debian's chromium, headless: the canvas fills the page at the device's pixel
 ratio; a turn to landscape and back lays the title out anew for each shape, with bars in the page's colour,
 each compared with the headless driver's capture at that screen size; two fingers put down together act on one
-button at most, as the driver's multitap does; Escape is the back key. Played once with SDL's software renderer
+button at most, as the driver's multitap does; a swipe or a pinch neither scrolls nor zooms the page; Escape is
+the back key. Played once with SDL's software renderer
 at pixel ratio 3 (WebGL switched off) and once with WebGL at ratio 1.
 
 Usage: web_screen_test.py --game build/porcamo_native --page build-web/page
@@ -91,6 +92,9 @@ def play(name, dpr, args, url, chromium, points, visible, work):
              {"viewport": PORTRAIT}, title, {"measure": True}, {"shot": shot("portrait-again")},
              {"fingers": [at("sound"), at("more")]}, title, {"opened": True}, {"shot": shot("two-fingers")},
              {"fingers": [at("sky"), at("more")]}, title, {"opened": True},
+             # A swipe up and a pinch on the canvas: the page neither scrolls nor zooms.
+             {"fingers": [at("sky")], "to": [[at("sky")[0], 60]]}, title,
+             {"fingers": [at("sky"), at("sky")], "to": [[40, 300], [350, 500]]}, title, {"measure": True},
              {"tap": at("start")}, {"settle": {"scene": "SelectLevelScene", "idle": True}},
              {"key": "Escape"}, title]
     plan = {"url": url, "chromium": chromium, "width": PORTRAIT[0], "height": PORTRAIT[1], "dpr": dpr,
@@ -112,7 +116,7 @@ def check(name, dpr, drawing, report, points, visible, work):
         failures.append("%s: the page did not log \"%s\"" % (name, drawing))
     print("%s at dpr %d settled: %s" % (name, dpr, ", ".join("%s %.1fs" % (s, t) for s, t in report["settled"])))
     # The canvas is the page, in device pixels: nothing scaled up by the browser, nothing outside it.
-    for m, size in zip(report["measures"], (PORTRAIT, LANDSCAPE, PORTRAIT)):
+    for m, size in zip(report["measures"], (PORTRAIT, LANDSCAPE, PORTRAIT, PORTRAIT)):
         want = [round(size[0] * dpr), round(size[1] * dpr)]
         if m["css"] != list(size) or m["page"] != list(size) or m["pixels"] != want:
             failures.append("%s: at %dx%d the canvas is %s CSS pixels, %s device pixels (want %s)" % (
@@ -123,6 +127,10 @@ def check(name, dpr, drawing, report, points, visible, work):
         print("%s %-15s difference %.4f" % (name, step, d))
         if d > THRESHOLD:
             failures.append("%s: %s differs from the driver's capture by %.4f (> %.2f)" % (name, step, d, THRESHOLD))
+    after = report["measures"][-1]
+    if after["zoom"] != 1 or any(after["scroll"]):
+        failures.append("%s: a swipe and a pinch left the page zoomed %s, scrolled %s" % (name, after["zoom"],
+                                                                                         after["scroll"]))
     # The 3 : 4 picture in the middle of a landscape page: bars left and right in the page's own colour.
     page_colour = report["measures"][1]["background"]
     for x in (4, LANDSCAPE[0] - 5):
