@@ -82,6 +82,9 @@ void askFrame() {
 
 void wake() {
     Page& p = page();
+    // Whoever waits on the page sees at once that it has work again, not the rest it had before this event
+    // (a tap's end may come just after the frame that took its start had rested).
+    if (p.resting) publish(false, 0.0);
     if (p.restTimer) {
         emscripten_clear_timeout(p.restTimer);
         p.restTimer = 0;
