@@ -335,7 +335,7 @@ void Store::checkLasting() {
     if (lasting == lasting_) return;
     if (!lasting) {
         log::error(kTag, "progress is not being saved: store " + path_ +
-                             " is in a folder that will not outlast this run (storage refused)");
+                             " is in a folder that will not outlast this run (storage refused or full)");
     } else {
         log::write(log::Priority::Info, kTag, "store " + path_ + " is being saved again");
     }
@@ -359,6 +359,11 @@ int Store::addSavingListener(std::function<void(bool saving)> listener) {
 void Store::removeSavingListener(int id) {
     std::lock_guard lock(mutex_);
     savingListeners_.erase(id);
+}
+
+void Store::checkSaving() {
+    std::lock_guard lock(mutex_);
+    checkLasting();
 }
 
 bool Store::isSaving() {

@@ -37,6 +37,8 @@ public:
     // store but must not add or remove listeners. The id removes it.
     int addSavingListener(std::function<void(bool saving)> listener);
     void removeSavingListener(int id);
+    // Asks again whether the file's folder outlasts the run (the page says when that changes).
+    void checkSaving();
 
     int32_t getIntegerForKey(const std::string& key, int32_t defaultValue = 0);
     void setIntegerForKey(const std::string& key, int32_t value);
