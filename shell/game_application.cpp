@@ -24,16 +24,19 @@ namespace {
 void layOutForScreen() {
     eng::Director* d = eng::Director::getInstance();
     if (d->frameVisibleSize() == d->getVisibleSize() || d->isInTransition() || d->isSceneChangePending()) return;
-    std::shared_ptr<eng::Scene> (*make)() = nullptr;
     if (porcamo::runningLayer<TitleScene>()) {
-        make = &TitleScene::createScene;
+        d->fitVisibleToFrame();
         // The same title again, not a new visit: no advertisement.
         CommonItem::sharedCommonItem()->skipInterstitial = true;
+        d->replaceScene(TitleScene::createScene());
+    } else if (const SelectLevelScene* shown = porcamo::runningLayer<SelectLevelScene>()) {
+        const int page = shown->currentPage;
+        d->fitVisibleToFrame();
+        auto again = SelectLevelScene::create();
+        if (!again) return;
+        if (page != again->currentPage) again->showPage(page);  // the page the player was looking at
+        d->replaceScene(eng::sceneWith(again));
     }
-    if (porcamo::runningLayer<SelectLevelScene>()) make = &SelectLevelScene::createScene;
-    if (!make) return;
-    d->fitVisibleToFrame();
-    d->replaceScene(make());
 }
 
 }  // namespace

@@ -58,9 +58,11 @@ public:
     eng::Label* pageLabel = nullptr;
     eng::Label* totalLabel = nullptr;
 
-private:
-    // Replaces the page's buttons, stars and lock by those of `page`.
+    // Replaces the page's buttons, stars and lock by those of `page` (a new copy of the scene shows the page the
+    // old one did).
     void showPage(int page);
+
+private:
     // The paging buttons: one page on (+1) or back (−1) with the button's sound; nothing at the last or first page.
     void turnPage(int step);
 };

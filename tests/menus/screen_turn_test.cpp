@@ -37,10 +37,15 @@ TEST(ScreenTurn, MenusAreLaidOutAnewAndALevelKeepsItsShapeUntilLeft) {
 
     toSelect(play);
     EXPECT_FLOAT_EQ(shownHeight(), 640.0f);
+    play.tap(centreOf(select().nextMenu->getChildren().front().get()));
+    ASSERT_EQ(select().currentPage, 2);
     turn(play, 1080, 1920);
     ASSERT_TRUE(waitForSelect(play));
     EXPECT_NEAR(shownHeight(), 853.333f, 1e-3f);
     EXPECT_EQ(director().getViewport().width, 1080.0f);
+    EXPECT_EQ(select().currentPage, 2) << "the page the player was looking at";
+    play.tap(centreOf(select().backMenu->getChildren().front().get()));
+    ASSERT_EQ(select().currentPage, 1);
 
     play.tap(levelButton(1));
     play.advance(1.5);
