@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The web page against the desktop build, measured in the same run, as ratios.
 
-usage: web_bench.py [--build DIR] [--page DIR] [--runs N] [--dpr N ...] [--keep DIR]
+usage: web_bench.py [--build DIR] [--page DIR ...] [--runs N] [--dpr N ...] [--keep DIR]
 
 Each run measures, in turns so that the machine's noise falls on both alike:
   the page (bench/web/measure_page.mjs, Debian's chromium headless, a 540 x 960 viewport at each --dpr, a
@@ -220,16 +220,19 @@ def med(xs):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--build", default=os.path.join(REPO, "build"))
-    ap.add_argument("--page", default=os.path.join(REPO, "build-web", "page"))
+    ap.add_argument("--page", action="append",
+                    help="a page folder (default build-web/page); twice or more: each measured in turns, the "
+                         "others' figures then compared with the first's")
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--dpr", type=int, action="append", help="device pixel ratios (default 1 and 2)")
     ap.add_argument("--keep", help="a folder to keep the plans, profiles and the clear's screenshot in")
     opts = ap.parse_args()
     dprs = opts.dpr or [1, 2]
+    folders = [os.path.abspath(f) for f in opts.page or [os.path.join(REPO, "build-web", "page")]]
     game = os.path.abspath(os.path.join(opts.build, "porcamo_native"))
     solver = os.path.join(opts.build, "tools", "solver", "porcamo_solver")
     bench_game = os.path.join(opts.build, "bench", "game", "bench_game")
-    for path in (game, solver, bench_game, os.path.join(opts.page, "index.html")):
+    for path in [game, solver, bench_game] + [os.path.join(f, "index.html") for f in folders]:
         if not os.path.exists(path):
             raise SystemExit("web_bench: %s is missing: build the normal and the web presets" % path)
     chromium = shutil.which("chromium") or shutil.which("chromium-browser")
@@ -244,31 +247,33 @@ def main():
     store = seeded_store(game)
     way, visible = journey(game, solver, store)
     desktop_taps = desktop_bench.way_to_board(game)
-    server = subprocess.Popen([sys.executable, os.path.join(REPO, "tools", "web", "serve"), "--port", "0",
-                               opts.page], stdout=subprocess.PIPE, text=True)
+    servers = [subprocess.Popen([sys.executable, os.path.join(REPO, "tools", "web", "serve"), "--port", "0", f],
+                                stdout=subprocess.PIPE, text=True) for f in folders]
     xvfb = subprocess.Popen(["Xvfb", desktop_bench.DISPLAY, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                             stderr=subprocess.DEVNULL)
-    pages = {d: [] for d in dprs}
+    pages = {f: {d: [] for d in dprs} for f in folders}
     desk, frames = [], {d: [] for d in dprs}
     try:
-        url = server.stdout.readline().strip()
+        urls = [server.stdout.readline().strip() for server in servers]
         time.sleep(1)
         for run in range(opts.runs):
             desk.append(desktop_bench.one(game, game, desktop_taps))
             for d in dprs:
-                tag = "dpr%d-run%d" % (d, run)
-                profile = os.path.join(work, "profile-" + tag)
-                shutil.rmtree(profile, ignore_errors=True)
-                plan = page_plan(url, chromium, d, store, way, visible, profile,
-                                 os.path.join(work, "clear-%s.png" % tag) if opts.keep else None)
-                pages[d].append(measure_page(plan, work, tag))
-                if not opts.keep:
+                for k, (folder, url) in enumerate(zip(folders, urls)):
+                    tag = "page%d-dpr%d-run%d" % (k + 1, d, run)
+                    profile = os.path.join(work, "profile-" + tag)
                     shutil.rmtree(profile, ignore_errors=True)
+                    plan = page_plan(url, chromium, d, store, way, visible, profile,
+                                     os.path.join(work, "clear-%s.png" % tag) if opts.keep else None)
+                    pages[folder][d].append(measure_page(plan, work, tag))
+                    if not opts.keep:
+                        shutil.rmtree(profile, ignore_errors=True)
                 frames[d].append(desktop_frame(bench_game, WIDTH * d, HEIGHT * d))
             print("run %d of %d measured" % (run + 1, opts.runs), file=sys.stderr, flush=True)
     finally:
-        server.terminate()
-        server.wait()
+        for server in servers:
+            server.terminate()
+            server.wait()
         xvfb.terminate()
         xvfb.wait(5)
         if opts.keep:
@@ -276,7 +281,45 @@ def main():
                 json.dump({"runs": desk, "frames": frames}, f)
         else:
             shutil.rmtree(work, ignore_errors=True)
-    report(pages, desk, frames, asset_bytes(opts.build), opts.runs)
+    report(pages[folders[0]], desk, frames, asset_bytes(opts.build), opts.runs)
+    if len(folders) > 1:
+        compare_pages(folders, pages)
+
+
+# The figures two page builds are compared by: (what, how it is read from one page run).
+COMPARED = (
+    ("gzipped before the first frame, MB", lambda p: p["load"]["beforeGzipped"] / 1e6),
+    ("navigation -> first frame, ms", lambda p: p["load"]["firstFrameMs"]),
+    ("title, music on: renderer CPU %", lambda p: p["titleMusic"]["cpu"].get("renderer", 0)),
+    ("title, sound off: renderer CPU %", lambda p: p["title"]["cpu"].get("renderer", 0)),
+    ("board at rest: renderer CPU %", lambda p: p["board"]["cpu"].get("renderer", 0)),
+    ("board at rest: GPU process CPU %", lambda p: p["board"]["cpu"].get("gpu", 0)),
+    ("board at rest: frames/s", lambda p: p["board"]["framesPerSecond"]),
+    ("board at rest: frame step, ms", lambda p: p["board"]["frameMs"]),
+    ("level 100 clear: frame step, ms", lambda p: p["clear"]["frameMs"]),
+    ("level 100 clear: longest frame step, ms", lambda p: p["clear"]["longestFrameMs"]),
+    ("level 100 clear: frames/s", lambda p: p["clear"]["framesPerSecond"]),
+    ("level 100 clear: renderer CPU per frame, ms",
+     lambda p: p["clear"]["cpu"].get("renderer", 0) * 10 / max(p["clear"]["framesPerSecond"], 1e-9)),
+)
+
+
+def compare_pages(folders, pages):
+    """The figures of every page after the first beside the first's, as ratios, measured in the same runs."""
+    print()
+    for k, folder in enumerate(folders):
+        print("page %d: %s" % (k + 1, folder))
+    for d in pages[folders[0]]:
+        head = ["dpr %d" % d] + ["page %d" % (k + 1) for k in range(len(folders))] + \
+               ["page %d / page 1" % (k + 1) for k in range(1, len(folders))]
+        rows = [head]
+        for what, read in COMPARED:
+            values = [med([read(p) for p in pages[f][d]]) for f in folders]
+            rows.append([what] + ["%.2f" % v for v in values] +
+                        ["%.2f x" % (v / values[0]) if values[0] else "n/a" for v in values[1:]])
+        widths = [max(len(r[i]) for r in rows) for i in range(len(head))]
+        for r in rows:
+            print("  ".join(v.ljust(w) for v, w in zip(r, widths)).rstrip())
 
 
 def report(pages, desk, frames, desktop_bytes, runs):

@@ -12,6 +12,7 @@
 #include "engine/core/director.h"
 #include "engine/platform/browser_loop.h"
 #include "engine/platform/driver.h"
+#include "engine/platform/framebuffer_status_cache.h"
 #include "engine/platform/game_settings.h"
 #include "engine/platform/scene_name.h"
 #include "engine/platform/window_step.h"
@@ -147,6 +148,7 @@ bool runPage(const RunOptions& options, InitHook initHook) {
     game_settings::setWindowValues(options.settings);
     p.run = openWindow(options, initHook);
     if (!p.run) return false;
+    keepFramebufferStatus();
     SDL_AddEventWatch(onEvent, nullptr);
     askFrame();
     return true;
