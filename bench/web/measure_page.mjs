@@ -71,6 +71,26 @@ async function open(record) {
         window.__benchFrames.push([start, performance.now() - start]);
       }
     });
+    // Where the time to the first frame goes: the wasm compiled and instantiated, the canvas's context made.
+    window.__benchStart = {};
+    for (const name of ["instantiate", "instantiateStreaming"]) {
+      const original = WebAssembly[name];
+      if (!original) continue;
+      WebAssembly[name] = function () {
+        return original.apply(this, arguments).then((r) => {
+          window.__benchStart.wasmReady = performance.now();
+          return r;
+        });
+      };
+    }
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function () {
+      const start = performance.now();
+      const context = getContext.apply(this, arguments);
+      if (context && window.__benchStart.context === undefined)
+        window.__benchStart.context = [start, performance.now()];
+      return context;
+    };
     // The page publishes its state first at the end of its first frame step.
     let state;
     Object.defineProperty(window, "porcamoState", {
@@ -129,7 +149,10 @@ try {
   const html = fetched.find((f) => f.url === plan.url);
   const before = fetched.filter((f) => f === html || (doneAt[f.url] !== undefined && doneAt[f.url] <= first));
   const sum = (list, k) => list.reduce((s, f) => s + f[k], 0);
-  out.load = {firstFrameMs: first, files: fetched.map((f) => [f.url.replace(plan.url, ""), f.bytes, f.gzipped,
+  const ends = before.filter((f) => f !== html).map((f) => doneAt[f.url]);
+  const wasm = Object.keys(doneAt).find((u) => u.endsWith(".wasm"));
+  out.start = await page.evaluate(() => window.__benchStart);
+  out.load = {firstFrameMs: first, lastBeforeMs: Math.max(0, ...ends), wasmMs: wasm ? doneAt[wasm] : null, files: fetched.map((f) => [f.url.replace(plan.url, ""), f.bytes, f.gzipped,
                                                               f === html || before.includes(f)]),
               beforeBytes: sum(before, "bytes"), beforeGzipped: sum(before, "gzipped"),
               allBytes: sum(fetched, "bytes"), allGzipped: sum(fetched, "gzipped")};

@@ -385,9 +385,20 @@ def report(pages, desk, frames, desktop_bytes, runs):
     for r in rows:
         print(line(r))
     files = pages[first][0]["load"]["files"]
-    print("fetched by the first load (dpr %d): " % first + ", ".join(
-        "%s %.2f MB gz%s" % (name or "index.html", gz / 1e6, "" if before_first else " (after the first frame)")
-        for name, _, gz, before_first in files))
+    early = [f for f in files if f[3]]
+    largest = sorted(early, key=lambda f: -f[2])[:4]
+    print("the first load (dpr %d): %d files, %d of them before the first frame, the largest %s; the wasm in at "
+          "%.0f ms, the last of them at %.0f ms, the first frame at %.0f ms" % (
+              first, len(files), len(early), ", ".join("%s %.2f MB gz" % (f[0] or "index.html", f[2] / 1e6)
+                                                      for f in largest),
+              med([p["load"]["wasmMs"] or 0 for p in pages[first]]),
+              med([p["load"]["lastBeforeMs"] for p in pages[first]]),
+              med([p["load"]["firstFrameMs"] for p in pages[first]])))
+    starts = [p.get("start") or {} for p in pages[first]]
+    if all("wasmReady" in st and "context" in st for st in starts):
+        print("  the wasm compiled and instantiated at %.0f ms; the canvas's context asked for at %.0f ms, made in "
+              "%.0f ms" % (med([st["wasmReady"] for st in starts]), med([st["context"][0] for st in starts]),
+                           med([st["context"][1] - st["context"][0] for st in starts])))
     for e in errors:
         print("page console error:", e)
 
