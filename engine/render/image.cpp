@@ -157,8 +157,14 @@ SDL_Surface* decode(const std::vector<unsigned char>& bytes) {
                    "refused a picture of " + std::to_string(w) + " x " + std::to_string(h) + " px (limit 4096 a side)");
         return nullptr;
     }
+    // The format's own reader: SDL_image's typed loader takes the type only as a hint and hands bytes its
+    // own sniffing claims for another format (an SVG, say, behind a JPEG start) to that format's reader.
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* s = rw ? IMG_LoadTyped_RW(rw, 1, format == Format::Png ? "PNG" : "JPG") : nullptr;
+    SDL_Surface* s = nullptr;
+    if (rw) {
+        s = format == Format::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+        SDL_RWclose(rw);
+    }
     if (!s) {
         log::error(kTag, std::string("cannot decode picture: ") + IMG_GetError());
         return nullptr;

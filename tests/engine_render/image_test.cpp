@@ -2,6 +2,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -62,6 +63,14 @@ TEST(ImageDecode, AcceptsPicturesWithinBoundsAndRefusesTheRest) {
     std::vector<unsigned char> noEnd = png(s, 3, 2);
     noEnd.resize(noEnd.size() - 12);
     huge.resize(eng::image::kMaxEncodedBytes + 1, 0);
+    // An SVG behind a JPEG start (no zero byte before it, so a reader that searches the text for "<svg" finds
+    // it): the decoder must read it as the JPEG it claims to be, not go looking for a reader that takes it.
+    std::vector<unsigned char> svgInJpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0x01, 0x11, 0x08, 0x01, 0x01, 0x01, 0x01, 0x03};
+    const std::string svg =
+        " <svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+        "<rect width='10' height='10' fill='red'/></svg>" +
+        std::string(300, ' ');
+    svgInJpeg.insert(svgInJpeg.end(), svg.begin(), svg.end());
     const Case cases[] = {
         {"small PNG", png(s, 3, 2), true},
         {"4096 px wide", png(s, 4096, 1), true},
@@ -74,6 +83,7 @@ TEST(ImageDecode, AcceptsPicturesWithinBoundsAndRefusesTheRest) {
         {"PNG cut short", cut, false},
         {"PNG chunk longer than the bytes", overlong, false},
         {"PNG without its end chunk", noEnd, false},
+        {"SVG behind a JPEG start", svgInJpeg, false},
     };
     for (const Case& c : cases) {
         SDL_Surface* surface = eng::image::decode(c.bytes);
