@@ -161,6 +161,11 @@
     if (state.missing.length && !state.message) failed(state.missing.length + " file(s) missing");
     state.done = true;
     if (state.message) {
+      // At the top, off the title's buttons, which work again by now.
+      words.style.bottom = "auto";
+      words.style.top = "0";
+      words.style.height = "auto";
+      words.style.minHeight = "12vh";
       show(state.message, false);
       setTimeout(() => { sign.style.display = "none"; }, 10000);
     } else {
