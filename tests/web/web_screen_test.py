@@ -9,7 +9,6 @@ at pixel ratio 3 (WebGL switched off) and once with WebGL at ratio 1.
 Usage: web_screen_test.py --game build/porcamo_native --page build-web/page
 """
 import argparse
-import json
 import os
 import shutil
 import subprocess
@@ -18,9 +17,8 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "playthrough"))
 import game_driver  # noqa: E402
+from page_support import chromium, css, difference, drive, served  # noqa: E402
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
 PORTRAIT, LANDSCAPE = (390, 844), (844, 390)
 # Root mean square difference (0 to 1) allowed between a browser frame and the driver's: the title's sparkles
 # move in real time in the page.
@@ -56,24 +54,6 @@ def reference(game, work):
     return points, title["visible"]
 
 
-def css(point, visible):
-    """A design point (y up) to the page's CSS pixels in the portrait viewport, whose shape the picture fills."""
-    scale = PORTRAIT[0] / visible[0]
-    return [point[0] * scale, (visible[1] - point[1]) * scale]
-
-
-def difference(a, b, size, crop=None):
-    """Root mean square difference of two pictures brought to one size, or of one region of them (CSS pixels)."""
-    fitted = []
-    for picture in (a, b):
-        out = picture + (".crop.png" if crop else ".fit.png")
-        subprocess.run(["convert", picture, "-resize", "%dx%d!" % size, *(["-crop", crop, "+repage"] if crop else []),
-                        out], check=True)
-        fitted.append(out)
-    out = subprocess.run(["compare", "-metric", "RMSE", *fitted, "null:"], capture_output=True, text=True)
-    return float(out.stderr.split("(")[1].split(")")[0])  # "1234.5 (0.0188)": the normalised figure
-
-
 def pixel(picture, size, x, y):
     """The colour at one point (CSS pixels) as "rgb(r, g, b)", as the page's computed style writes it."""
     out = subprocess.run(["convert", picture, "-resize", "%dx%d!" % size, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8",
@@ -85,7 +65,7 @@ def pixel(picture, size, x, y):
 def play(name, dpr, args, url, chromium, points, visible, work):
     shot = lambda step: os.path.join(work, "%s-%s.png" % (name, step))  # noqa: E731
     title = {"settle": {"scene": "TitleScene", "idle": True}}
-    at = lambda point: css(points[point], visible)  # noqa: E731
+    at = lambda point: css(points[point], visible, PORTRAIT[0])  # noqa: E731
     # Until every file has come: the page holds taps while the later ones load.
     steps = [title, {"until": "window.porcamoAssets && porcamoAssets.done"}, {"measure": True}, {"shot": shot("portrait")},
              {"viewport": LANDSCAPE}, title, {"measure": True}, {"shot": shot("landscape")},
@@ -97,16 +77,8 @@ def play(name, dpr, args, url, chromium, points, visible, work):
              {"fingers": [at("sky"), at("sky")], "to": [[40, 300], [350, 500]]}, title, {"measure": True},
              {"tap": at("start")}, {"settle": {"scene": "SelectLevelScene", "idle": True}},
              {"key": "Escape"}, title]
-    plan = {"url": url, "chromium": chromium, "width": PORTRAIT[0], "height": PORTRAIT[1], "dpr": dpr,
-            "args": args, "profile": os.path.join(work, "profile-" + name), "steps": steps}
-    plan_path = os.path.join(work, "plan-%s.json" % name)
-    with open(plan_path, "w") as f:
-        json.dump(plan, f)
-    env = dict(os.environ, NODE_PATH=os.path.join(HERE, "node_modules"))
-    out = subprocess.run(["node", os.path.join(HERE, "drive_page.mjs"), plan_path], capture_output=True, text=True,
-                         env=env, timeout=300)
-    assert out.returncode == 0, out.stderr
-    return json.loads(out.stdout.strip().splitlines()[-1])
+    return drive({"url": url, "chromium": chromium, "width": PORTRAIT[0], "height": PORTRAIT[1], "dpr": dpr,
+                  "args": args, "steps": steps}, work, name)
 
 
 def check(name, dpr, drawing, report, points, visible, work):
@@ -139,7 +111,7 @@ def check(name, dpr, drawing, report, points, visible, work):
             failures.append("%s: the bar at x %d is %s, the page %s" % (name, x, bar, page_colour))
     # Two fingers on the sound and "more games" buttons toggle the sound alone (the capture shows it); an
     # empty spot and "more games" open the store page: the second finger reaches the game in the same event.
-    x, y = css(points["sound"], visible)
+    x, y = css(points["sound"], visible, PORTRAIT[0])
     button = "%dx%d+%d+%d" % (56, 56, x - 28, y - 28)
     off, on = (difference(shot("two-fingers"), os.path.join(work, "ref-%s.png" % ref), PORTRAIT, button)
                for ref in ("two-fingers", "title"))
@@ -158,23 +130,17 @@ def main():
     parser.add_argument("--page", required=True)
     parser.add_argument("--keep", help="a folder to keep the screenshots in")
     args = parser.parse_args()
-    chromium = shutil.which("chromium") or shutil.which("chromium-browser")
-    if not chromium:
-        sys.exit("web_screen_test: chromium not on PATH: run ./setup")
+    browser = chromium("web_screen_test")
     work = args.keep or tempfile.mkdtemp(prefix="porcamo-web-screen-")
     os.makedirs(work, exist_ok=True)
-    server = subprocess.Popen([sys.executable, os.path.join(REPO, "tools", "web", "serve"), "--port", "0",
-                               args.page], stdout=subprocess.PIPE, text=True)
     failures = []
     try:
-        url = server.stdout.readline().strip()
-        points, visible = reference(args.game, work)
-        for name, dpr, browser_args, drawing in RUNS:
-            report = play(name, dpr, browser_args, url, chromium, points, visible, work)
-            failures += check(name, dpr, drawing, report, points, visible, work)
+        with served(args.page) as url:
+            points, visible = reference(args.game, work)
+            for name, dpr, browser_args, drawing in RUNS:
+                report = play(name, dpr, browser_args, url, browser, points, visible, work)
+                failures += check(name, dpr, drawing, report, points, visible, work)
     finally:
-        server.terminate()
-        server.wait()
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
     for f in failures:

@@ -18,10 +18,8 @@ import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "playthrough"))
 import game_driver  # noqa: E402
+from page_support import HEIGHT, WIDTH, chromium, css, difference, drive, served  # noqa: E402
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
-WIDTH, HEIGHT = 390, 844
 WIN = [(0, 5), (5, 6), (3, 5), (1, 0)]  # level 1's winning cells, column from the left, row from the bottom
 # How far a browser frame may stand from the driver's (root mean square, 0 to 1, both at 390 x 844): the title's
 # sparkles and the clear panel's confetti move in real time in the page.
@@ -72,25 +70,6 @@ def reference(game, work):
     return taps, visible
 
 
-def css(point, visible):
-    """A design point (y up) to the page's CSS pixels: the 390 x 844 shape fills the canvas unboxed."""
-    scale = WIDTH / visible[0]
-    return [point[0] * scale, (visible[1] - point[1]) * scale]
-
-
-def difference(a, b, crop=None):
-    """Root mean square difference of two pictures at 390 x 844, or of one region of them (CSS pixels)."""
-    fitted = []
-    for picture in (a, b):
-        out = picture + (".crop.png" if crop else ".fit.png")
-        subprocess.run(["convert", picture, "-resize", "%dx%d!" % (WIDTH, HEIGHT),
-                        *(["-crop", crop, "+repage"] if crop else []), out], check=True)
-        fitted.append(out)
-    out = subprocess.run(["compare", "-metric", "RMSE", *fitted, "null:"], capture_output=True, text=True)
-    # "1234.5 (0.0188)": the normalised figure in brackets.
-    return float(out.stderr.split("(")[1].split(")")[0])
-
-
 def gold_pixels(picture, crop):
     """How many pixels of a region (CSS pixels at 390 x 844) have an earned star's gold."""
     out = subprocess.run(["convert", picture, "-resize", "%dx%d!" % (WIDTH, HEIGHT), "-crop", crop, "+repage",
@@ -123,19 +102,6 @@ def downloads(load, url, folder, sizes={}):
             before += sizes[path]
             names.append(path)
     return before, total, names
-
-
-def drive(plan, work, name):
-    """Plays one plan in the phone viewport with a fresh browser profile; the page's report."""
-    plan = {"width": WIDTH, "height": HEIGHT, "profile": os.path.join(work, "profile-" + name), **plan}
-    plan_path = os.path.join(work, "plan-%s.json" % name)
-    with open(plan_path, "w") as f:
-        json.dump(plan, f)
-    env = dict(os.environ, NODE_PATH=os.path.join(HERE, "node_modules"))
-    out = subprocess.run(["node", os.path.join(HERE, "drive_page.mjs"), plan_path], capture_output=True, text=True,
-                         env=env, timeout=300)
-    assert out.returncode == 0, "%s: %s" % (name, out.stderr)
-    return json.loads(out.stdout.strip().splitlines()[-1])
 
 
 # The loudest sample of the page's last sound buffer, and whether its audio context runs.
@@ -257,23 +223,17 @@ def main():
     parser.add_argument("--page", required=True)
     parser.add_argument("--keep", help="a folder to keep the screenshots in")
     args = parser.parse_args()
-    chromium = shutil.which("chromium") or shutil.which("chromium-browser")
-    if not chromium:
-        sys.exit("web_test: chromium not on PATH: run ./setup")
+    browser = chromium("web_test")
     work = args.keep or tempfile.mkdtemp(prefix="porcamo-web-")
     os.makedirs(work, exist_ok=True)
-    server = subprocess.Popen([sys.executable, os.path.join(REPO, "tools", "web", "serve"), "--port", "0",
-                               args.page], stdout=subprocess.PIPE, text=True)
     try:
-        url = server.stdout.readline().strip()
-        taps, visible = reference(args.game, work)
-        failures = []
-        for dpr in (1, 3):
-            failures += journey(dpr, url, chromium, taps, visible, work, args.page)
-        failures += loading(url, chromium, taps, visible, work, args.page)
+        with served(args.page) as url:
+            taps, visible = reference(args.game, work)
+            failures = []
+            for dpr in (1, 3):
+                failures += journey(dpr, url, browser, taps, visible, work, args.page)
+            failures += loading(url, browser, taps, visible, work, args.page)
     finally:
-        server.terminate()
-        server.wait()
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
     for f in failures:

@@ -23,10 +23,9 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "playthrough"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "playthrough"))
 import game_driver  # noqa: E402
-from web_test import HEIGHT, REPO, WIDTH, css  # noqa: E402
+from page_support import HEIGHT, HERE, WIDTH, chromium, css, difference, drive, served  # noqa: E402
 
 BANNER_LINK = "https://porcamo.test/from-the-banner"
 HOSTILE_LINK = "javascript:alert(document.domain)"
@@ -70,38 +69,12 @@ def region(box, visible, pad=0):
     return "%dx%d+%d+%d" % (w * scale + 2 * pad, h * scale + 2 * pad, max(0, x - pad), max(0, y - pad))
 
 
-def region_difference(a, b, crop):
-    """Root mean square difference (0 to 1) of one region of two pictures at 390 x 844, blurred a little: a
-    label's edges fall a fraction of a pixel apart between the browser and the driver."""
-    fitted = []
-    for n, picture in enumerate((a, b)):
-        out = "%s.region%d.png" % (a, n)
-        subprocess.run(["convert", picture, "-resize", "%dx%d!" % (WIDTH, HEIGHT), "-crop", crop, "+repage",
-                        "-blur", "0x2", out], check=True)
-        fitted.append(out)
-    out = subprocess.run(["compare", "-metric", "RMSE", *fitted, "null:"], capture_output=True, text=True)
-    return float(out.stderr.split("(")[1].split(")")[0])
-
-
 def shows(failures, shot, want, other, crop, what):
     """The region of the page's screenshot looks like the driver's `want` capture rather than its `other`."""
-    near, far = region_difference(shot, want, crop), region_difference(shot, other, crop)
+    near, far = (difference(shot, ref, crop=crop, blur=True) for ref in (want, other))
     print("%-44s %.4f to the driver's, %.4f to the other" % (what, near, far))
     failures.need(2 * near < far, "%s: the page's picture is not clearly nearer the driver's (%.4f) than the "
                                   "other state (%.4f)" % (what, near, far))
-
-
-def drive(plan, work, name):
-    plan = dict({"chromium": shutil.which("chromium") or shutil.which("chromium-browser"), "width": WIDTH,
-                 "height": HEIGHT, "dpr": 1, "profile": os.path.join(work, "profile-" + name)}, **plan)
-    path = os.path.join(work, "plan-%s.json" % name)
-    with open(path, "w") as f:
-        json.dump(plan, f)
-    env = dict(os.environ, NODE_PATH=os.path.join(HERE, "node_modules"))
-    out = subprocess.run(["node", os.path.join(HERE, "drive_page.mjs"), path], capture_output=True, text=True,
-                         env=env, timeout=300)
-    assert out.returncode == 0, "%s: %s" % (name, out.stderr)
-    return json.loads(out.stdout.strip().splitlines()[-1])
 
 
 def inject(name):
@@ -236,57 +209,53 @@ def main():
     parser.add_argument("--banner", required=True)
     parser.add_argument("--keep", help="a folder to keep the screenshots in")
     args = parser.parse_args()
-    if not (shutil.which("chromium") or shutil.which("chromium-browser")):
-        sys.exit("web_title_test: chromium not on PATH: run ./setup")
+    chromium("web_title_test")
     work = args.keep or tempfile.mkdtemp(prefix="porcamo-web-title-")
     os.makedirs(work, exist_ok=True)
     procs = []
     failures = Failures()
     try:
-        page = subprocess.Popen([sys.executable, os.path.join(REPO, "tools", "web", "serve"), "--port", "0",
-                                 args.page], stdout=subprocess.PIPE, text=True)
-        procs.append(page)
-        url = page.stdout.readline().strip()
-        hostile_proc, hostile = promotion_server(args.promoserver, args.banner, work, "hostile", 1, HOSTILE_LINK)
-        procs.append(hostile_proc)
-        server_proc, server = promotion_server(args.promoserver, args.banner, work, "server", 3, BANNER_LINK)
-        procs.append(server_proc)
+        with served(args.page) as url:
+            hostile_proc, hostile = promotion_server(args.promoserver, args.banner, work, "hostile", 1, HOSTILE_LINK)
+            procs.append(hostile_proc)
+            server_proc, server = promotion_server(args.promoserver, args.banner, work, "server", 3, BANNER_LINK)
+            procs.append(server_proc)
 
-        title, plain = driver_title(args.game, work, "plain")
-        _, quiet = driver_title(args.game, work, "quiet", "set SOUNDFLG 1\n")
-        # A folder where the store's file should be: the store keeps its values in memory and says so.
-        blocked = os.path.join(work, "ref-data-notice")
-        os.makedirs(os.path.join(blocked, "store.sqlite"), exist_ok=True)
-        noticed, notice = driver_title(args.game, work, "notice", "datadir %s\n" % blocked)
-        label = [n["box"] for n in noticed["nodes"] if n.get("text") == "Progress is not being saved"]
-        assert label, "the driver's title shows no notice"
+            title, plain = driver_title(args.game, work, "plain")
+            _, quiet = driver_title(args.game, work, "quiet", "set SOUNDFLG 1\n")
+            # A folder where the store's file should be: the store keeps its values in memory and says so.
+            blocked = os.path.join(work, "ref-data-notice")
+            os.makedirs(os.path.join(blocked, "store.sqlite"), exist_ok=True)
+            noticed, notice = driver_title(args.game, work, "notice", "datadir %s\n" % blocked)
+            label = [n["box"] for n in noticed["nodes"] if n.get("text") == "Progress is not being saved"]
+            assert label, "the driver's title shows no notice"
 
-        served, served_shot = driver_title(args.game, work, "server", "server %s\nset APPCNT 1\n" % server)
-        refs = {"plain": plain, "quiet": quiet, "notice": notice, "server": served_shot}
-        visible = tuple(title["visible"])
-        at = lambda point: css(point, visible)  # noqa: E731
-        _, store_dumps, err = game_driver.run(args.game, "screen %d %d\nlanguage en\ndatadir %s\nlaunch\n"
-                                              "advance 2.5\ntap %f %f\nadvance 0.5\ndump\n" % (
-                                                  WIDTH, HEIGHT, os.path.join(work, "ref-data-store"),
-                                                  *title["title"]["osusume"]))
-        store_page = [c["args"][0] for c in store_dumps[-1]["host"] if c["method"] == "onOpenURL"]
-        assert len(store_page) == 1, "the driver's more games asked for %s: %s" % (store_page, err)
-        toggle = box_of(title, "back/Title/music.png")
-        banner = [n["box"] for n in served["nodes"] if n.get("tag") == 999 and n.get("visible", True)]
-        assert banner and served["title"]["newReleaseShown"], "the driver's title shows no banner or badge"
-        taps = {"empty": at((visible[0] / 2, visible[1] / 2)), "toggle": at(title["title"]["toggle"]),
-                "start": at(title["title"]["start"]), "osusume": at(title["title"]["osusume"]),
-                "help": at(title["title"]["help"]),
-                "banner": at((banner[0][0] + banner[0][2] / 2, banner[0][1] + banner[0][3] / 2)),
-                "store_page": store_page[0], "toggle_region": region(toggle, visible, 4),
-                "notice_region": region(label[0], visible, 2),
-                "badge_region": region(box_of(served, "back/Sinsaku.png"), visible, 4),
-                "banner_region": region(banner[0], visible)}
+            served_title, served_shot = driver_title(args.game, work, "server", "server %s\nset APPCNT 1\n" % server)
+            refs = {"plain": plain, "quiet": quiet, "notice": notice, "server": served_shot}
+            visible = tuple(title["visible"])
+            at = lambda point: css(point, visible)  # noqa: E731
+            _, store_dumps, err = game_driver.run(args.game, "screen %d %d\nlanguage en\ndatadir %s\nlaunch\n"
+                                                  "advance 2.5\ntap %f %f\nadvance 0.5\ndump\n" % (
+                                                      WIDTH, HEIGHT, os.path.join(work, "ref-data-store"),
+                                                      *title["title"]["osusume"]))
+            store_page = [c["args"][0] for c in store_dumps[-1]["host"] if c["method"] == "onOpenURL"]
+            assert len(store_page) == 1, "the driver's more games asked for %s: %s" % (store_page, err)
+            toggle = box_of(title, "back/Title/music.png")
+            banner = [n["box"] for n in served_title["nodes"] if n.get("tag") == 999 and n.get("visible", True)]
+            assert banner and served_title["title"]["newReleaseShown"], "the driver's title shows no banner or badge"
+            taps = {"empty": at((visible[0] / 2, visible[1] / 2)), "toggle": at(title["title"]["toggle"]),
+                    "start": at(title["title"]["start"]), "osusume": at(title["title"]["osusume"]),
+                    "help": at(title["title"]["help"]),
+                    "banner": at((banner[0][0] + banner[0][2] / 2, banner[0][1] + banner[0][3] / 2)),
+                    "store_page": store_page[0], "toggle_region": region(toggle, visible, 4),
+                    "notice_region": region(label[0], visible, 2),
+                    "badge_region": region(box_of(served_title, "back/Sinsaku.png"), visible, 4),
+                    "banner_region": region(banner[0], visible)}
 
-        sound(failures, url, refs, taps, work)
-        refused_storage(failures, url, refs, taps, work)
-        full_storage(failures, url, refs, taps, work)
-        online(failures, url, hostile, server, refs, taps, work)
+            sound(failures, url, refs, taps, work)
+            refused_storage(failures, url, refs, taps, work)
+            full_storage(failures, url, refs, taps, work)
+            online(failures, url, hostile, server, refs, taps, work)
     finally:
         for proc in procs:
             proc.terminate()
