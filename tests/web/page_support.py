@@ -6,6 +6,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -18,6 +19,26 @@ def chromium(test):
     if not found:
         sys.exit("%s: chromium not on PATH: run ./setup" % test)
     return found
+
+
+@contextlib.contextmanager
+def work_folder(keep, prefix):
+    """A folder for the run's screenshots and plans: `keep` when given (and left there), else a fresh one that
+    goes at the end."""
+    work = keep or tempfile.mkdtemp(prefix=prefix)
+    os.makedirs(work, exist_ok=True)
+    try:
+        yield work
+    finally:
+        if not keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+def finish(failures):
+    """Says what failed and ends the test with its status."""
+    for f in failures:
+        print("FAIL", f)
+    sys.exit(1 if failures else 0)
 
 
 @contextlib.contextmanager

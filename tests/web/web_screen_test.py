@@ -13,11 +13,10 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "playthrough"))
 import game_driver  # noqa: E402
-from page_support import chromium, css, difference, drive, served  # noqa: E402
+from page_support import chromium, css, difference, drive, finish, served, work_folder  # noqa: E402
 
 PORTRAIT, LANDSCAPE = (390, 844), (844, 390)
 # Root mean square difference (0 to 1) allowed between a browser frame and the driver's: the title's sparkles
@@ -131,21 +130,13 @@ def main():
     parser.add_argument("--keep", help="a folder to keep the screenshots in")
     args = parser.parse_args()
     browser = chromium("web_screen_test")
-    work = args.keep or tempfile.mkdtemp(prefix="porcamo-web-screen-")
-    os.makedirs(work, exist_ok=True)
     failures = []
-    try:
-        with served(args.page) as url:
-            points, visible = reference(args.game, work)
-            for name, dpr, browser_args, drawing in RUNS:
-                report = play(name, dpr, browser_args, url, browser, points, visible, work)
-                failures += check(name, dpr, drawing, report, points, visible, work)
-    finally:
-        if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
-    for f in failures:
-        print("FAIL", f)
-    sys.exit(1 if failures else 0)
+    with work_folder(args.keep, "porcamo-web-screen-") as work, served(args.page) as url:
+        points, visible = reference(args.game, work)
+        for name, dpr, browser_args, drawing in RUNS:
+            report = play(name, dpr, browser_args, url, browser, points, visible, work)
+            failures += check(name, dpr, drawing, report, points, visible, work)
+    finish(failures)
 
 
 if __name__ == "__main__":

@@ -13,12 +13,11 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "playthrough"))
 import game_driver  # noqa: E402
-from page_support import HEIGHT, WIDTH, chromium, css, difference, drive, served  # noqa: E402
+from page_support import HEIGHT, WIDTH, chromium, css, difference, drive, finish, served, work_folder  # noqa: E402
 
 WIN = [(0, 5), (5, 6), (3, 5), (1, 0)]  # level 1's winning cells, column from the left, row from the bottom
 # How far a browser frame may stand from the driver's (root mean square, 0 to 1, both at 390 x 844): the title's
@@ -224,21 +223,13 @@ def main():
     parser.add_argument("--keep", help="a folder to keep the screenshots in")
     args = parser.parse_args()
     browser = chromium("web_test")
-    work = args.keep or tempfile.mkdtemp(prefix="porcamo-web-")
-    os.makedirs(work, exist_ok=True)
-    try:
-        with served(args.page) as url:
-            taps, visible = reference(args.game, work)
-            failures = []
-            for dpr in (1, 3):
-                failures += journey(dpr, url, browser, taps, visible, work, args.page)
-            failures += loading(url, browser, taps, visible, work, args.page)
-    finally:
-        if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
-    for f in failures:
-        print("FAIL", f)
-    sys.exit(1 if failures else 0)
+    failures = []
+    with work_folder(args.keep, "porcamo-web-") as work, served(args.page) as url:
+        taps, visible = reference(args.game, work)
+        for dpr in (1, 3):
+            failures += journey(dpr, url, browser, taps, visible, work, args.page)
+        failures += loading(url, browser, taps, visible, work, args.page)
+    finish(failures)
 
 
 if __name__ == "__main__":

@@ -17,15 +17,14 @@ Usage: web_title_test.py --game build/porcamo_native --page build-web/page --pro
 import argparse
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "playthrough"))
 import game_driver  # noqa: E402
-from page_support import HEIGHT, HERE, WIDTH, chromium, css, difference, drive, served  # noqa: E402
+from page_support import (HEIGHT, HERE, WIDTH, chromium, css, difference, drive, finish, served,  # noqa: E402
+                          work_folder)
 
 BANNER_LINK = "https://porcamo.test/from-the-banner"
 HOSTILE_LINK = "javascript:alert(document.domain)"
@@ -210,12 +209,10 @@ def main():
     parser.add_argument("--keep", help="a folder to keep the screenshots in")
     args = parser.parse_args()
     chromium("web_title_test")
-    work = args.keep or tempfile.mkdtemp(prefix="porcamo-web-title-")
-    os.makedirs(work, exist_ok=True)
     procs = []
     failures = Failures()
     try:
-        with served(args.page) as url:
+        with work_folder(args.keep, "porcamo-web-title-") as work, served(args.page) as url:
             hostile_proc, hostile = promotion_server(args.promoserver, args.banner, work, "hostile", 1, HOSTILE_LINK)
             procs.append(hostile_proc)
             server_proc, server = promotion_server(args.promoserver, args.banner, work, "server", 3, BANNER_LINK)
@@ -260,11 +257,7 @@ def main():
         for proc in procs:
             proc.terminate()
             proc.wait()
-        if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
-    for f in failures:
-        print("FAIL", f)
-    sys.exit(1 if failures else 0)
+    finish(failures)
 
 
 if __name__ == "__main__":
