@@ -16,7 +16,8 @@ CommonItem* CommonItem::sharedCommonItem() {
     ci->skipInterstitial = false;
     ci->packageId = porcamo::settings::kPackageId;
     const std::string host = porcamo::settings::kStoreHost;
-    ci->reviewUrl = host + "/store/apps/details?id=" + ci->packageId + "&amp;hl=ja";
+    // A plain '&': an address is no HTML text, and "&amp;" would reach the store as a parameter "amp;hl".
+    ci->reviewUrl = host + "/store/apps/details?id=" + ci->packageId + "&hl=ja";
     ci->developerUrl = host + "/store/apps/developer?" + porcamo::settings::kDeveloperQuery;
     ci->language = porcamo::languageOfCode(eng::Application::currentLanguageCode());
     return ci;

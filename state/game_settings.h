@@ -9,8 +9,8 @@ namespace porcamo::settings {
 inline constexpr const char* kStoreHost = "https://play.google.com";
 // The application's store identifier.
 inline constexpr const char* kPackageId = "net.velkora.tamblin";
-// The maker's developer page query, "&amp;" kept as five characters: the host activity receives it as is.
-inline constexpr const char* kDeveloperQuery = "id=brisvane&amp;hl=ja";
+// The maker's developer page query (the store's page in Japanese).
+inline constexpr const char* kDeveloperQuery = "id=brisvane&hl=ja";
 // The maker's home page, named at the end of the Japanese share texts.
 inline constexpr const char* kHomePage = "https://velkora.net/";
 

@@ -7,7 +7,6 @@
 
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
-#include "state/common_item.h"
 #include "support/boards.h"
 #include "support/play_session.h"
 
@@ -117,7 +116,8 @@ TEST_P(ReviewChoice, WaitsForThePresentationThenClosesAndFreesThePanel) {
     for (const auto& entry : play.recorded("host"))
         if (entry.value("method", "") == "onOpenURL") urls.push_back(entry["args"][0]);
     EXPECT_EQ(urls,
-              now ? std::vector<std::string>{CommonItem::sharedCommonItem()->reviewUrl} : std::vector<std::string>{});
+              now ? std::vector<std::string>{"https://play.google.com/store/apps/details?id=net.velkora.tamblin&hl=ja"}
+                  : std::vector<std::string>{});
     EXPECT_EQ(play.dump()["store"].value("REVIEW", 0), now ? 1 : 0);
     EXPECT_EQ(game.reviewDone(), now ? 1 : 0);
     EXPECT_EQ(hostCalls(play, "onVisibleRect"), 0);

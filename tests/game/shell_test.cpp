@@ -56,9 +56,9 @@ TEST(CommonItem, FirstCallSetsDefaultsAndStoreAddresses) {
     EXPECT_FALSE(ci->skipInterstitial);
     EXPECT_EQ(ci->tweetUrl, "");
     EXPECT_EQ(ci->packageId, "net.velkora.tamblin");
-    // "&amp;" reaches the host activity as the five characters it is.
-    EXPECT_EQ(ci->reviewUrl, "https://play.google.com/store/apps/details?id=net.velkora.tamblin&amp;hl=ja");
-    EXPECT_EQ(ci->developerUrl, "https://play.google.com/store/apps/developer?id=brisvane&amp;hl=ja");
+    // A plain '&' between the parameters: the store must see "hl", the page's language.
+    EXPECT_EQ(ci->reviewUrl, "https://play.google.com/store/apps/details?id=net.velkora.tamblin&hl=ja");
+    EXPECT_EQ(ci->developerUrl, "https://play.google.com/store/apps/developer?id=brisvane&hl=ja");
     CommonItem::resetForTesting();
 }
 

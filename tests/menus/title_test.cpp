@@ -188,7 +188,7 @@ TEST(TitleButtons, OtherAppsAlwaysOpensTheDeveloperPageAndAcknowledgesOnlyAShowi
     ASSERT_EQ(hosts.size(), 2u);
     for (const auto& call : hosts) {
         EXPECT_EQ(call["method"], "onOpenURL");
-        EXPECT_EQ(call["args"][0], CommonItem::sharedCommonItem()->developerUrl);
+        EXPECT_EQ(call["args"][0], "https://play.google.com/store/apps/developer?id=brisvane&hl=ja");
     }
     EXPECT_EQ(effects(play), (std::vector<std::string>{"sound/button1.ogg", "sound/button1.ogg"}));
 }

@@ -89,16 +89,16 @@ TEST_F(Bridge, OpenUrlLogsEachStepAndReachesTheHostWhenItHasTheMethod) {
     eng::jni::setHostCallObserver([&](const std::string& method, const std::vector<std::string>& args) {
         reported.push_back(method + " " + args.at(0));
     });
-    EXPECT_TRUE(NativeLauncher::openURL("https://example.org/app?id=1&amp;hl=ja"));
+    EXPECT_TRUE(NativeLauncher::openURL("https://example.org/app?id=1&hl=ja"));
     eng::jni::setHostCallObserver(nullptr);
 
     const std::string outcome = kHostHasOpenUrl ? "Call Method Finish" : kMissingOpenUrl;
     EXPECT_EQ(launcherLines(log), (std::vector<std::string>{"openURL開始", "Javaクラスを探す", "メソッドを探す",
                                                             "メソッドを呼び出す", outcome, "openURL終了"}));
     // The driver's host list sees the request whatever the host does with it.
-    EXPECT_EQ(reported, std::vector<std::string>{"onOpenURL https://example.org/app?id=1&amp;hl=ja"});
+    EXPECT_EQ(reported, std::vector<std::string>{"onOpenURL https://example.org/app?id=1&hl=ja"});
     if (kHostHasOpenUrl) {
-        EXPECT_EQ(received(), (std::vector<Call>{{u"onOpenURL", u"https://example.org/app?id=1&amp;hl=ja"}}));
+        EXPECT_EQ(received(), (std::vector<Call>{{u"onOpenURL", u"https://example.org/app?id=1&hl=ja"}}));
     } else {
         EXPECT_TRUE(received().empty());
     }
