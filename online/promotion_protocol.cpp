@@ -82,6 +82,11 @@ bool replyText(const eng::HttpResponse* response, std::string& text) {
     text.clear();
     if (!response || !response->succeeded) return false;
     text.assign(response->body.begin(), response->body.end());
+    // A server may end its body with a line end, as a text file does; anything more stays in the last field.
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+        text.resize(text.size() - 2);
+    else if (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
     return !text.empty() && text != "error";
 }
 
@@ -99,6 +104,8 @@ int32_t readAppCount(const std::string& text) {
     if (negative) return static_cast<int32_t>(-value);
     return static_cast<int32_t>(value == kLimit ? kLimit - 1 : value);
 }
+
+bool isPlausibleAppCount(int32_t count) { return count >= 0 && count <= kMaxAppCount; }
 
 std::string storeLinks(const std::string& body) {
     const std::vector<std::string> fields = split(body, '|');

@@ -45,12 +45,20 @@ std::shared_ptr<eng::image::DecodedImage> decodedPicture(const eng::HttpResponse
 std::vector<std::string> split(const std::string& text, char separator);
 
 // The common start of every text reply: false for no response, a failure, an empty body or "error";
-// otherwise the body's bytes as text.
+// otherwise the body's bytes as text. One line end at the end of the body (CR LF, LF or CR) is not part of
+// the reply.
 bool replyText(const eng::HttpResponse* response, std::string& text);
 
 // The app count: leading spaces and a sign, then the digits up to the first non-digit; no digits → 0. A
 // number beyond 32 bits is held at the nearest 32-bit value.
 int32_t readAppCount(const std::string& text);
+
+// The most apps a maker's count may name. The count is kept as acknowledged and the badge shows only for a
+// larger one, so a count far beyond any real catalogue, once kept, would hide the badge for good; a store's
+// largest makers list some thousands of apps.
+inline constexpr int32_t kMaxAppCount = 10000;
+// Whether a count read from the server may be believed: 0 to kMaxAppCount. Any other is as no reply.
+bool isPlausibleAppCount(int32_t count);
 
 // The store-link text appended to share texts: "\nios:" + the first field unless it is "NON", then
 // "\nAndroid:" + the second unless it is "NON". A field that is missing or not an address a host may open

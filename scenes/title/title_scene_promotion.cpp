@@ -1,6 +1,7 @@
 // The title's requests to the promotion server: the app count (the new-release badge), the store links for
 // the share texts and, on tall screens, the banner. Each request is bound to this scene object's life, and
 // its reply is also dropped once the title is no longer the current scene.
+#include <cstdint>
 #include <string>
 
 #include "engine/render/sprite.h"
@@ -30,8 +31,12 @@ void TitleScene::execGetHttpRequestGetNewRelease() {
 void TitleScene::onHttpRequestCompletedGetNewRelease(const eng::HttpResponse& response) {
     std::string body;
     if (!porcamo::online::replyText(&response, body)) return;
-    const int stored = Progress::appCount();
-    newReleaseCount = porcamo::online::readAppCount(body);
+    const int32_t received = porcamo::online::readAppCount(body);
+    if (!porcamo::online::isPlausibleAppCount(received)) return;  // no maker has it: as no reply, kept nowhere
+    newReleaseCount = received;
+    // A stored count out of range (kept by a version that stored any count) would hide the badge for good: it
+    // counts as none acknowledged.
+    const int stored = porcamo::online::isPlausibleAppCount(Progress::appCount()) ? Progress::appCount() : 0;
     if (stored == 0) {
         Progress::setAppCount(newReleaseCount);  // the first count ever seen counts as acknowledged
     } else if (newReleaseCount > stored) {

@@ -119,9 +119,19 @@ TEST(ReplyReading, TextRepliesNeedSuccessAndABody) {
     r.succeeded = true;
     EXPECT_TRUE(online::replyText(&r, text));
     EXPECT_EQ(text, "42");
-    for (const std::string body : {"", "error"}) {
+    for (const std::string body : {"", "error", "\n", "\r\n", "error\n", "error\r\n"}) {
         r.body.assign(body.begin(), body.end());
         EXPECT_FALSE(online::replyText(&r, text)) << body;
+    }
+    // One line end closing the body is no part of its last field; a second one, or a line end elsewhere, is.
+    const std::pair<std::string, std::string> lineEnds[] = {
+        {"a|b\n", "a|b"},           {"a|b\r\n", "a|b"},   {"a|b\r", "a|b"},   {"a|b\n\n", "a|b\n"},
+        {"a|b\r\n\r\n", "a|b\r\n"}, {"a|b\n\r", "a|b\n"}, {"a\n|b", "a\n|b"}, {"\na|b", "\na|b"},
+    };
+    for (const auto& [body, kept] : lineEnds) {
+        r.body.assign(body.begin(), body.end());
+        EXPECT_TRUE(online::replyText(&r, text));
+        EXPECT_EQ(text, kept) << ::testing::PrintToString(body);
     }
 }
 

@@ -82,7 +82,16 @@ INSTANTIATE_TEST_SUITE_P(
                       BadgeCase{"same_count", 3, "3", false, 3}, BadgeCase{"smaller_count", 5, "3", false, 5},
                       BadgeCase{"spaces_and_sign", 2, "  +3 apps", true, 2},
                       BadgeCase{"not_a_number", 2, "many", false, 2}, BadgeCase{"error", 2, "error", false, 2},
-                      BadgeCase{"empty", 0, "", false, 0}),
+                      BadgeCase{"empty", 0, "", false, 0},
+                      // A count no maker has is no reply: never kept, so it cannot hide or force the badge.
+                      BadgeCase{"first_count_huge", 0, "2147483647", false, 0},
+                      BadgeCase{"first_count_negative", 0, "-7", false, 0},
+                      BadgeCase{"huge_after_acknowledged", 2, "10001", false, 2},
+                      BadgeCase{"negative_after_acknowledged", 2, "-7", false, 2},
+                      BadgeCase{"largest_believed", 0, "10000", false, 10000},
+                      // An absurd count kept earlier counts as none acknowledged: the next real count replaces it.
+                      BadgeCase{"kept_huge_replaced", 2147483647, "3", false, 3},
+                      BadgeCase{"kept_negative_replaced", -7, "3", false, 3}),
     [](const ::testing::TestParamInfo<BadgeCase>& param) { return std::string(param.param.name); });
 
 TEST(TitleStoreLinks, TweetUrlForEachReply) {
@@ -96,7 +105,12 @@ TEST(TitleStoreLinks, TweetUrlForEachReply) {
         {"itms-apps://apps.apple.com/app/id1|market://details?id=x",
          "\nios:itms-apps://apps.apple.com/app/id1\nAndroid:market://details?id=x"},
         {"http://-h|http://127.0.0.1@-h/", ""},
-        {"NON|https://p.example/\xE7\x8C", ""},  // cut short inside a character
+        {"NON|https://p.example/\xE7\x8C", ""},                          // cut short inside a character
+        {"NON|https://p.example/b\n", "\nAndroid:https://p.example/b"},  // a body ending as a text file does
+        {"https://i.example/a|https://p.example/b\r\n", "\nios:https://i.example/a\nAndroid:https://p.example/b"},
+        {"NON|https://p.example/b\n\n", ""},
+        {"NON|https://p.example/\xE2\x80\xAEgnp.exe", ""},  // a right-to-left override would reverse the share's text
+        {"NON|http://;rm", ""},
     };
     promoserver::Server server(referenceConfig());
     ASSERT_TRUE(server.start());
