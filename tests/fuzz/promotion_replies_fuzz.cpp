@@ -17,6 +17,7 @@
 #include "shell/driver_view.h"
 #include "shell/init_hook.h"
 #include "state/game_settings.h"
+#include "state/progress.h"
 
 namespace {
 
@@ -108,9 +109,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 1:
             fuzzReaders(body);
             break;
-        case 2:
-            check(online::replyText(&response, text) == (response.succeeded && !body.empty() && body != "error"));
+        case 2: {
+            // The reply is the body less one closing line end (CR LF, LF or CR).
+            std::string reply = body;
+            if (reply.size() >= 2 && reply.compare(reply.size() - 2, 2, "\r\n") == 0)
+                reply.resize(reply.size() - 2);
+            else if (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r'))
+                reply.pop_back();
+            const bool read = online::replyText(&response, text);
+            check(read == (response.succeeded && !reply.empty() && reply != "error"));
+            if (read) check(text == reply);
             break;
+        }
         case 3: {
             GameScene* game = playScene();
             game->bannerFetcherForTesting().onAddressReply(response);
@@ -123,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 5:
             asTitle([&](TitleScene* t) { t->onHttpRequestCompletedGetNewRelease(response); });
+            check(online::isPlausibleAppCount(Progress::appCount()));  // no reply keeps a count no maker has
             break;
         case 6:
             asTitle([&](TitleScene* t) {
