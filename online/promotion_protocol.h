@@ -53,9 +53,9 @@ bool replyText(const eng::HttpResponse* response, std::string& text);
 // number beyond 32 bits is held at the nearest 32-bit value.
 int32_t readAppCount(const std::string& text);
 
-// The most apps a maker's count may name. The count is kept as acknowledged and the badge shows only for a
-// larger one, so a count far beyond any real catalogue, once kept, would hide the badge for good; a store's
-// largest makers list some thousands of apps.
+// The most apps a maker's count may name: far above one maker's own catalogue, so an honest count always
+// passes. The count is kept as acknowledged and the badge shows only for a larger one, so a count such as
+// 2147483647, once kept, would hide the badge for good, and a negative one would put it up for any reply.
 inline constexpr int32_t kMaxAppCount = 10000;
 // Whether a count read from the server may be believed: 0 to kMaxAppCount. Any other is as no reply.
 bool isPlausibleAppCount(int32_t count);
