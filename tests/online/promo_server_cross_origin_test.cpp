@@ -54,10 +54,10 @@ TEST_F(CrossOrigin, APreflightIsAnsweredWithTheMethodsAndTheWellFormedHeadersAsk
         const char* allowed;
         int status = 204;
     };
-    for (const Case c : {Case{"", ""}, Case{"content-type", "content-type"},
-                         Case{" X-Requested-With ,content-type", "X-Requested-With, content-type"},
-                         Case{"x-a, bad name", ""}, Case{"x-a,,x-b", ""},
-                         Case{"x-a\x01", "", 400}}) {  // a control byte: no well-formed request at all
+    for (const Case c :
+         {Case{"", ""}, Case{"content-type", "content-type"},
+          Case{" X-Requested-With ,content-type", "X-Requested-With, content-type"}, Case{"x-a, bad name", ""},
+          Case{"x-a,,x-b", ""}, Case{"x-a\x01", "", 400}}) {  // a control byte: no well-formed request at all
         httplib::Client client("127.0.0.1", server.port());
         httplib::Headers headers{{"Origin", "https://games.example"}, {"Access-Control-Request-Method", "GET"}};
         if (*c.asked) headers.emplace("Access-Control-Request-Headers", c.asked);

@@ -26,16 +26,26 @@ Clock::duration seconds(double s) {
 
 const char* reason(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 204: return "No Content";
-        case 400: return "Bad Request";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 413: return "Content Too Large";
-        case 431: return "Request Header Fields Too Large";
-        case 500: return "Internal Server Error";
-        case 503: return "Service Unavailable";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 204:
+            return "No Content";
+        case 400:
+            return "Bad Request";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 413:
+            return "Content Too Large";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
     }
 }
 
@@ -44,7 +54,9 @@ Outgoing refusal(int status, bool close) {
     Outgoing o;
     o.status = status;
     o.close = close;
-    o.headers = {{"Content-Type", "text/plain"}, {"Cache-Control", "no-store"}, {"Vary", "Origin"},
+    o.headers = {{"Content-Type", "text/plain"},
+                 {"Cache-Control", "no-store"},
+                 {"Vary", "Origin"},
                  {"Access-Control-Allow-Origin", "*"}};
     o.body = std::make_shared<const std::string>(reason(status));
     return o;
@@ -85,8 +97,7 @@ struct HttpListener::Connection {
     unsigned events = 0;
 };
 
-HttpListener::HttpListener(ListenLimits limits, Handler handler)
-    : limits_(limits), handler_(std::move(handler)) {}
+HttpListener::HttpListener(ListenLimits limits, Handler handler) : limits_(limits), handler_(std::move(handler)) {}
 
 HttpListener::~HttpListener() {
     stop();
@@ -158,7 +169,6 @@ void HttpListener::run() {
                 continue;
             }
             ::close(it->first);
-            if (--perClient_[it->second->peer] == 0) perClient_.erase(it->second->peer);
             it = connections_.erase(it);
         }
     }
@@ -181,8 +191,7 @@ void HttpListener::acceptAll() {
         char text[INET_ADDRSTRLEN] = "";
         ::inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text);
         const std::string peer = text;
-        if (static_cast<int>(connections_.size()) >= limits_.maxConnections ||
-            perClient_[peer] >= limits_.maxConnectionsPerClient) {
+        if (open_ >= limits_.maxConnections || perClient_[peer] >= limits_.maxConnectionsPerClient) {
             if (perClient_[peer] == 0) perClient_.erase(peer);
             ::close(fd);
             continue;
@@ -200,6 +209,7 @@ void HttpListener::acceptAll() {
         ev.data.fd = fd;
         ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev);
         ++perClient_[peer];
+        ++open_;
         connections_[fd] = std::move(c);
     }
 }
@@ -359,6 +369,9 @@ void HttpListener::drop(Connection& c) {
     if (c.dead) return;
     c.dead = true;
     ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, c.fd, nullptr);
+    // No longer counted from here: a client that closes and reconnects at once is not held to its old ones.
+    if (--perClient_[c.peer] == 0) perClient_.erase(c.peer);
+    --open_;
 }
 
 void HttpListener::sweep() {
@@ -381,7 +394,7 @@ void HttpListener::sweep() {
         if (!c.dead && now > c.deadline) drop(c);
     }
     timedReplies_ = timed;
-    if (acceptPaused_ && static_cast<int>(connections_.size()) < limits_.maxConnections) {
+    if (acceptPaused_ && open_ < limits_.maxConnections) {
         epoll_event ev{};
         ev.events = EPOLLIN;
         ev.data.fd = listenFd_;

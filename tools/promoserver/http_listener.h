@@ -18,10 +18,10 @@ namespace promoserver {
 
 struct ListenLimits {
     HeadLimits head;
-    double headSeconds = 10;         // a request's line and headers arrive in this long, or the connection closes
-    double stalledSeconds = 10;      // a reply the client does not take for this long closes the connection
-    size_t maxBodyBytes = 1024;      // a refused body up to this is skipped; a longer one closes the connection
-    int maxConnections = 900;        // in all (below the usual 1024 open files)
+    double headSeconds = 10;            // a request's line and headers arrive in this long, or the connection closes
+    double stalledSeconds = 10;         // a reply the client does not take for this long closes the connection
+    size_t maxBodyBytes = 1024;         // a refused body up to this is skipped; a longer one closes the connection
+    int maxConnections = 900;           // in all (below the usual 1024 open files)
     int maxConnectionsPerClient = 256;  // from one address
 };
 
@@ -72,7 +72,8 @@ private:
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     std::unordered_map<int, std::unique_ptr<Connection>> connections_;  // by file descriptor
-    std::unordered_map<std::string, int> perClient_;                     // open connections by address
+    std::unordered_map<std::string, int> perClient_;                    // open connections by address
+    int open_ = 0;                                                      // in all, those being closed left out
     bool acceptPaused_ = false;
     bool timedReplies_ = false;  // a reply waits for its flag or its next piece: look again soon
     std::thread thread_;

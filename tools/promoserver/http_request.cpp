@@ -8,7 +8,8 @@ namespace promoserver {
 namespace {
 
 bool isTokenChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
 std::string lower(std::string_view s) {
@@ -124,7 +125,8 @@ HeadStatus parseHead(std::string_view bytes, const HeadLimits& limits, Request& 
     const std::string_view window = bytes.substr(0, limits.maxBytes);
     while (true) {
         const size_t lf = window.find('\n', start);
-        if (lf == std::string_view::npos) return bytes.size() >= limits.maxBytes ? HeadStatus::TooLarge : HeadStatus::Incomplete;
+        if (lf == std::string_view::npos)
+            return bytes.size() >= limits.maxBytes ? HeadStatus::TooLarge : HeadStatus::Incomplete;
         std::string_view line = window.substr(start, lf - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         start = lf + 1;

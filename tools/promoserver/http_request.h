@@ -16,8 +16,8 @@ struct HeadLimits {
 };
 
 struct Request {
-    std::string method;  // "GET"
-    std::string path;    // "/getBannerURL.php", percent escapes left as sent
+    std::string method;                                        // "GET"
+    std::string path;                                          // "/getBannerURL.php", percent escapes left as sent
     std::map<std::string, std::string> query;                  // decoded names and values; the first of a name wins
     std::vector<std::pair<std::string, std::string>> headers;  // names in lower case, values trimmed
     bool http10 = false;

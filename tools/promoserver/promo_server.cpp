@@ -48,7 +48,8 @@ bool parseConfig(const std::string& text, Config& out, std::string& why) {
             out.appId = value;
         } else if (key == "public_base") {
             if (!isPublicBase(value)) {
-                why = "line " + std::to_string(number) + ": public_base wants an http:// or https:// address ending in /, not \"" + value + "\"";
+                why = "line " + std::to_string(number) +
+                      ": public_base wants an http:// or https:// address ending in /, not \"" + value + "\"";
                 return false;
             }
             out.publicBase = value;
@@ -57,7 +58,8 @@ bool parseConfig(const std::string& text, Config& out, std::string& why) {
             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), v);
             if (error != std::errc() || end != value.data() + value.size() || v < 0 || v > 86400 ||
                 (v == 0 && key != "cache_seconds")) {
-                why = "line " + std::to_string(number) + ": " + key + " wants a whole number 1 … 86400, not \"" + value + "\"";
+                why = "line " + std::to_string(number) + ": " + key + " wants a whole number 1 … 86400, not \"" +
+                      value + "\"";
                 return false;
             }
             if (key == "cache_seconds") out.cacheSeconds = v;
@@ -121,9 +123,8 @@ Outgoing outgoing(int status, std::string body, const std::string& type, int cac
     Outgoing o;
     o.status = status;
     o.headers = {{"Content-Type", type},
-                 {"Cache-Control", status == 200 && cacheSeconds > 0
-                                       ? "public, max-age=" + std::to_string(cacheSeconds)
-                                       : std::string("no-store")},
+                 {"Cache-Control", status == 200 && cacheSeconds > 0 ? "public, max-age=" + std::to_string(cacheSeconds)
+                                                                     : std::string("no-store")},
                  {"Vary", "Origin"},
                  {"Access-Control-Allow-Origin", "*"}};
     o.body = std::make_shared<const std::string>(std::move(body));

@@ -1,8 +1,8 @@
 // Strict readers of the Host and preflight headers (see request_origin.h).
 #include "request_origin.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 namespace promoserver {
