@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -158,24 +159,30 @@ TEST(ServerUnderAttack, AnswersAnHonestRequestAndStaysSmall) {
                  std::vector<int> fds;
                  for (int i = 0; i < 20; ++i) fds.push_back(promotest::connectTo(port, "127.0.0.2"));
                  const auto start = Clock::now();
-                 for (int line = 0; !attack.stop && line < 10; ++line) {
+                 // A header line to each a second; whether the server closed it looked at ten times as often.
+                 for (int tick = 0; !attack.stop && tick < 100; ++tick) {
+                     const double now = std::chrono::duration<double>(Clock::now() - start).count();
                      for (size_t i = 0; i < fds.size(); ++i) {
-                         const std::string bytes = line == 0 ? kRequest : "X-Slow-" + std::to_string(line) + ": 1\r\n";
-                         if ((*closedAfter)[i] < 0 && !promotest::sendAll(fds[i], bytes))
-                             (*closedAfter)[i] = std::chrono::duration<double>(Clock::now() - start).count();
-                         // A closed connection reads as its end at once.
+                         if ((*closedAfter)[i] >= 0) continue;
                          char byte;
-                         if ((*closedAfter)[i] < 0 && ::recv(fds[i], &byte, 1, MSG_DONTWAIT) == 0)
-                             (*closedAfter)[i] = std::chrono::duration<double>(Clock::now() - start).count();
+                         if (::recv(fds[i], &byte, 1, MSG_DONTWAIT) == 0) {
+                             (*closedAfter)[i] = now;
+                             continue;
+                         }
+                         const int line = tick / 10;
+                         if (tick % 10 == 0 &&
+                             !promotest::sendAll(fds[i],
+                                                 line == 0 ? kRequest : "X-Slow-" + std::to_string(line) + ": 1\r\n"))
+                             (*closedAfter)[i] = now;
                      }
-                     std::this_thread::sleep_for(std::chrono::seconds(1));
+                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
                  }
                  for (int fd : fds) ::close(fd);
              });
              return std::function<void()>([closedAfter] {
                  for (const double s : *closedAfter) {
                      EXPECT_GE(s, kHeadSeconds - 0.5) << "closed before its deadline";
-                     EXPECT_LE(s, kHeadSeconds + 2) << "kept past the deadline for a head (-1: never closed)";
+                     EXPECT_LE(s, kHeadSeconds + 1) << "kept past the deadline for a head (-1: never closed)";
                  }
              });
          }},
@@ -208,10 +215,14 @@ TEST(ServerUnderAttack, AnswersAnHonestRequestAndStaysSmall) {
              attack.threads.emplace_back([port, &attack, kept] {
                  std::vector<int> fds;
                  for (int i = 0; i < kPerClient * 10; ++i) fds.push_back(promotest::connectTo(port, "127.0.0.2"));
-                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                 for (int fd : fds) {
-                     char byte;
-                     if (fd >= 0 && ::recv(fd, &byte, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN) ++*kept;
+                 // Those over the share are closed as they are taken from the queue: counted once that is done.
+                 for (int tries = 0; tries < 60 && (tries == 0 || *kept > kPerClient); ++tries) {
+                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                     *kept = 0;
+                     for (int fd : fds) {
+                         char byte;
+                         if (fd >= 0 && ::recv(fd, &byte, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN) ++*kept;
+                     }
                  }
                  while (!attack.stop) std::this_thread::sleep_for(std::chrono::milliseconds(10));
                  for (int fd : fds) ::close(fd);
