@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -32,8 +33,8 @@ constexpr int kPerClient = 32;
 class ServerProcess {
 public:
     ServerProcess() {
-        char dir[] = "/tmp/promo-attack-XXXXXX";
-        dir_ = ::mkdtemp(dir);
+        std::string pattern = (std::filesystem::temp_directory_path() / "promo-attack-XXXXXX").string();
+        dir_ = ::mkdtemp(pattern.data()) ? pattern : std::filesystem::temp_directory_path().string();
         std::ofstream(dir_ + "/promo.conf") << "app_count = 3\nbanner_link = https://velkora.example/\n"
                                             << "head_seconds = " << kHeadSeconds << "\n"
                                             << "max_connections_per_client = " << kPerClient << "\n";
