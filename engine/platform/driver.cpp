@@ -2,12 +2,18 @@
 // as one JSON line.
 #include "engine/platform/driver.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iostream>
 #include <istream>
 #include <map>
 #include <memory>
@@ -161,6 +167,50 @@ std::string checkArgs(const Line& l) {
 }
 
 // Splits into lines of words, dropping comments and blank lines.
+// The stream's text, up to the cap; false when it holds more (an endless device, a wrong file).
+bool readBounded(std::istream& in, std::string& text) {
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxScriptBytes) return false;
+    }
+    return true;
+}
+
+const char* const kOverCap = "is over 16 MiB";
+
+// Why a file of this kind is no script (a pipe is one: a script may come from another program); empty if it is.
+std::string notAScript(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return st.st_size > static_cast<off_t>(kMaxScriptBytes) ? kOverCap : "";
+    if (S_ISFIFO(st.st_mode)) return {};
+    if (S_ISDIR(st.st_mode)) return "is a folder, not a file";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device, not a file";
+    return "is not a file";
+}
+
+// The file's text (up to the cap and one byte more), or the reason it is not read.
+std::string readScriptFile(const std::string& path, std::string& text) {
+    struct stat st {};
+    // Looked at before opening: opening a device may already do something.
+    if (::stat(path.c_str(), &st) != 0) return "cannot be read";
+    if (std::string why = notAScript(st); !why.empty()) return why;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "cannot be read";
+    // Again on what was opened, which may not be what was looked at.
+    std::string why = ::fstat(fd, &st) != 0 ? "cannot be read" : notAScript(st);
+    char buffer[1 << 16];
+    while (why.empty()) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) why = "cannot be read";
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+        if (text.size() > kMaxScriptBytes) why = kOverCap;
+    }
+    ::close(fd);
+    return why;
+}
+
 std::vector<Line> readLines(std::istream& in) {
     std::vector<Line> lines;
     std::string text;
@@ -342,7 +392,13 @@ json dump() {
 
 int runScript(std::istream& in, std::ostream& out, std::ostream& err, void (*initHook)(),
               const headless::Config& base) {
-    const std::vector<Line> lines = readLines(in);
+    std::string text;
+    if (!readBounded(in, text)) {
+        err << "the script " << kOverCap << '\n';
+        return 2;
+    }
+    std::istringstream textIn(std::move(text));
+    const std::vector<Line> lines = readLines(textIn);
     int bad = 0;
     if (std::string why = check(lines, bad); !why.empty()) {
         err << "script line " << bad << ": " << safe(why) << '\n';
@@ -365,6 +421,18 @@ int runScript(std::istream& in, std::ostream& out, std::ostream& err, void (*ini
 
 int runScript(std::istream& in, std::ostream& out, std::ostream& err) {
     return runScript(in, out, err, nullptr, headless::Config{});
+}
+
+int runScriptFile(const std::string& path, std::ostream& out, std::ostream& err, void (*initHook)(),
+                  const headless::Config& base) {
+    if (path == "-") return runScript(std::cin, out, err, initHook, base);
+    std::string text;
+    if (std::string why = readScriptFile(path, text); !why.empty()) {
+        err << "porcamo: the script " << quoted(path) << " " << why << '\n';
+        return 2;
+    }
+    std::istringstream in(std::move(text));
+    return runScript(in, out, err, initHook, base);
 }
 
 }  // namespace eng::driver

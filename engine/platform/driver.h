@@ -1,5 +1,6 @@
 // The headless driver: runs the game from a script of commands and prints each dump as one JSON line.
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -40,5 +41,13 @@ nlohmann::json dump();
 int runScript(std::istream& in, std::ostream& out, std::ostream& err, void (*initHook)(), const headless::Config& base);
 // The same with no init hook and the default configuration.
 int runScript(std::istream& in, std::ostream& out, std::ostream& err);
+
+// A script is a text of short lines; anything longer is a wrong file, not a script.
+constexpr size_t kMaxScriptBytes = size_t{16} << 20;
+
+// Runs the script at `path` ("-": standard input). Only a file or a pipe is read: a folder, a device, a socket
+// or a script over kMaxScriptBytes fails with one line on `err` and status 2, having run nothing.
+int runScriptFile(const std::string& path, std::ostream& out, std::ostream& err, void (*initHook)(),
+                  const headless::Config& base);
 
 }  // namespace eng::driver

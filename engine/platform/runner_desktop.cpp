@@ -1,6 +1,5 @@
 // Start of the desktop's process as on the phone: the init hook, the launch steps, then the frame loop (a
 // window, or headless under a script).
-#include <fstream>
 #include <iostream>
 
 #include "engine/base/log.h"
@@ -36,13 +35,7 @@ int runApplication(const RunOptions& options, InitHook initHook) {
     base.settings = options.settings;
     base.assetRoot = options.assetRoot;
     base.dataDir = options.writableDir;
-    if (options.scriptPath == "-") return driver::runScript(std::cin, std::cout, std::cerr, initHook, base);
-    std::ifstream script(options.scriptPath);
-    if (!script) {
-        std::cerr << "porcamo: cannot read the script " << quoted(options.scriptPath) << "\n";
-        return 2;
-    }
-    return driver::runScript(script, std::cout, std::cerr, initHook, base);
+    return driver::runScriptFile(options.scriptPath, std::cout, std::cerr, initHook, base);
 }
 
 }  // namespace eng

@@ -1,8 +1,16 @@
 // The script driver: a bad line is named and nothing runs; the dump has its fields and the records since the
 // previous dump; the same script gives the same dumps and the same frames.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -332,6 +340,74 @@ TEST_F(DriverTest, FailuresAreShortSafeErrorsNamingTheirLine) {
     std::vector<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(full.path())) left.push_back(e.path().filename());
     EXPECT_TRUE(left.empty()) << left.front();  // no truncated picture, no temporary file
+}
+
+// Only a file or a pipe is read as a script: anything else (a folder, an endless device, a huge file) fails
+// at once with one line and a non-zero status, having run nothing.
+TEST_F(DriverTest, WhatIsNotAScriptIsRefusedInOneLineBeforeAnythingRuns) {
+    const std::string dir = scratch.dir();
+    const std::string huge = dir + "huge.txt";
+    std::ofstream(huge) << "launch\ndump\n";
+    std::filesystem::resize_file(huge, eng::driver::kMaxScriptBytes + 1);  // sparse: costs no disk
+    const std::string atCap = dir + "at-cap.txt";
+    {
+        std::ofstream f(atCap);
+        f << "launch\ndump\n";
+        f << std::string(eng::driver::kMaxScriptBytes - 12, '#');
+    }
+    std::ofstream(dir + "good.txt") << "launch\ndump\n";
+    const std::string socketPath = dir + "sock";
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    socketPath.copy(addr.sun_path, sizeof addr.sun_path - 1);
+    const bool haveSocket = ::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    const std::string fifo = dir + "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(fifo) << "launch\ndump\n"; });  // a script another program writes
+
+    struct Case {
+        std::string path;
+        int status;
+        const char* says;  // in the error line
+    };
+    std::vector<Case> cases = {
+        {dir, 2, "is a folder"},
+        {"/dev/zero", 2, "is a device"},
+        {"/dev/urandom", 2, "is a device"},
+        {huge, 2, "is over 16 MiB"},
+        {dir + "missing.txt", 2, "cannot be read"},
+        {fifo, 0, ""},
+        {dir + "good.txt", 0, ""},
+        {atCap, 0, ""},
+    };
+    if (haveSocket) cases.push_back({socketPath, 2, "is not a file"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::ostringstream out, err;
+        eng::headless::Config base;
+        base.assetRoot = assets.dir();
+        const auto start = std::chrono::steady_clock::now();
+        const int status = eng::driver::runScriptFile(c.path, out, err, rtest::initHook, base);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(status, c.status) << err.str();
+        if (c.status == 0) {
+            const std::string dumps = out.str();
+            EXPECT_EQ(std::count(dumps.begin(), dumps.end(), '\n'), 1) << "the script's one dump";
+            continue;
+        }
+        EXPECT_TRUE(out.str().empty());
+        const std::string line = err.str();
+        EXPECT_NE(line.find(c.says), std::string::npos) << line;
+        EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line: " << line;
+    }
+    writer.join();
+    ::close(sock);
+    // Standard input is a stream of unknown kind: it is held to the same cap while it is read.
+    std::istringstream endless(std::string(eng::driver::kMaxScriptBytes + 1, '\0'));
+    std::ostringstream out, err;
+    EXPECT_EQ(eng::driver::runScript(endless, out, err), 2);
+    EXPECT_EQ(err.str(), "the script is over 16 MiB\n");
 }
 
 // The store's trouble at launch is in the first dump's log, and a store that cannot be written is still

@@ -1,5 +1,6 @@
-// porcamo_promoserver: the reference promotion server on a loopback port, until interrupted.
-// Usage: porcamo_promoserver [--config FILE] [--banner PNG] [--port N]
+// porcamo_promoserver: the reference promotion server on a loopback port, until interrupted; or, with --export,
+// its replies written as files for a static host.
+// Usage: porcamo_promoserver [--config FILE] [--banner PNG] [--port N] [--export DIR]
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "promo_server.h"
+#include "static_export.h"
 
 namespace {
 
@@ -26,14 +28,15 @@ bool readFile(const std::string& path, std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string configPath, bannerPath;
+    std::string configPath, bannerPath, exportDir;
     int port = 8125;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if ((a == "--config" || a == "--banner" || a == "--port") && i + 1 < argc) {
+        if ((a == "--config" || a == "--banner" || a == "--port" || a == "--export") && i + 1 < argc) {
             const std::string v = argv[++i];
             if (a == "--config") configPath = v;
             if (a == "--banner") bannerPath = v;
+            if (a == "--export") exportDir = v;
             if (a == "--port") {
                 try {
                     port = std::stoi(v);
@@ -46,7 +49,7 @@ int main(int argc, char** argv) {
                 }
             }
         } else {
-            std::cerr << "usage: porcamo_promoserver [--config FILE] [--banner PNG] [--port N]\n";
+            std::cerr << "usage: porcamo_promoserver [--config FILE] [--banner PNG] [--port N] [--export DIR]\n";
             return 2;
         }
     }
@@ -65,6 +68,15 @@ int main(int argc, char** argv) {
     if (!bannerPath.empty() && !readFile(bannerPath, config.bannerPicture)) {
         std::cerr << "porcamo_promoserver: cannot read " << bannerPath << "\n";
         return 2;
+    }
+    if (!exportDir.empty()) {
+        std::string why;
+        if (!promoserver::exportStatic(config, exportDir, why)) {
+            std::cerr << "porcamo_promoserver: " << why << "\n";
+            return 1;
+        }
+        std::cout << "replies written to " << exportDir << std::endl;
+        return 0;
     }
     promoserver::Server server(config);
     if (!server.start(port)) {

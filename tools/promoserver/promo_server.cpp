@@ -1,13 +1,10 @@
-// The reference promotion server on cpp-httplib.
+// The reference promotion server: its replies, on the one-thread HTTP listener.
 #include "promo_server.h"
 
 #include "request_origin.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <sstream>
 
 namespace promoserver {
@@ -49,6 +46,25 @@ bool parseConfig(const std::string& text, Config& out, std::string& why) {
             out.androidLink = value;
         } else if (key == "app_id") {
             out.appId = value;
+        } else if (key == "public_base") {
+            if (!isPublicBase(value)) {
+                why = "line " + std::to_string(number) +
+                      ": public_base wants an http:// or https:// address ending in /, not \"" + value + "\"";
+                return false;
+            }
+            out.publicBase = value;
+        } else if (key == "cache_seconds" || key == "head_seconds" || key == "max_connections_per_client") {
+            int v = 0;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), v);
+            if (error != std::errc() || end != value.data() + value.size() || v < 0 || v > 86400 ||
+                (v == 0 && key != "cache_seconds")) {
+                why = "line " + std::to_string(number) + ": " + key + " wants a whole number 1 … 86400, not \"" +
+                      value + "\"";
+                return false;
+            }
+            if (key == "cache_seconds") out.cacheSeconds = v;
+            if (key == "head_seconds") out.limits.headSeconds = out.limits.stalledSeconds = v;
+            if (key == "max_connections_per_client") out.limits.maxConnectionsPerClient = v;
         } else {
             why = "line " + std::to_string(number) + ": unknown key \"" + key + "\"";
             return false;
@@ -57,27 +73,24 @@ bool parseConfig(const std::string& text, Config& out, std::string& why) {
     return true;
 }
 
-Server::Server(Config config) : config_(std::move(config)), http_(std::make_unique<httplib::Server>()) {}
+Server::Server(Config config)
+    : config_(std::move(config)), picture_(std::make_shared<const std::string>(config_.bannerPicture)) {}
 
 Server::~Server() { stop(); }
 
 bool Server::start(int port) {
-    route();
-    if (port == 0) {
-        port_ = http_->bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) return false;
-    } else {
-        if (!http_->bind_to_port("127.0.0.1", port)) return false;
-        port_ = port;
+    http_ = std::make_unique<HttpListener>(config_.limits, [this](const Request& r) { return answer(r); });
+    if (!http_->bind(port)) {
+        http_.reset();
+        return false;
     }
-    thread_ = std::thread([this] { http_->listen_after_bind(); });
+    port_ = http_->port();
+    http_->start();
     return true;
 }
 
 void Server::stop() {
-    stopping_ = true;
     if (http_) http_->stop();
-    if (thread_.joinable()) thread_.join();
 }
 
 std::string Server::base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
@@ -101,92 +114,106 @@ bool Server::scripted(const std::string& path, Reply& reply) const {
     return true;
 }
 
-void Server::route() {
-    // A page on any origin may read every reply (they are public and no request carries credentials), so
-    // a game in a browser can use this server wherever the page is served from.
-    http_->set_default_headers({{"Access-Control-Allow-Origin", "*"}});
-    http_->Options(".*", [](const httplib::Request& req, httplib::Response& res) {
-        res.status = 204;
-        res.set_header("Access-Control-Allow-Methods", "GET, OPTIONS");
-        const std::string names = requestedHeaderNames(req.get_header_value("Access-Control-Request-Headers"));
-        if (!names.empty()) res.set_header("Access-Control-Allow-Headers", names);
-        res.set_header("Access-Control-Max-Age", "600");
-    });
-    // A scripted reply: slow pieces and a cut-off connection go through a content provider, whose false
-    // return makes the server drop the connection mid-body.
-    auto send = [this](const Reply& reply, httplib::Response& res) {
-        res.status = reply.status;
-        if (reply.secondsPerChunk <= 0 && reply.dropAfter == std::string::npos && !reply.heldUntil) {
-            res.set_content(reply.body, reply.contentType);
+namespace {
+
+// Every reply may be read by a page on any origin (they are public and no request carries credentials), so a
+// game in a browser can use this server wherever the page is served from. A cache in front keeps a reply for
+// its address alone unless Vary names more; errors are never kept.
+Outgoing outgoing(int status, std::string body, const std::string& type, int cacheSeconds) {
+    Outgoing o;
+    o.status = status;
+    o.headers = {{"Content-Type", type},
+                 {"Cache-Control", status == 200 && cacheSeconds > 0 ? "public, max-age=" + std::to_string(cacheSeconds)
+                                                                     : std::string("no-store")},
+                 {"Vary", "Origin"},
+                 {"Access-Control-Allow-Origin", "*"}};
+    o.body = std::make_shared<const std::string>(std::move(body));
+    return o;
+}
+
+void setHeader(Outgoing& o, const std::string& name, const std::string& value) {
+    for (auto& h : o.headers)
+        if (h.first == name) {
+            h.second = value;
             return;
         }
-        auto body = std::make_shared<std::string>(reply.body);
-        const double pause = reply.secondsPerChunk;
-        const size_t dropAfter = reply.dropAfter;
-        const std::shared_ptr<std::atomic<bool>> held = reply.heldUntil;
-        res.set_content_provider(
-            body->size(), reply.contentType,
-            [this, body, pause, dropAfter, held](size_t offset, size_t length, httplib::DataSink& sink) {
-                while (held && !*held && !stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                if (offset >= dropAfter || stopping_) return false;
-                const size_t piece = std::min({length, size_t{16}, dropAfter - offset});
-                const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(pause);
-                while (!stopping_ && std::chrono::steady_clock::now() < until)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                sink.write(body->data() + offset, piece);
-                return !stopping_.load();
-            });
-    };
-    // Counts the request and sends its scripted reply when there is one, else the usual one. `forApp`: the
-    // request names the app it asks for (the picture's address does not).
-    auto handle = [this, send](const std::string& path, auto usual, bool forApp = true) {
-        return [this, send, path, usual, forApp](const httplib::Request& req, httplib::Response& res) {
-            {
-                std::lock_guard lock(mutex_);
-                ++counts_[path];
-            }
-            Reply reply;
-            if (scripted(path, reply)) {
-                send(reply, res);
-                return;
-            }
-            // The server answers only this app; anything else gets the protocol's "nothing to report".
-            if (forApp && req.get_param_value("aid") != config_.appId) {
-                res.set_content("error", "text/plain");
-                return;
-            }
-            usual(req, res);
-        };
-    };
-    http_->Get("/getNewRelease.php",
-               handle("/getNewRelease.php", [this](const httplib::Request&, httplib::Response& res) {
-                   res.set_content(std::to_string(config_.appCount), "text/plain");
-               }));
-    http_->Get("/getTweetURL.php", handle("/getTweetURL.php", [this](const httplib::Request&, httplib::Response& res) {
-                   res.set_content(config_.iosLink + "|" + config_.androidLink, "text/plain");
-               }));
-    http_->Get(
-        "/getBannerURL.php", handle("/getBannerURL.php", [this](const httplib::Request& req, httplib::Response& res) {
-            if (config_.bannerPicture.empty() || config_.bannerLink.empty()) {
-                res.set_content("error", "text/plain");
-                return;
-            }
-            // The picture's address as the client reached this server (a name on the network, a
-            // proxy in front), when its Host says so plainly; else the loopback address it listens on.
-            std::string from = baseFromHost(req.get_header_value("Host"), req.get_header_value("X-Forwarded-Proto"));
-            if (from.empty()) from = base();
-            res.set_content(from + "banner.png|" + config_.bannerLink, "text/plain");
-        }));
-    http_->Get("/banner.png", handle(
-                                  "/banner.png",
-                                  [this](const httplib::Request&, httplib::Response& res) {
-                                      if (config_.bannerPicture.empty()) {
-                                          res.status = 404;
-                                          return;
-                                      }
-                                      res.set_content(config_.bannerPicture, "image/png");
-                                  },
-                                  false));
+    o.headers.emplace_back(name, value);
+}
+
+std::string queryValue(const std::map<std::string, std::string>& query, const std::string& name) {
+    auto it = query.find(name);
+    return it == query.end() ? std::string() : it->second;
+}
+
+}  // namespace
+
+Outgoing Server::reply(const std::string& path, const std::map<std::string, std::string>& query,
+                       const std::string& host) const {
+    const int keep = config_.cacheSeconds;
+    const bool forApp = path != "/banner.png";  // the picture's address names no app
+    if (path == "/banner.png") {
+        if (config_.bannerPicture.empty()) return outgoing(404, "", "text/plain", keep);
+        Outgoing o = outgoing(200, "", "image/png", keep);
+        o.body = picture_;
+        return o;
+    }
+    if (path != "/getNewRelease.php" && path != "/getTweetURL.php" && path != "/getBannerURL.php")
+        return outgoing(404, "", "text/plain", keep);
+    // The server answers only this app; anything else gets the protocol's "nothing to report".
+    if (forApp && queryValue(query, "aid") != config_.appId) return outgoing(200, "error", "text/plain", keep);
+    if (path == "/getNewRelease.php") return outgoing(200, std::to_string(config_.appCount), "text/plain", keep);
+    if (path == "/getTweetURL.php")
+        return outgoing(200, config_.iosLink + "|" + config_.androidLink, "text/plain", keep);
+    if (config_.bannerPicture.empty() || config_.bannerLink.empty()) return outgoing(200, "error", "text/plain", keep);
+    // The picture's address: on the public base when there is one; else as the client reached this machine
+    // (a name for loopback, another port in front), which only such a client sees, so no cache keeps it.
+    std::string from = config_.publicBase;
+    bool fromHost = false;
+    if (from.empty()) {
+        from = loopbackBaseFromHost(host);
+        fromHost = !from.empty();
+        if (!fromHost) from = base();
+    }
+    Outgoing o = outgoing(200, from + "banner.png|" + config_.bannerLink, "text/plain", keep);
+    if (fromHost) {
+        setHeader(o, "Cache-Control", "no-store");
+        setHeader(o, "Vary", "Origin, Host");
+    }
+    return o;
+}
+
+Outgoing Server::answer(const Request& req) {
+    if (req.method == "OPTIONS") {
+        Outgoing o = outgoing(204, "", "text/plain", config_.cacheSeconds);
+        o.headers.erase(o.headers.begin());  // no body, no type
+        setHeader(o, "Cache-Control", "no-store");
+        setHeader(o, "Vary", "Origin, Access-Control-Request-Method, Access-Control-Request-Headers");
+        o.headers.emplace_back("Access-Control-Allow-Methods", "GET, OPTIONS");
+        const std::string names = requestedHeaderNames(req.header("access-control-request-headers"));
+        if (!names.empty()) o.headers.emplace_back("Access-Control-Allow-Headers", names);
+        o.headers.emplace_back("Access-Control-Max-Age", "600");
+        return o;
+    }
+    if (req.method != "GET" && req.method != "HEAD") {
+        Outgoing o = outgoing(405, "", "text/plain", 0);
+        o.headers.emplace_back("Allow", "GET, HEAD, OPTIONS");
+        return o;
+    }
+    const bool known = req.path == "/getNewRelease.php" || req.path == "/getTweetURL.php" ||
+                       req.path == "/getBannerURL.php" || req.path == "/banner.png";
+    if (known) {
+        std::lock_guard lock(mutex_);
+        ++counts_[req.path];
+    }
+    Reply scriptedReply;
+    if (known && scripted(req.path, scriptedReply)) {
+        Outgoing o = outgoing(scriptedReply.status, std::move(scriptedReply.body), scriptedReply.contentType, 0);
+        o.secondsPerChunk = scriptedReply.secondsPerChunk;
+        o.dropAfter = scriptedReply.dropAfter;
+        o.heldUntil = scriptedReply.heldUntil;
+        return o;
+    }
+    return reply(req.path, req.query, req.header("host"));
 }
 
 }  // namespace promoserver

@@ -1,6 +1,7 @@
 // Strict readers of the Host and preflight headers (see request_origin.h).
 #include "request_origin.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -79,9 +80,49 @@ std::string trim(const std::string& s) {
 
 }  // namespace
 
-std::string baseFromHost(const std::string& host, const std::string& forwardedProto) {
+std::string loopbackBaseFromHost(const std::string& host) {
     if (host.empty() || !isAuthority(host)) return {};
-    return (forwardedProto == "https" ? "https://" : "http://") + host + "/";
+    const size_t close = host.rfind(']');
+    const size_t colon = host.rfind(':');
+    const std::string name =
+        colon != std::string::npos && (close == std::string::npos || colon > close) ? host.substr(0, colon) : host;
+    bool loopback = name == "localhost" || name == "[::1]";
+    if (!loopback && name.rfind("127.", 0) == 0) {
+        // Four numbers 0 … 255: a name like "127.evil.example" is not an address.
+        int parts = 0;
+        bool numbers = true;
+        size_t start = 0;
+        while (numbers && start <= name.size()) {
+            const size_t dot = std::min(name.find('.', start), name.size());
+            int v = -1;
+            const auto [end, error] = std::from_chars(name.data() + start, name.data() + dot, v);
+            numbers = error == std::errc() && end == name.data() + dot && dot - start <= 3 && v <= 255;
+            ++parts;
+            start = dot + 1;
+        }
+        loopback = numbers && parts == 4;
+    }
+    return loopback ? "http://" + host + "/" : "";
+}
+
+bool isPublicBase(const std::string& text) {
+    size_t start = 0;
+    if (text.rfind("https://", 0) == 0) {
+        start = 8;
+    } else if (text.rfind("http://", 0) == 0) {
+        start = 7;
+    } else {
+        return false;
+    }
+    const size_t slash = text.find('/', start);
+    if (slash == std::string::npos || !isAuthority(text.substr(start, slash - start)) || text.back() != '/')
+        return false;
+    for (size_t i = slash; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c <= 0x20 || c >= 0x7f || std::string("|?#\"<>\\").find(static_cast<char>(c)) != std::string::npos)
+            return false;
+    }
+    return true;
 }
 
 std::string requestedHeaderNames(const std::string& value) {
