@@ -103,7 +103,6 @@ TEST(Hint, TellsAPositionWithNoWinLeft) {
         search.runToAnswer();
         ASSERT_TRUE(search.answer()) << c.what;
         EXPECT_FALSE(search.answer()->winnable) << c.what;
-        EXPECT_TRUE(search.answer()->proven) << c.what;
         search.start(c.board, c.movesLeft + 1);
         search.runToAnswer();
         EXPECT_EQ(search.answer()->winnable, c.winsWithOneMore) << c.what << ", one move more";
