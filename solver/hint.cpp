@@ -20,14 +20,18 @@ void HintSearch::start(const rules::Board& board, int movesLeft) {
     answer_.reset();
     followed_.reset();
     states_ = 0;
+    bool sameAsLast = false;
     for (std::size_t k = 0; k < linePoints_.size(); ++k) {
         const std::size_t rest = line_.size() - k;
         if (linePoints_[k].board == board && static_cast<int>(rest) <= movesLeft) {
             followed_ = HintAnswer{true, {line_.begin() + static_cast<std::ptrdiff_t>(k), line_.end()}, lineStars_};
+            sameAsLast = k == 0 && linePoints_[k].movesLeft == movesLeft;
             break;
         }
     }
-    if (followed_ && followed_->stars == 3) {
+    // Nothing betters a line that clears every piece; and the position last answered would be searched the
+    // same way again.
+    if (followed_ && (followed_->stars == 3 || sameAsLast)) {
         answer_ = followed_;
         return;
     }
@@ -86,6 +90,7 @@ bool HintSearch::step(std::uint64_t slice) {
         if (phase_ == Phase::Stars) {
             if (accept(beam_->taps())) return true;
             beginPhase(Phase::Proof);
+            return false;  // clearing the proof's table is a slice's work of its own: the proof starts next
         } else {
             // The proof ran to its end: the win it found, or none from here.
             if (!accept(proof_->taps())) {

@@ -37,11 +37,15 @@ public:
 
     // Starts on a position, dropping a search still under way. A position met along the line of the last
     // answer (its moves followed so far) is answered at once when that line clears every piece, which no line
-    // betters; otherwise it is searched afresh and the rest of that line answers only if it has more stars.
+    // betters, or when it is the position answered last; otherwise it is searched afresh and the rest of
+    // that line answers only if it has more stars.
     void start(const rules::Board& board, int movesLeft);
     // Searches up to about `slice` more states; true once the answer is known.
     bool step(std::uint64_t slice);
-    void runToAnswer() { step(UINT64_MAX); }
+    void runToAnswer() {
+        while (busy() && !step(UINT64_MAX)) {
+        }
+    }
     bool busy() const { return phase_ != Phase::Idle; }
     // Stops a search under way; its answer never comes.
     void cancel();

@@ -129,9 +129,10 @@ void Label::relayout() {
         setContentSize({});
         return;
     }
-    if (text_.empty()) {  // nothing to draw, but a line's height, as a label with text would have
-        const int h = TTF_FontHeight(rim ? rim : fill);
-        setContentSize({0.0f, static_cast<float>(h) / scale});
+    // A line with nothing to draw still has a line's height, as one with text would have (its rim included).
+    const int blankHeight = TTF_FontHeight(fill) + 2 * outlinePx;
+    if (text_.empty()) {
+        setContentSize({0.0f, static_cast<float>(blankHeight) / scale});
         return;
     }
     const std::vector<std::string> lines = splitLines(text_);
@@ -148,7 +149,7 @@ void Label::relayout() {
                                             : renderLine(fill, rim, line, textColor_, outlineColor_, outlinePx));
             failed |= !line.empty() && !rendered.back();
         }
-        surface = failed ? nullptr : stack(rendered, TTF_FontHeight(rim ? rim : fill));
+        surface = failed ? nullptr : stack(rendered, blankHeight);
         for (SDL_Surface* line : rendered) SDL_FreeSurface(line);
     }
     if (!surface) {

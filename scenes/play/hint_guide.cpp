@@ -79,6 +79,13 @@ void HintGuide::dismiss() {
     notice_->setVisible(false);
 }
 
+void HintGuide::placeNoticeUnder(const eng::Node* window) {
+    if (!window) return;
+    // Between the window's lower edge and the field's, over the last rows: clear of the window's buttons.
+    const float fieldBottom = view_.field()->getPositionY();
+    notice_->setPositionY((window->getBoundingBox().minY() + fieldBottom) / 2);
+}
+
 bool HintGuide::noWinShown() const { return notice_->isVisible(); }
 
 std::string HintGuide::noticeText() const { return notice_->isVisible() ? notice_->getString() : std::string(); }

@@ -38,6 +38,8 @@ public:
     // The group pulsing now (empty when none); whether the notice of no win left is up.
     const std::vector<rules::Cell>& pulsing() const { return pulsing_; }
     bool noWinShown() const;
+    // Moves the notice under the pause window that opens with it.
+    void placeNoticeUnder(const eng::Node* window);
     std::string noticeText() const;
 
     // The notice's text in the player's language: Japanese, Chinese, or English for any other.
