@@ -1,4 +1,4 @@
-// The hint's search: a stars beam, then wider win beams, then a full search that proves no win is left.
+// The hint's search: a stars beam, then a full search that finds a win or proves that none is left.
 #include "solver/hint.h"
 
 #include "rules/move.h"
@@ -18,18 +18,25 @@ void HintSearch::start(const rules::Board& board, int movesLeft) {
     board_ = board;
     movesLeft_ = movesLeft;
     answer_.reset();
+    followed_.reset();
     states_ = 0;
-    // Following the last line: the rest of it still wins, and its stars are what the search found then.
+    bool sameAsLast = false;
     for (std::size_t k = 0; k < linePoints_.size(); ++k) {
         const std::size_t rest = line_.size() - k;
         if (linePoints_[k].board == board && static_cast<int>(rest) <= movesLeft) {
-            answer_ =
-                HintAnswer{true, false, {line_.begin() + static_cast<std::ptrdiff_t>(k), line_.end()}, lineStars_};
-            return;
+            followed_ = HintAnswer{true, {line_.begin() + static_cast<std::ptrdiff_t>(k), line_.end()}, lineStars_};
+            sameAsLast = k == 0 && linePoints_[k].movesLeft == movesLeft;
+            break;
         }
     }
+    // Nothing betters a line that clears every piece; and the position last answered would be searched the
+    // same way again.
+    if (followed_ && (followed_->stars == 3 || sameAsLast)) {
+        answer_ = followed_;
+        return;
+    }
     if (movesLeft < 1 || !rules::chkDelBlocks(board) || rules::countCats(board) == 0) {
-        answer_ = HintAnswer{false, true, {}, 0};
+        answer_ = HintAnswer{false, {}, 0};
         return;
     }
     beginPhase(Phase::Stars);
@@ -40,21 +47,27 @@ void HintSearch::beginPhase(Phase phase) {
     beam_.reset();
     proof_.reset();
     if (phase == Phase::Stars) beam_.emplace(board_, movesLeft_, options_.starsBeamWidth, BeamGoal::Stars);
-    if (phase == Phase::Win) beam_.emplace(board_, movesLeft_, options_.winBeamWidths[winTry_], BeamGoal::Win);
-    if (phase == Phase::Proof) proof_.emplace(board_, movesLeft_, movesLeft_ + 1, options_.proofBudget);
+    if (phase == Phase::Proof) proof_.emplace(board_, movesLeft_, options_.proofTableEntries);
 }
 
+std::uint64_t HintSearch::phaseStates() const { return beam_ ? beam_->states() : proof_ ? proof_->states() : 0; }
+
 bool HintSearch::accept(const std::vector<Tap>& line) {
-    if (line.empty()) return false;
-    const ReplayResult r = replay(board_, movesLeft_, line);
-    if (!r.allTaken || r.end != rules::MoveEnd::Cleared) return false;
-    answer_ = HintAnswer{true, false, line, r.stars};
-    remember();
-    cancel();
+    std::optional<HintAnswer> found;
+    if (!line.empty()) {
+        const ReplayResult r = replay(board_, movesLeft_, line);
+        if (r.allTaken && r.end == rules::MoveEnd::Cleared) found = HintAnswer{true, line, r.stars};
+    }
+    // A tie goes to the fresh line: the hint then follows what a search from here finds.
+    if (followed_ && (!found || followed_->stars > found->stars)) found = followed_;
+    if (!found) return false;
+    answerWith(*found);
     return true;
 }
 
-void HintSearch::remember() {
+void HintSearch::answerWith(HintAnswer answer) {
+    answer_ = std::move(answer);
+    cancel();
     line_ = answer_->line;
     lineStars_ = answer_->stars;
     linePoints_.clear();
@@ -67,23 +80,23 @@ void HintSearch::remember() {
 
 bool HintSearch::step(std::uint64_t slice) {
     while (phase_ != Phase::Idle) {
-        const std::uint64_t before = beam_ ? beam_->states() : proof_->states();
-        const bool done = beam_ ? beam_->step(slice) : proof_->step(slice);
-        const std::uint64_t spent = (beam_ ? beam_->states() : proof_->states()) - before;
+        const std::uint64_t before = phaseStates();
+        const std::uint64_t moves = slice > UINT64_MAX / kProofMovesPerState ? UINT64_MAX : slice * kProofMovesPerState;
+        const bool done = beam_ ? beam_->step(slice) : proof_->step(moves);
+        const std::uint64_t spent = (phaseStates() - before) / (beam_ ? 1 : kProofMovesPerState);
         states_ += spent;
         slice = spent >= slice ? 0 : slice - spent;
         if (!done) return false;
-        if (phase_ == Phase::Stars || phase_ == Phase::Win) {
+        if (phase_ == Phase::Stars) {
             if (accept(beam_->taps())) return true;
-            if (phase_ == Phase::Stars)
-                winTry_ = 0;
-            else
-                ++winTry_;
-            beginPhase(winTry_ < options_.winBeamWidths.size() ? Phase::Win : Phase::Proof);
+            beginPhase(Phase::Proof);
+            return false;  // clearing the proof's table is a slice's work of its own: the proof starts next
         } else {
-            if (accept(proof_->taps())) return true;
-            answer_ = HintAnswer{false, proof_->complete(), {}, 0};
-            cancel();
+            // The proof ran to its end: the win it found, or none from here.
+            if (!accept(proof_->taps())) {
+                answer_ = HintAnswer{false, {}, 0};
+                cancel();
+            }
             return true;
         }
         if (slice == 0) return false;

@@ -1,9 +1,10 @@
-// The beam and the shortest-win search, each resumable between two parents' expansions.
+// The beam, the shortest-win search and the proof of a win or of none, each resumable between two steps.
 #include "solver/stepped_search.h"
 
 #include "rules/move.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace porcamo::solver {
 
@@ -142,6 +143,82 @@ bool ShortestWinSearch::step(std::uint64_t slice) {
                 return true;
             }
         }
+    }
+    return finished_;
+}
+
+WinProofSearch::WinProofSearch(const Board& start, int moveLimit, std::size_t tableEntries)
+    : lost_(std::max<std::size_t>(2, std::bit_ceil(tableEntries))) {
+    if (moveLimit < 1 || !push(start, packBoard(start), moveLimit)) finished_ = true;
+}
+
+std::size_t WinProofSearch::slotOf(const Key& key) const { return KeyHash{}(key) & (lost_.size() - 2); }
+
+bool WinProofSearch::knownLost(const Key& key, int movesLeft) const {
+    const std::size_t slot = slotOf(key);
+    for (std::size_t i = slot; i < slot + 2; ++i)
+        if (lost_[i].movesLeft >= movesLeft && lost_[i].key == key) return true;
+    return false;
+}
+
+void WinProofSearch::remember(const Key& key, int movesLeft) {
+    // Two places a position may take; the one lost with fewer moves, the smaller proof, gives way.
+    const std::size_t slot = slotOf(key);
+    Lost* place = &lost_[slot];
+    for (std::size_t i = slot; i < slot + 2; ++i) {
+        if (lost_[i].movesLeft >= 0 && lost_[i].key == key) {
+            lost_[i].movesLeft = std::max(lost_[i].movesLeft, movesLeft);
+            return;
+        }
+        if (lost_[i].movesLeft < place->movesLeft) place = &lost_[i];
+    }
+    *place = {key, movesLeft};
+}
+
+bool WinProofSearch::push(const Board& board, const Key& key, int movesLeft) {
+    Frame frame{key, movesLeft, {}, 0};
+    for (const rules::Eat& eat : rules::edibleGroups(board)) {
+        Board child = board;
+        const rules::MoveEnd end = rules::playEat(child, eat, movesLeft - 1).end;
+        ++states_;
+        if (end == rules::MoveEnd::Cleared) {
+            for (const Frame& f : stack_) taps_.push_back(f.children[f.next - 1].tap);
+            taps_.push_back(tapOf(eat));
+            finished_ = true;
+            return false;
+        }
+        if (end != rules::MoveEnd::Playing || movesLowerBound(child) > movesLeft - 1) continue;
+        const Key childKey = packBoard(child);
+        if (knownLost(childKey, movesLeft - 1)) continue;
+        // The win beam's order: cats low, few pieces, many groups to eat.
+        const int mobility = static_cast<int>(rules::edibleGroups(child).size());
+        frame.children.push_back({childKey, tapOf(eat),
+                                  -(catHeights(child) * kCatHeightWeight + rules::countPieces(child) * kPieceWeight) +
+                                      mobility * kMobilityWeight});
+    }
+    std::stable_sort(frame.children.begin(), frame.children.end(),
+                     [](const Child& a, const Child& b) { return a.score > b.score; });
+    stack_.push_back(std::move(frame));
+    return true;
+}
+
+bool WinProofSearch::step(std::uint64_t slice) {
+    const std::uint64_t stopAt = slice > UINT64_MAX - states_ ? UINT64_MAX : states_ + slice;
+    while (!finished_ && states_ < stopAt) {
+        if (stack_.empty()) {
+            finished_ = true;  // every line from the start was tried: none wins
+            break;
+        }
+        Frame& top = stack_.back();
+        if (top.next == top.children.size()) {
+            remember(top.key, top.movesLeft);
+            stack_.pop_back();
+            continue;
+        }
+        const Child child = top.children[top.next++];
+        const int movesLeft = top.movesLeft - 1;
+        if (knownLost(child.key, movesLeft)) continue;  // found lost by another line since
+        if (!push(unpackBoard(child.key), child.key, movesLeft)) return true;
     }
     return finished_;
 }

@@ -1,10 +1,11 @@
-// The two searches of the solver as objects that can stop after a number of states and go on later: the
+// The searches of the solver as objects that can stop after a number of states and go on later: the
 // solver's command line runs them through at once, the game's hint a slice per frame.
 #pragma once
 
 #include "rules/board.h"
 #include "solver/search.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_set>
 #include <vector>
@@ -75,6 +76,51 @@ private:
     bool finished_ = false;
     bool complete_ = false;
     std::vector<Tap> taps_;
+};
+
+// Depth-first search for any win within the moves left, the most promising move tried first, that either
+// finds one or proves that none exists: it has no budget, only a slice per step. Positions found lost are
+// remembered with the moves they were lost with, in a table of fixed size: memory stays bounded however
+// long it runs, and a remembered position that is pushed out costs time, never a wrong answer.
+class WinProofSearch {
+public:
+    static constexpr std::size_t kDefaultTableEntries = std::size_t{1} << 18;
+    WinProofSearch(const rules::Board& start, int moveLimit, std::size_t tableEntries = kDefaultTableEntries);
+    // Tries up to about `slice` more moves; true once finished.
+    bool step(std::uint64_t slice);
+    void run() { step(UINT64_MAX); }
+    bool finished() const { return finished_; }
+    // A win from the start once finished; empty when finished without one: no win exists.
+    const std::vector<Tap>& taps() const { return taps_; }
+    std::uint64_t states() const { return states_; }  // moves tried so far
+
+private:
+    struct Child {
+        Key key;
+        Tap tap;
+        int score;
+    };
+    struct Frame {
+        Key key;
+        int movesLeft;  // before this position's next move
+        std::vector<Child> children;
+        std::size_t next = 0;
+    };
+    struct Lost {
+        Key key;
+        int movesLeft = -1;  // lost with this many moves left, and so with any fewer; -1: unused
+    };
+    // Pushes a position: its moves that neither lose nor are known lost, best first. False when one wins.
+    bool push(const rules::Board& board, const Key& key, int movesLeft);
+    bool knownLost(const Key& key, int movesLeft) const;
+    void remember(const Key& key, int movesLeft);
+    std::size_t slotOf(const Key& key) const;
+
+    std::vector<Frame> stack_;
+    std::vector<Lost> lost_;
+    bool finished_ = false;
+    std::vector<Tap> taps_;
+    std::uint64_t states_ = 0;
 };
 
 }  // namespace porcamo::solver

@@ -1,9 +1,11 @@
 // Labels: the text rendered to a surface with SDL_ttf when it changes (so it measures without a renderer),
-// uploaded on first draw; an outline is the same text in the outline font under the fill.
+// uploaded on first draw; an outline is the same text in the outline font under the fill. A line break starts
+// a new line, each centred under the one before: SDL_ttf draws '\n' inside a line as a missing glyph.
 #include "engine/render/label.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -32,6 +34,54 @@ SDL_Surface* compose(SDL_Surface* outline, SDL_Surface* fill, int offset) {
     SDL_BlitSurface(fill, nullptr, outline, &at);
     SDL_FreeSurface(fill);
     return outline;
+}
+
+// One line of text, the fill over its outline when there is a rim font; null when SDL_ttf fails.
+SDL_Surface* renderLine(TTF_Font* fill, TTF_Font* rim, const std::string& line, Color3B text, Color4B outline,
+                        int outlinePx) {
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(fill, line.c_str(), SDL_Color{text.r, text.g, text.b, 255});
+    if (!surface || !rim) return surface;
+    SDL_Surface* under =
+        TTF_RenderUTF8_Blended(rim, line.c_str(), SDL_Color{outline.r, outline.g, outline.b, outline.a});
+    if (!under) return surface;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(under, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(under);
+    return rgba ? compose(rgba, surface, outlinePx) : surface;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
+        lines.push_back(text.substr(from, at - from));
+    lines.push_back(text.substr(from));
+    return lines;
+}
+
+// The lines stacked top to bottom, each centred; a blank line keeps a line's height. Frees the lines.
+SDL_Surface* stack(std::vector<SDL_Surface*>& lines, int blankHeight) {
+    int w = 0, h = 0;
+    for (SDL_Surface* line : lines) {
+        w = std::max(w, line ? line->w : 0);
+        h += line ? line->h : blankHeight;
+    }
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, SDL_PIXELFORMAT_RGBA32);
+    int y = 0;
+    for (SDL_Surface*& line : lines) {
+        if (!line) {
+            y += blankHeight;
+            continue;
+        }
+        if (out) {
+            SDL_SetSurfaceBlendMode(line, SDL_BLENDMODE_NONE);  // lines never overlap: copy, alpha and all
+            SDL_Rect at{(w - line->w) / 2, y, line->w, line->h};
+            SDL_BlitSurface(line, nullptr, out, &at);
+        }
+        y += line->h;
+        SDL_FreeSurface(line);
+        line = nullptr;
+    }
+    return out;
 }
 
 }  // namespace
@@ -79,22 +129,28 @@ void Label::relayout() {
         setContentSize({});
         return;
     }
-    if (text_.empty()) {  // nothing to draw, but a line's height, as a label with text would have
-        const int h = TTF_FontHeight(rim ? rim : fill);
-        setContentSize({0.0f, static_cast<float>(h) / scale});
+    // A line with nothing to draw still has a line's height, as one with text would have (its rim included).
+    const int blankHeight = TTF_FontHeight(fill) + 2 * outlinePx;
+    if (text_.empty()) {
+        setContentSize({0.0f, static_cast<float>(blankHeight) / scale});
         return;
     }
-    fonts::reportMissingGlyphs(fill, fontPath_, text_);
-    SDL_Surface* surface =
-        TTF_RenderUTF8_Blended(fill, text_.c_str(), SDL_Color{textColor_.r, textColor_.g, textColor_.b, 255});
-    if (surface && rim) {
-        const SDL_Color oc{outlineColor_.r, outlineColor_.g, outlineColor_.b, outlineColor_.a};
-        SDL_Surface* under = TTF_RenderUTF8_Blended(rim, text_.c_str(), oc);
-        if (under) {
-            SDL_Surface* rgba = SDL_ConvertSurfaceFormat(under, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(under);
-            surface = rgba ? compose(rgba, surface, outlinePx) : surface;
+    const std::vector<std::string> lines = splitLines(text_);
+    SDL_Surface* surface = nullptr;
+    if (lines.size() == 1) {
+        fonts::reportMissingGlyphs(fill, fontPath_, text_);
+        surface = renderLine(fill, rim, text_, textColor_, outlineColor_, outlinePx);
+    } else {
+        std::vector<SDL_Surface*> rendered;
+        bool failed = false;
+        for (const std::string& line : lines) {
+            fonts::reportMissingGlyphs(fill, fontPath_, line);
+            rendered.push_back(line.empty() ? nullptr
+                                            : renderLine(fill, rim, line, textColor_, outlineColor_, outlinePx));
+            failed |= !line.empty() && !rendered.back();
         }
+        surface = failed ? nullptr : stack(rendered, blankHeight);
+        for (SDL_Surface* line : rendered) SDL_FreeSurface(line);
     }
     if (!surface) {
         log::error("Label", "cannot render \"" + text_ + "\": " + TTF_GetError());

@@ -1,4 +1,5 @@
-// A line of text in a TrueType font with colour and optional outline; its size is measured with the font.
+// Text in a TrueType font with colour and optional outline, one line for each line break, each centred; its size
+// is measured with the font.
 #pragma once
 #include <memory>
 #include <string>

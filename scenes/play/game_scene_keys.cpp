@@ -58,6 +58,7 @@ void GameScene::updateKeys() {
             touchTakenByButton_ = false;  // no touch is on its way: the hint came frames after its button
         } else if (hint_->noWinShown()) {
             if (!paused()) togglePause();
+            hint_->placeNoticeUnder(getChildByTag(porcamo::play::kPauseWindowTag));
             pointAtRetry();
         }
     }

@@ -1,7 +1,7 @@
 // The hint on the board: asks the solver's search for the move to make, a slice of states each frame so no
-// frame is held, then pulses that group until the next tap (a few seconds at most); from a position with no
-// win left it shows a notice in the player's language instead. It reads the rules' Play and changes nothing
-// of it: a hint costs no move and no star.
+// frame is held, with a small sign beating while it searches, then pulses that group until the next tap (a few
+// seconds at most); from a position the search has proven lost it shows a notice in the player's language. It reads the
+// rules' Play and changes nothing of it: a hint costs no move and no star.
 #pragma once
 #include <string>
 #include <vector>
@@ -14,6 +14,7 @@
 namespace eng {
 class Label;
 class Node;
+class Sprite;
 }  // namespace eng
 
 namespace porcamo::play {
@@ -23,7 +24,8 @@ public:
     // The notice is added to `scene` at z-order `z` over the field's centre at `centre`.
     HintGuide(eng::Node& scene, const BoardView& view, eng::Vec2 centre, int z);
 
-    // Starts on the level as it stands (answered at once while the player follows the last hint's line).
+    // Starts on the level as it stands; while the search for that same position is under way it goes on
+    // instead of starting over.
     void ask(const rules::Play& play);
     // One frame: the next slice of the search and, once answered, the pulse or the notice. True on the frame
     // the answer comes.
@@ -32,9 +34,12 @@ public:
     void dismiss();
 
     bool searching() const { return pending_; }
+    bool signShown() const;
     // The group pulsing now (empty when none); whether the notice of no win left is up.
     const std::vector<rules::Cell>& pulsing() const { return pulsing_; }
     bool noWinShown() const;
+    // Moves the notice under the pause window that opens with it.
+    void placeNoticeUnder(const eng::Node* window);
     std::string noticeText() const;
 
     // The notice's text in the player's language: Japanese, Chinese, or English for any other.
@@ -44,13 +49,16 @@ public:
 private:
     void pulse(const solver::Tap& tap);
     void stopPulse();
+    void showSign(bool shown);
 
     eng::Node& scene_;
     const BoardView& view_;
     solver::HintSearch search_;
     rules::Board asked_{};
+    int askedMoves_ = 0;
     std::vector<rules::Cell> pulsing_;
     eng::Label* notice_ = nullptr;
+    eng::Sprite* sign_ = nullptr;
     bool pending_ = false;  // asked, and the answer not shown yet
     int pulses_ = 0;        // counts the pulses: the end of an old one leaves a newer one alone
 };

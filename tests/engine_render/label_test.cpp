@@ -1,4 +1,5 @@
 // Labels measured with the real font (no renderer needed), outlines, a missing font, and text on screen.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -59,6 +60,32 @@ TEST_F(LabelTest, OutlineGrowsTheLabelByItsThicknessOnEachSide) {
     outlined->enableOutline({90, 61, 27, 255}, 3);
     EXPECT_NEAR(outlined->getContentSize().width - plain->getContentSize().width, 6.0f, 1.0f);
     EXPECT_NEAR(outlined->getContentSize().height - plain->getContentSize().height, 6.0f, 1.0f);
+}
+
+// A line break starts a new line, each centred: the label is as wide as its widest line and as tall as its
+// lines together (a break drawn as a glyph would widen one line instead); a blank line keeps its height.
+TEST_F(LabelTest, ALineBreakStartsALineOfItsOwn) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    for (const Case& c : {Case{"No win left.\nTry again!", {"No win left.", "Try again!"}},
+                          Case{"もうクリアできません。\nもういちど！", {"もうクリアできません。", "もういちど！"}},
+                          Case{"A\n\nB", {"A", "1", "B"}}}) {
+        for (int outline : {0, 3}) {
+            auto label = eng::Label::createWithTTF(c.text, font, 20);
+            label->enableOutline({90, 61, 27, 255}, outline);
+            float widest = 0, height = 0;
+            for (const std::string& line : c.lines) {
+                auto one = eng::Label::createWithTTF(line, font, 20);
+                one->enableOutline({90, 61, 27, 255}, outline);
+                if (line != "1") widest = std::max(widest, one->getContentSize().width);
+                height += one->getContentSize().height;
+            }
+            EXPECT_NEAR(label->getContentSize().width, widest, 0.51f) << c.text << ", outline " << outline;
+            EXPECT_NEAR(label->getContentSize().height, height, 0.51f) << c.text << ", outline " << outline;
+        }
+    }
 }
 
 TEST(LabelMissingFont, MeasuresZeroAndLogsOnce) {
@@ -129,6 +156,47 @@ TEST_F(LabelTest, FillAndOutlineColoursReachTheScreen) {
     }
     EXPECT_GT(yellow, 10);
     EXPECT_GT(red, 10);
+}
+
+// Two lines on screen: each has its fill and rim, the shorter one centred under the longer.
+TEST_F(LabelTest, EachLineIsDrawnCentred) {
+    rtest::Scratch assets, out;
+    eng::Label* shown = nullptr;
+    const std::string fontPath = font;
+    rtest::setBuild([&shown, fontPath](eng::Scene&, rtest::StageLayer& layer) {
+        auto label = eng::Label::createWithTTF("MMMMMM\nMM", fontPath, 40);
+        label->setTextColor({255, 255, 0});
+        label->enableOutline({255, 0, 0, 255}, 3);
+        label->setPosition(240, 480);
+        shown = label.get();
+        layer.addChild(label);
+    });
+    eng::headless::Session session(rtest::config(assets, 960, 1920));
+    ASSERT_TRUE(session.launch(rtest::initHook));
+    const std::string shot = out.dir() + "lines.png";
+    ASSERT_TRUE(session.capture(shot));
+    rtest::setBuild(nullptr);
+    const eng::Rect box = shown->getBoundingBox();
+    const rtest::Picture frame = rtest::readPng(shot);
+    // The yellow of each line's middle row: where it starts and ends.
+    const auto yellowSpan = [&](float y) {
+        const int row = 1920 - static_cast<int>(y * 2);
+        int first = -1, last = -1;
+        for (int x = static_cast<int>(box.minX() * 2); x < static_cast<int>(box.maxX() * 2); ++x) {
+            const rtest::Rgb p = frame.at(x, row);
+            if (p.r > 230 && p.g > 230 && p.b < 30) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        return std::pair{first, last};
+    };
+    const auto [topFirst, topLast] = yellowSpan(box.minY() + box.size.height * 0.75f);
+    const auto [lowFirst, lowLast] = yellowSpan(box.minY() + box.size.height * 0.25f);
+    ASSERT_GE(topFirst, 0);
+    ASSERT_GE(lowFirst, 0);
+    EXPECT_GT(topLast - topFirst, 2 * (lowLast - lowFirst)) << "the first line is three times the second";
+    EXPECT_NEAR((topFirst + topLast) / 2.0, (lowFirst + lowLast) / 2.0, 4.0) << "the lines are not centred";
 }
 
 }  // namespace

@@ -9,10 +9,17 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <filesystem>
+
+#include "engine/render/label.h"
 #include "engine/render/menu.h"
 #include "engine/render/menu_focus.h"
 #include "levels/level_data.h"
 #include "rules/move.h"
+#include "scenes/play/play_tags.h"
 #include "state/progress.h"
 #include "support/play_session.h"
 
@@ -21,15 +28,15 @@ namespace {
 
 nlohmann::json hintOf(PlaySession& play) { return play.dump()["game"]["hint"]; }
 
-// Presses H and runs frames until the hint shows (at most five seconds); the hint's state then.
+// Presses H and runs frames until the hint shows (at most ten seconds); the hint's state then.
 nlohmann::json askHint(PlaySession& play) {
     play.session().key("h");
-    for (int frame = 0; frame < 300; ++frame) {
+    for (int frame = 0; frame < 600; ++frame) {
         const nlohmann::json hint = hintOf(play);
         if (!hint["searching"].get<bool>()) return hint;
         play.advanceFrames(1);
     }
-    ADD_FAILURE() << "no hint within five seconds";
+    ADD_FAILURE() << "no hint within ten seconds";
     return hintOf(play);
 }
 
@@ -75,6 +82,121 @@ TEST(HintInPlay, APositionWithNoWinLeftIsToldAndPointsAtRetry) {
         ASSERT_NE(play.game().pauseMenu().nodes().retryMenu, nullptr);
         EXPECT_GT(play.game().pauseMenu().nodes().retryMenu->getChildren().front()->getNumberOfRunningActions(), 0u);
         EXPECT_EQ(play.game().play().movesLeft, 1);
+    }
+}
+
+// Pixels of the notice's outline colour in rows [top, bottom) of a capture, top-left origin.
+int outlinePixels(SDL_Surface* shot, int top, int bottom) {
+    int count = 0;
+    for (int y = std::max(0, top); y < std::min(shot->h, bottom); ++y) {
+        const auto* row = static_cast<const Uint8*>(shot->pixels) + static_cast<std::ptrdiff_t>(y) * shot->pitch;
+        for (int x = 0; x < shot->w; ++x) {
+            const Uint8* p = row + 4 * x;
+            count += std::abs(p[0] - 90) < 6 && std::abs(p[1] - 61) < 6 && std::abs(p[2] - 27) < 6;
+        }
+    }
+    return count;
+}
+
+// The notice on the two extreme screen shapes, in every language: each line of its text on a line of its own
+// (no glyph for the break: as wide as its widest line), inside the screen, under the pause window and so clear of
+// the retry button it points at; the capture shows both lines drawn where the notice stands.
+TEST(HintInPlay, TheNoWinNoticeIsTwoLinesInsideTheScreenInEveryLanguageAndShape) {
+    struct Screen {
+        const char* name;
+        int width, height;
+        float visibleHeight;
+    };
+    const std::filesystem::path shot = std::filesystem::temp_directory_path() / "porcamo-notice-test.png";
+    for (const Screen screen : {Screen{"3x4", 1080, 1440, 640.0f}, Screen{"9x21", 1080, 2520, 1120.0f}}) {
+        for (const char* language : {"en", "ja", "zh"}) {
+            SCOPED_TRACE(std::string(screen.name) + " " + language);
+            PlayOptions options;
+            options.language = language;
+            options.screenWidth = screen.width;
+            options.screenHeight = screen.height;
+            PlaySession play(options);
+            play.loadBoard({".........", ".........", ".........", ".........", ".........", ".........", ".........",
+                            "C1.......", "010......"},
+                           1);
+            const std::string text = askHint(play)["notice"];
+            ASSERT_NE(text.find('\n'), std::string::npos);
+            const eng::Label* notice = nullptr;
+            for (const auto& child : play.game().getChildren())
+                if (auto* label = dynamic_cast<const eng::Label*>(child.get()); label && label->getString() == text)
+                    notice = label;
+            ASSERT_NE(notice, nullptr);
+            float widest = 0, lines = 0;
+            for (const std::string& line : {text.substr(0, text.find('\n')), text.substr(text.find('\n') + 1)}) {
+                auto one = eng::Label::createWithTTF(line, "Font/nikumaru.otf", 30);
+                one->enableOutline({90, 61, 27, 255}, 4);
+                widest = std::max(widest, one->getContentSize().width);
+                lines += one->getContentSize().height;
+            }
+            EXPECT_NEAR(notice->getContentSize().width, widest, 1.0f);
+            EXPECT_NEAR(notice->getContentSize().height, lines, 1.0f);
+
+            const eng::Rect box = notice->getBoundingBox();
+            EXPECT_GE(box.minX(), 0.0f);
+            EXPECT_LE(box.maxX(), 480.0f);
+            EXPECT_GE(box.minY(), 0.0f);
+            EXPECT_LE(box.maxY(), screen.visibleHeight);
+            const eng::Node* window = play.game().getChildByTag(play::kPauseWindowTag);
+            ASSERT_NE(window, nullptr);
+            EXPECT_LE(box.maxY(), window->getBoundingBox().minY()) << "the notice covers the pause window";
+
+            ASSERT_TRUE(play.session().capture(shot.string()));
+            SDL_Surface* loaded = IMG_Load(shot.string().c_str());
+            ASSERT_NE(loaded, nullptr) << IMG_GetError();
+            SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(loaded);
+            ASSERT_NE(rgba, nullptr);
+            const float scale = static_cast<float>(screen.height) / screen.visibleHeight;
+            const int top = screen.height - static_cast<int>(box.maxY() * scale);
+            const int middle = screen.height - static_cast<int>((box.minY() + box.maxY()) / 2 * scale);
+            const int bottom = screen.height - static_cast<int>(box.minY() * scale);
+            EXPECT_GT(outlinePixels(rgba, top, middle), 2000) << "the first line is not drawn";
+            EXPECT_GT(outlinePixels(rgba, middle, bottom), 2000) << "the second line is not drawn";
+            SDL_FreeSurface(rgba);
+        }
+    }
+    std::filesystem::remove(shot);
+}
+
+// Level 100 after its top-left tap: still won (with moves to spare), though only a long search shows how. The
+// sign beats all through it, H pressed again lets it go on, and the answer is a move, never the notice.
+TEST(HintInPlay, ALongSearchShowsItsSignGoesOnWhenHIsPressedAgainAndFindsTheWin) {
+    struct Run {
+        int frames = 0;
+        double seconds = 0;  // from the first H to the answer, on the game's clock
+        nlohmann::json hint;
+    };
+    const auto search = [](bool pressAgain) {
+        PlayOptions options;
+        options.level = 100;
+        PlaySession play(options);
+        play.tapCell(0, 8);
+        EXPECT_TRUE(play.settle());
+        play.session().key("h");
+        const double asked = play.time();
+        Run run;
+        for (; run.frames < 1200 && hintOf(play)["searching"].get<bool>(); ++run.frames) {
+            EXPECT_TRUE(play.game().hint().signShown()) << "frame " << run.frames;
+            if (pressAgain && run.frames % 30 == 29) play.session().key("h");
+            play.advanceFrames(1);
+        }
+        EXPECT_FALSE(play.game().hint().signShown());
+        run.seconds = play.time() - asked;
+        run.hint = hintOf(play);
+        return run;
+    };
+    const Run once = search(false);
+    const Run again = search(true);
+    EXPECT_GT(once.seconds, 1.0) << "a search this long should take more than a second's frames";
+    EXPECT_NEAR(again.seconds, once.seconds, 0.5 * kFrame) << "H again started the search over";
+    for (const Run& run : {once, again}) {
+        EXPECT_EQ(run.hint["notice"], "");
+        EXPECT_FALSE(run.hint["pulsing"].empty());
     }
 }
 
