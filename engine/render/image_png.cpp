@@ -10,14 +10,19 @@
 namespace eng::image::readers {
 namespace {
 
-// Ancillary chunks (text, colour profiles) are decompressed into memory: none of ours needs more than this.
+// An ancillary chunk libpng keeps is held in memory, decompressed: none of ours needs more than this, nor
+// more than this many of them.
 constexpr png_alloc_size_t kMaxChunkBytes = 1u << 20;
+constexpr png_uint_32 kMaxChunks = 64;
+// Text, colour profiles and the like, which the texture never uses: skipped unread.
+constexpr png_byte kSkipped[] = "iCCP\0iTXt\0sPLT\0tEXt\0zTXt\0eXIf";
 
 struct Source {
     const unsigned char* data;
     size_t size;
     size_t at;
     std::string* why;
+    std::string warning;  // the last one: libpng says why a header is invalid only in a warning
 };
 
 // A read past the end fails the decode (a memory stream that returned stale bytes would loop for ever).
@@ -31,10 +36,14 @@ void readBytes(png_structp png, png_bytep out, png_size_t n) {
 void onError(png_structp png, png_const_charp message) {
     auto* src = static_cast<Source*>(png_get_error_ptr(png));
     *src->why = message;
+    if (!src->warning.empty()) *src->why += " (" + src->warning + ")";
     png_longjmp(png, 1);
 }
 
-void onWarning(png_structp, png_const_charp) {}  // a damaged ancillary chunk is no reason to refuse
+// A damaged ancillary chunk is no reason to refuse; kept only to explain an error that follows.
+void onWarning(png_structp png, png_const_charp message) {
+    static_cast<Source*>(png_get_error_ptr(png))->warning = message;
+}
 
 // Everything with a destructor lives in the caller: libpng leaves this frame by longjmp on any error.
 bool decodeInto(png_structp png, png_infop info, const Limits& limits, Pixels& out, std::vector<png_bytep>& rows,
@@ -42,6 +51,8 @@ bool decodeInto(png_structp png, png_infop info, const Limits& limits, Pixels& o
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_user_limits(png, static_cast<png_uint_32>(limits.maxWidth), static_cast<png_uint_32>(limits.maxHeight));
     png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_set_chunk_cache_max(png, kMaxChunks);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, 6);
     png_read_info(png, info);
     png_uint_32 w = 0, h = 0;
     int depth = 0, colour = 0, interlace = 0;
@@ -78,7 +89,7 @@ bool decodeInto(png_structp png, png_infop info, const Limits& limits, Pixels& o
 
 bool readPng(const unsigned char* data, size_t size, const Limits& limits, Pixels& out, std::string& why) {
     out = {};
-    Source src{data, size, 0, &why};
+    Source src{data, size, 0, &why, {}};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, onError, onWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
