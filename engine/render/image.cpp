@@ -36,7 +36,7 @@ Format sniff(const std::vector<unsigned char>& b) {
 
 // Freed heap that glibc keeps after a large picture's decode (its buffers, the pixels once copied) goes back
 // to the system; below this the next picture reuses it anyway.
-constexpr size_t kTrimAfterBytes = 4u << 20;
+constexpr size_t kTrimAfterBytes = 1u << 20;
 
 void giveBackHeap(size_t pictureBytes) {
 #ifdef __GLIBC__

@@ -85,6 +85,7 @@ TEST_P(BannerPictures, EndWithNoBannerOrOneInItsBoxAtABoundedCost) {
     const double decodeCpu = threadCpuSeconds() - cpuBefore;
     EXPECT_EQ(online::decodedPicture(alone) != nullptr, c.shown);
     EXPECT_LT(decodeCpu, 1.0) << "seconds of CPU for one picture";
+    RecordProperty("decode_cpu_us", static_cast<int>(decodeCpu * 1e6));
 
     // The same picture from a loopback server to the running game, held until the scene is up.
     promoserver::Server server(serving(picture));
@@ -105,6 +106,7 @@ TEST_P(BannerPictures, EndWithNoBannerOrOneInItsBoxAtABoundedCost) {
     const long long peak = peakResidentBytes();
     if (peakKnown && baseline > 0) {
         EXPECT_LT(peak - baseline, 100ll << 20) << "bytes over the baseline at the peak";
+        RecordProperty("peak_over_baseline_kib", static_cast<int>((peak - baseline) >> 10));
     }
 
     GameScene& game = play.game();
