@@ -35,11 +35,11 @@ Format sniff(const std::vector<unsigned char>& b) {
 }
 
 // Freed heap that glibc keeps after a large picture's decode (its buffers, the pixels once copied) goes back
-// to the system; below this the next picture reuses it anyway.
-constexpr size_t kTrimAfterBytes = 1u << 20;
-
+// to the system; below this the next picture reuses it anyway. A page's heap never shrinks: there the banner's
+// limits bound what a picture may take.
 void giveBackHeap(size_t pictureBytes) {
 #ifdef __GLIBC__
+    constexpr size_t kTrimAfterBytes = 1u << 20;
     if (pictureBytes >= kTrimAfterBytes) malloc_trim(0);
 #else
     (void)pictureBytes;

@@ -5,7 +5,11 @@
 
 #include <time.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -144,9 +148,43 @@ INSTANTIATE_TEST_SUITE_P(
                     "height exceeds user limit"},
         PictureCase{"honest_png", [] { return readBytes(PROMO_BANNER_PNG); }, true, ""},
         PictureCase{"honest_progressive_jpeg", [] { return pictures::gradientJpeg(960, 220, true); }, true, ""},
+        PictureCase{"honest_grey_jpeg", [] { return pictures::gradientJpeg(480, 110, false, 1); }, true, ""},
+        PictureCase{"honest_cmyk_jpeg", [] { return pictures::gradientJpeg(480, 110, false, 4); }, true, ""},
         PictureCase{"taller_than_the_box", [] { return pictures::flatPng(960, 240); }, true, ""},
         PictureCase{"narrow_and_tall", [] { return pictures::flatPng(120, 240); }, true, ""}),
     [](const ::testing::TestParamInfo<PictureCase>& param) { return std::string(param.param.name); });
+
+// The libraries' own readers give honest pictures the very pixels SDL_image's loaders gave them.
+TEST(PictureDecode, HonestPicturesComeOutAsSdlImageReadThem) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"reference banner PNG", readBytes(PROMO_BANNER_PNG)},
+        {"one-bit grey PNG", pictures::flatPng(37, 5)},
+        {"progressive JPEG", pictures::gradientJpeg(300, 70, true)},
+        {"baseline JPEG", pictures::gradientJpeg(33, 17, false)},
+        {"grey JPEG", pictures::gradientJpeg(64, 9, false, 1)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        eng::image::Pixels ours;
+        ASSERT_TRUE(eng::image::decodePixels({bytes.begin(), bytes.end()}, ours));
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+        ASSERT_NE(loaded, nullptr) << IMG_GetError();
+        SDL_Surface* theirs = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(theirs, nullptr);
+        ASSERT_EQ(ours.width, theirs->w);
+        ASSERT_EQ(ours.height, theirs->h);
+        size_t differing = 0;
+        for (int y = 0; y < theirs->h; ++y)
+            differing += std::memcmp(ours.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(ours.width) * 4,
+                                     static_cast<const unsigned char*>(theirs->pixels) +
+                                         static_cast<ptrdiff_t>(y) * theirs->pitch,
+                                     static_cast<size_t>(ours.width) * 4) != 0;
+        SDL_FreeSurface(theirs);
+        EXPECT_EQ(differing, 0u) << "rows unlike SDL_image's";
+    }
+}
 
 // The honest banner keeps the design's size and place; a taller one is shrunk into the box, and on the title
 // only the box takes the banner's touches: Start under a banner picture would have opened its link.

@@ -95,7 +95,7 @@ std::string flatPng(int w, int h) {
     return out;
 }
 
-std::string gradientJpeg(int w, int h, bool progressive) {
+std::string gradientJpeg(int w, int h, bool progressive, int components) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};
     cinfo.err = jpeg_std_error(&errors);
@@ -105,18 +105,18 @@ std::string gradientJpeg(int w, int h, bool progressive) {
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = static_cast<JDIMENSION>(w);
     cinfo.image_height = static_cast<JDIMENSION>(h);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 90, TRUE);
     if (progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(static_cast<size_t>(w) * 3);
+    std::vector<unsigned char> row(static_cast<size_t>(w) * static_cast<size_t>(components));
     while (cinfo.next_scanline < cinfo.image_height) {
-        for (int x = 0; x < w; ++x) {
-            row[3 * x] = static_cast<unsigned char>(255 * x / w);
-            row[3 * x + 1] = static_cast<unsigned char>(255 * cinfo.next_scanline / cinfo.image_height);
-            row[3 * x + 2] = 128;
+        for (size_t i = 0; i < row.size(); ++i) {
+            const size_t x = i / static_cast<size_t>(components);
+            row[i] = static_cast<unsigned char>(i % 2 ? 255 * x / static_cast<size_t>(w)
+                                                      : 255 * cinfo.next_scanline / cinfo.image_height);
         }
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&cinfo, &r, 1);

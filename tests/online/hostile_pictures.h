@@ -18,7 +18,8 @@ std::string scanBombJpeg(size_t bytes, int w, int h);
 // A PNG of w × h, one grey level at one bit a pixel (a 4096² one is 2 KiB).
 std::string flatPng(int w, int h);
 
-// An honest JPEG of w × h, baseline or progressive (libjpeg's own scan script), with a colour gradient.
-std::string gradientJpeg(int w, int h, bool progressive);
+// An honest JPEG of w × h, baseline or progressive (libjpeg's own scan script), with a gradient of 1 (grey),
+// 3 (colour) or 4 (CMYK) components.
+std::string gradientJpeg(int w, int h, bool progressive, int components = 3);
 
 }  // namespace porcamo::test::pictures
