@@ -15,7 +15,7 @@ bool readBannerReply(const eng::HttpResponse& response, std::string& imageUrl, s
 }
 
 bool placeBanner(eng::Node& scene, eng::Size visible, const eng::HttpResponse& response, const BannerPlace& place) {
-    // Decoded on the transfer thread: a large picture costs no frame here.
+    // Decoded off the frame thread: a picture costs no frame here.
     const auto decoded = decodedPicture(response);
     if (!decoded) return false;
     auto texture = eng::TextureCache::getInstance()->addDecodedImage(place.textureKey, *decoded);

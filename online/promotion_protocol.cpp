@@ -53,7 +53,7 @@ void sendPictureRequest(const std::string& url, std::weak_ptr<void> owner,
 
 void decodePictureReply(eng::HttpResponse& response) {
     const std::vector<unsigned char> bytes(response.body.begin(), response.body.end());
-    response.prepared = eng::image::DecodedImage::decodeBytes(bytes);
+    response.prepared = eng::image::DecodedImage::decodeBytes(bytes, {kBannerMaxWidth, kBannerMaxHeight});
     response.body.clear();  // the pixels are all the completion needs
     response.body.shrink_to_fit();
 }

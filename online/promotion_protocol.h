@@ -30,8 +30,13 @@ std::string bannerUrlAddress();
 void sendRequest(const std::string& url, std::weak_ptr<void> owner, bool hasOwner,
                  std::function<void(const eng::HttpResponse&)> done, size_t maxBytes = kMaxTextReplyBytes);
 
-// The banner picture's GET: its body is decoded on the transfer thread (pictures up to 8 MiB), so that the
-// completion on the main thread only makes the texture.
+// The largest banner picture taken: twice the design's width (the banner fills the width at the game's
+// content scale of 2) and a quarter of its height. A larger one is refused before it is decoded.
+inline constexpr int kBannerMaxWidth = 960;
+inline constexpr int kBannerMaxHeight = 240;
+
+// The banner picture's GET: its body (up to 8 MiB) is decoded off the frame thread, so that the completion on
+// the main thread only makes the texture.
 void sendPictureRequest(const std::string& url, std::weak_ptr<void> owner,
                         std::function<void(const eng::HttpResponse&)> done);
 // The transfer-thread step of a picture reply: the decoded picture into response.prepared (none when the

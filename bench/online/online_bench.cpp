@@ -17,6 +17,7 @@
 #include "engine/services/files.h"
 #include "engine/services/http.h"
 #include "engine/services/image.h"
+#include "hostile_pictures.h"
 #include "level_session.h"
 #include "online/promotion_protocol.h"
 #include "promo_server.h"
@@ -119,17 +120,17 @@ void BM_FramesWithHugeAndSlowRepliesInFlight(benchmark::State& state) {
 }
 BENCHMARK(BM_FramesWithHugeAndSlowRepliesInFlight)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// A 4096 px wide banner picture (4.6 MB) arriving whole: it is decoded on the transfer thread, so the frame
-// that makes it a texture and shows it stays short.
+// The largest banner picture taken (960 x 240, noise, so that it compresses badly) arriving whole: it is
+// decoded off the frame thread, so the frame that makes it a texture and shows it stays short.
 void BM_FramesWhileTheLargestBannerArrives(benchmark::State& state) {
     eng::image::Pixels picture;
-    picture.width = 4096;
-    picture.height = 1024;
-    picture.rgba.resize(size_t{4096} * 1024 * 4);
+    picture.width = porcamo::online::kBannerMaxWidth;
+    picture.height = porcamo::online::kBannerMaxHeight;
+    picture.rgba.resize(size_t{960} * 240 * 4);
     unsigned seed = 1;
     for (size_t i = 0; i < picture.rgba.size(); ++i) {
         seed = seed * 1103515245u + 12345u;
-        picture.rgba[i] = static_cast<unsigned char>((i / 4 % 4096) / 16 + ((seed >> 16) & 15));
+        picture.rgba[i] = static_cast<unsigned char>((i / 4 % 960) / 4 + ((seed >> 16) & 15));
     }
     const std::string path = (std::filesystem::temp_directory_path() / "porcamo-bench-banner.png").string();
     std::vector<unsigned char> bytes;
@@ -155,9 +156,45 @@ void BM_FramesWhileTheLargestBannerArrives(benchmark::State& state) {
     report(state, f);
     state.counters["picture_bytes"] = static_cast<double>(bytes.size());
     state.counters["banner_shown"] = game && game->getChildByTag(9999) ? 1 : 0;
-    state.SetLabel("4096 x 1024 banner picture");
+    state.SetLabel("960 x 240 banner picture");
 }
 BENCHMARK(BM_FramesWhileTheLargestBannerArrives)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// One banner picture's decode, as the prepare thread runs it, for hostile pictures and an honest one: those
+// over the limits are refused from their header, the scan bomb within them after its 100th scan.
+void BM_DecodeBannerPicture(benchmark::State& state) {
+    namespace pictures = porcamo::test::pictures;
+    std::string bytes;
+    const char* label = "";
+    switch (state.range(0)) {
+        case 0:
+            bytes = pictures::hiddenFrameJpeg(), label = "hidden 30000 px frame";
+            break;
+        case 1:
+            bytes = pictures::scanBombJpeg(8u << 20, 4096, 4096), label = "8 MiB scan bomb, 4096 px square";
+            break;
+        case 2:
+            bytes = pictures::scanBombJpeg(8u << 20, 960, 240), label = "8 MiB scan bomb, 960 x 240";
+            break;
+        case 3:
+            bytes = pictures::flatPng(4096, 4096), label = "PNG, 4096 px square";
+            break;
+        default:
+            bytes = pictures::gradientJpeg(960, 220, true), label = "honest progressive JPEG, 960 x 220";
+    }
+    bool decoded = false;
+    for (auto _ : state) {
+        eng::HttpResponse response;
+        response.succeeded = true;
+        response.body.assign(bytes.begin(), bytes.end());
+        porcamo::online::decodePictureReply(response);
+        decoded = porcamo::online::decodedPicture(response) != nullptr;
+    }
+    state.counters["decoded"] = decoded ? 1 : 0;
+    state.counters["picture_bytes"] = static_cast<double>(bytes.size());
+    state.SetLabel(label);
+}
+BENCHMARK(BM_DecodeBannerPicture)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

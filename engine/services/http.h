@@ -23,8 +23,10 @@ struct HttpRequest {
     std::string tag;
     // Called on the main thread between frames, unless the owner has been destroyed by then.
     std::function<void(const HttpResponse&)> onComplete;
-    // Run on the transfer thread on a successful body, before the completion is handed to the main thread:
-    // slow work on the body (decoding a picture) that must not hold a frame. It may touch only the response.
+    // Run on a successful body, before the completion is handed to the main thread: slow work on the body
+    // (decoding a picture) that must not hold a frame. On the desktop it runs on a thread of its own, never
+    // the transfer thread, and a shutdown does not wait for it; in a page, between frames. It may touch only
+    // the response.
     std::function<void(HttpResponse&)> prepare;
     // Lifetime guard: when set and expired at delivery time, the completion is dropped.
     std::weak_ptr<void> owner;

@@ -1,5 +1,6 @@
 // The desktop's transfers, on libcurl's multi interface: one worker thread drives every transfer at once, so
-// a slow server holds up only its own request.
+// a slow server holds up only its own request; a reply's prepare step runs on a thread of its own
+// (http_prepare), so a slow step holds up no transfer.
 #include "engine/services/http_backend.h"
 
 #include <curl/curl.h>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "engine/base/log.h"
+#include "engine/services/http_prepare.h"
 
 namespace eng {
 namespace {
@@ -193,7 +195,12 @@ private:
             r.body = std::move(t->body);
         }
         curl_easy_cleanup(easy);
-        if (r.succeeded && t->request.prepare) t->request.prepare(r);
+        if (r.succeeded && t->request.prepare) {
+            // Off this thread: a slow step would hold up every other transfer, and quitting, which joins it.
+            http_prepare::submit(std::move(t->request), std::move(r), t->generation);
+            --pending_;
+            return;
+        }
         handOver(std::move(*t), std::move(r));
     }
 
@@ -235,8 +242,11 @@ void http_backend::start(HttpRequest request, uint64_t generation) {
     worker().submit(std::move(transfer));
 }
 
-void http_backend::stop() { worker().stop(); }
+void http_backend::stop() {
+    worker().stop();
+    http_prepare::abandon();
+}
 
-size_t http_backend::pending() { return worker().pending(); }
+size_t http_backend::pending() { return worker().pending() + http_prepare::pending(); }
 
 }  // namespace eng

@@ -13,14 +13,16 @@ void PromotionBanner::show() {
     if (eng::Node* banner = scene_.getChildByTag(kBannerTag)) {
         banner->setVisible(true);
         shown_ = true;
+        fetcher_.setShowsAtOnce(true);  // a picture that still arrives takes its place as it is: shown
     }
 }
 
 void PromotionBanner::remove() {
     if (scene_.getChildByTag(kBannerTag)) {
         scene_.removeChildByTag(kBannerTag);
-        shown_ = false;
     }
+    shown_ = false;
+    fetcher_.setShowsAtOnce(false);
 }
 
 bool PromotionBanner::covers(eng::Vec2 point) const {

@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 4:
-            online::decodePictureReply(response);  // the transfer thread's step
+            online::decodePictureReply(response);  // the prepare thread's step
             playScene()->bannerFetcherForTesting().onPictureReply(response);
             break;
         case 5:

@@ -2,6 +2,8 @@
 # Runs each fuzz target of a fuzz build for a fixed time; fails on the first crash or sanitizer report.
 # libFuzzer's leak check is off: it would scan the whole heap after every input that keeps a recorded log
 # line, cutting the rate fiftyfold; leaks are the sanitizer suite's job.
+# Inputs reach 128 KiB, so that hostile pictures (the seeds of make_picture_seeds.py) fit whole; libFuzzer's
+# default memory limit (2 GB) stays.
 # Usage: tests/fuzz/run_fuzz.sh BUILD_DIR [SECONDS]
 set -euo pipefail
 build=$1
@@ -13,7 +15,7 @@ for target in fuzz_promotion_replies; do
   log="$build/$target.log"
   echo "fuzz: $target for ${seconds} s"
   if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$build/$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$build/" -detect_leaks=0 \
+    "$build/$target" -max_total_time="$seconds" -max_len=131072 -print_final_stats=1 -artifact_prefix="$build/" -detect_leaks=0 \
     "$corpus" "$here/seeds" >"$log" 2>&1; then
     tail -n 80 "$log"
     echo "fuzz: $target failed (the input is saved in $build)"

@@ -3,6 +3,9 @@
 #include "http_cases.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -276,6 +279,48 @@ void prepareRunsOffTheFrameThread(Script& s) {
     });
 }
 
+// A prepare step that never ends (a hostile picture's decode) holds up neither another reply nor a shutdown,
+// which leaves it behind; its reply is never delivered.
+void stuckPrepareHoldsUpNothing(Script& s) {
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        std::atomic<bool> entered{false};
+        void release() {
+            std::lock_guard lock(mutex);
+            open = true;
+            opened.notify_all();
+        }
+    };
+    auto gate = std::make_shared<Gate>();
+    auto stuck = std::make_shared<Reply>();
+    auto plain = std::make_shared<Reply>();
+    s.act("send a stuck one", [=, url = s.url("/ok")] {
+        HttpRequest request = requestFor(url, stuck);
+        request.prepare = [gate](HttpResponse&) {
+            gate->entered = true;
+            std::unique_lock lock(gate->mutex);
+            gate->opened.wait(lock, [&] { return gate->open; });
+        };
+        HttpClient::getInstance()->send(std::move(request));
+    });
+    s.quietUntil("its step under way", [gate] { return gate->entered.load(); });
+    s.act("send a plain one", [=, url = s.url("/ok")] { send(url, plain); });
+    s.framesUntil("the plain reply", [plain] { return plain->arrived(); });
+    s.act("shut down", [=, expect = s.expect()] {
+        expect(plain->response.succeeded, "the plain reply failed: " + plain->response.error);
+        auto done = std::async(std::launch::async, [] { HttpClient::getInstance()->shutdown(); });
+        const bool returned = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        expect(returned, "shutdown waited for the stuck step");
+        gate->release();  // lets the step end (and an unreturned shutdown with it)
+        done.wait();
+        expect(pending() == 0, "requests still pending after shutdown");
+    });
+    s.frames(3);
+    s.act("check", [=, expect = s.expect()] { expect(!stuck->arrived(), "the abandoned step's reply was delivered"); });
+}
+
 // Each refusal is delivered like any end, and no request reaches the server.
 void otherSchemesRefusedOffTheNetwork(Script& s) {
     const std::string host = s.url("");  // http://127.0.0.1:PORT
@@ -507,6 +552,9 @@ const std::vector<CaseDef>& cases() {
                      "the page has one thread: its fetch callbacks, and so the prepare step, run on it between "
                      "frames",
                      prepareRunsOffTheFrameThread});
+        v.push_back({"StuckPrepareHoldsUpNothing",
+                     "the page has one thread: a prepare step runs between its frames, and the picture caps bound it",
+                     stuckPrepareHoldsUpNothing});
         v.push_back({"OtherSchemesRefusedOffTheNetwork", nullptr, otherSchemesRefusedOffTheNetwork});
         v.push_back({"GateRefusesOffTheNetwork", nullptr, gateRefusesOffTheNetwork});
         v.push_back({"SlowReplyHoldsUpNoneAndTimesOutAlone", nullptr, slowReplyHoldsUpNoneAndTimesOutAlone});
