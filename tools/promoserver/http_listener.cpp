@@ -380,7 +380,8 @@ void HttpListener::sweep() {
     for (auto& [fd, cp] : connections_) {
         Connection& c = *cp;
         if (c.dead) continue;
-        const bool held = c.writing && c.reply.heldUntil && !*c.reply.heldUntil && c.headSent == c.head.size();
+        // A held reply stays on this sweep once released too: nothing else wakes it to send its body.
+        const bool held = c.writing && c.reply.heldUntil && c.headSent == c.head.size();
         const bool paced = c.writing && c.reply.secondsPerChunk > 0;
         if (held || paced) {
             timed = true;
