@@ -321,6 +321,9 @@ int Store::markFile(bool hasTable) {
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             return rc;
         }
+        // Into the main file at once: a log is judged against the identity there (a busy one is harmless,
+        // the identity then reaches the file at the next checkpoint).
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
     const std::string stamp = "PRAGMA user_version = " + std::to_string(identity);
     return sqlite3_prepare_v3(db_, stamp.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stamp_, nullptr);
