@@ -103,8 +103,8 @@ TEST(StoreHostile, CodeInTheFileOrAForeignLogIsSetAsideNeverRun) {
         {"a slow trigger on every write",
          [](const std::string& f) {
              tableWith(f,
-                       "CREATE TRIGGER slow AFTER UPDATE ON entries BEGIN SELECT count(*) FROM (WITH "
-                       "RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT 100000000) "
+                       "CREATE TRIGGER slow AFTER INSERT ON entries BEGIN SELECT count(*) FROM (WITH "
+                       "RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT 30000000) "
                        "SELECT n FROM r); END");
          },
          Outcome::fileSetAside},
