@@ -280,7 +280,9 @@ int Store::tryOpen(std::string& why) {
     if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
         return fail(rc, {});
     std::string check;
-    rc = queryText(db_, "PRAGMA quick_check", check);
+    // The full check, not the quick one: rows out of key order or a NULL value pass the quick check, and the
+    // store would then miss keys it holds. A store of a few hundred keys checks in well under a millisecond.
+    rc = queryText(db_, "PRAGMA integrity_check", check);
     if (rc != SQLITE_OK) return fail(rc, {});
     if (check != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + oneLine(check));
     if ((rc = markFile(hasTable)) != SQLITE_OK) return fail(rc, {});

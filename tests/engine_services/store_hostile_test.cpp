@@ -123,6 +123,13 @@ TEST(StoreHostile, CodeInTheFileOrAForeignLogIsSetAsideNeverRun) {
              svc_test::writeFile(f, bytes);
          },
          Outcome::fileSetAside},
+        // A file from the fuzz target: its rows are out of key order and one value is NULL, which only the
+        // full integrity check finds; the store would miss the keys it holds and lose a clear.
+        {"rows out of key order",
+         [](const std::string& f) {
+             fs::copy_file(std::string(SERVICES_FIXTURE_DIR) + "/store_rows_out_of_key_order.sqlite", f);
+         },
+         Outcome::fileSetAside},
         {"the log of another store", anotherStoresLog, Outcome::logSetAside},
         {"the log of a copy written without the store", aCopysLog, Outcome::logSetAside},
     };
