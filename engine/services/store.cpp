@@ -632,7 +632,15 @@ Store::Transaction::Transaction(Store& store) : store_(store), lock_(store.mutex
     // Nested transactions are not supported: an inner one would commit its outer one's writes early.
     store_.arm();
     if (store_.inTransaction_ || !store_.ensureOpen()) return;
-    open_ = store_.execLocked("BEGIN IMMEDIATE");
+    const int rc = sqlite3_exec(store_.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    open_ = rc == SQLITE_OK;
+    if (isLockError(rc)) {
+        // Another writer held the lock through the whole wait: its writes go to memory at once, instead of
+        // each waiting as long again on the frame thread.
+        store_.keepChangesInMemory(std::string("is in use (") + sqlite3_errmsg(store_.db_) + ")", {});
+        return;
+    }
+    if (!open_) log::error(kTag, std::string("BEGIN IMMEDIATE failed: ") + sqlite3_errmsg(store_.db_));
     store_.inTransaction_ = open_;
     store_.transactionFailed_ = false;
     store_.transactionWrites_.clear();

@@ -232,12 +232,17 @@ TEST(StoreHostile, WriteBackAfterAHeldLockKeepsTheOtherWritersBetterClear) {
         return grows ? std::max(inFile, kept) : kept;
     });
     ASSERT_TRUE(store.open(file));
+    const auto start = std::chrono::steady_clock::now();
     {
         Store::Transaction clear(store);
         if (store.getIntegerForKey("UDSTAR001") < 2) store.setIntegerForKey("UDSTAR001", 2);
         store.setIntegerForKey("SOPEN002", 1);
         EXPECT_FALSE(clear.commit());
     }
+    std::printf(
+        "  the clear under a held lock returned in %lld ms\n",
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()));
     store.setIntegerForKey("SOUNDFLG", 0);  // the player turns the sound back on afterwards
     EXPECT_FALSE(store.isSaving());
     EXPECT_EQ(store.getIntegerForKey("UDSTAR001"), 2);  // the run sees its own clear meanwhile
