@@ -2,6 +2,8 @@
 // with salts and a checksum, then frames whose running checksums must hold up to the last commit frame.
 #include "engine/services/store_wal.h"
 
+#include <sqlite3.h>
+
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -48,6 +50,27 @@ std::string hex(uint64_t value) {
     char text[20];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
     return text;
+}
+
+// The file's first bytes as they stand, through SQLite's own file layer: where another connection of this
+// process holds locks on the file, that layer keeps the descriptor open past the close, as a plain close would
+// drop every POSIX lock of the process on the file.
+bool readDbHeader(const std::string& path, std::array<unsigned char, kDbHeader>& header) {
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    sqlite3_filename name = sqlite3_create_filename(path.c_str(), "", "", 0, nullptr);
+    if (!vfs || !name) return false;
+    std::vector<unsigned char> space(static_cast<size_t>(vfs->szOsFile));
+    auto* file = reinterpret_cast<sqlite3_file*>(space.data());
+    int flags = 0;
+    bool ok = vfs->xOpen(vfs, name, file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, &flags) == SQLITE_OK;
+    if (ok) {
+        ok = file->pMethods->xRead(file, header.data(), static_cast<int>(header.size()), 0) == SQLITE_OK;
+        file->pMethods->xClose(file);
+    } else if (file->pMethods) {
+        file->pMethods->xClose(file);
+    }
+    sqlite3_free_filename(name);
+    return ok;
 }
 
 // Another process holds the log's index open: every SQLite connection keeps a read lock on its "DMS" byte.
@@ -111,9 +134,8 @@ Judgement judge(const std::string& path) {
     }
     if (!committed) return {};
 
-    std::ifstream db(path, std::ios::binary);
     std::array<unsigned char, kDbHeader> dbHead{};
-    if (!db || !db.read(reinterpret_cast<char*>(dbHead.data()), dbHead.size())) return {};
+    if (!readDbHeader(path, dbHead)) return {};
     if (std::string(reinterpret_cast<const char*>(dbHead.data()), 16) != std::string("SQLite format 3", 16)) return {};
     const uint64_t identity = identityOf(dbHead.data());
     if (identity >> 32 != kStoreMark) return {};  // not marked yet: a store from before the mark

@@ -26,8 +26,9 @@ struct Judgement {
 
 // Reads the file's header and "<path>-wal" as they stand. The log belongs when the last page 1 it commits
 // carries the file's identity and page size; a log that commits frames but no page 1 was not written by
-// the store. Must run while this process has no connection to the file: closing the descriptor it reads
-// the "-shm" lock through drops every POSIX lock the process holds on it.
+// the store. Only for a log that looks foreign is the "-shm" opened, to ask for another process's lock on it;
+// closing that descriptor drops any POSIX lock this process holds on the index, so no other connection of
+// this process may have the file open then (the store is its file's one connection in the game).
 Judgement judge(const std::string& path);
 
 }  // namespace eng::store_wal

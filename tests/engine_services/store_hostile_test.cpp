@@ -195,6 +195,32 @@ TEST(StoreHostile, OwnLogLeftByAKillIsReplayed) {
     EXPECT_EQ(log.count("store", eng::log::Priority::Error), 0u);
 }
 
+// A log that commits no header page but that another process has open is that writer's log of this very
+// file (a plain connection, as a tool's): left alone, and its writes read.
+TEST(StoreHostile, LogThatLooksForeignButIsInUseIsLeftAlone) {
+    ScratchDir dir;
+    const std::string file = dir / "store.sqlite";
+    storeWith(file, progress());
+    KilledWriter tool([&](const KilledWriter::Ack& ack) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(file.c_str(), &db) != SQLITE_OK ||
+            sqlite3_exec(db, "UPDATE entries SET value = 2 WHERE key = 'SOPEN002'", nullptr, nullptr, nullptr) !=
+                SQLITE_OK)
+            _exit(2);
+        ack(1);
+        pause();
+    });
+    ASSERT_TRUE(tool.waitFor(1));
+
+    LogCapture log;
+    Store store;
+    ASSERT_TRUE(store.open(file));
+    EXPECT_EQ(store.getIntegerForKey("SOPEN002"), 2);
+    EXPECT_FALSE(fs::exists(file + "-wal.foreign-1"));
+    store.close();
+    tool.kill();
+}
+
 // Another process holds the write lock past the busy wait while the player clears level 1 with 2 stars: the
 // store goes to memory, and the write-back, once the lock is free, keeps the other writer's 3 stars (the
 // best rating) and the level this clear opened, and takes the player's newer setting.
