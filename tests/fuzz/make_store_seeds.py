@@ -2,6 +2,7 @@
 """Writes the store fuzz target's seeds: store files as the store makes them, damaged ones, hostile ones (code
 in the schema) and logs that belong to the file or to another one. Each seed is the target's input: a flag
 byte (1 = a log follows), the file's length (4 bytes, little-endian) when a log follows, the file, the log.
+"rows_out_of_key_order" is not made here: it is an input a fuzz run found, kept as it was.
 Usage: tests/fuzz/make_store_seeds.py [DIR]   (default: the store-seeds folder beside this script)"""
 import os
 import shutil
