@@ -9,7 +9,23 @@
 
 namespace {
 
-eng::Store* store() { return eng::Store::getInstance(); }
+// Progress only grows: a value written back from memory (after another writer held the file) keeps the best
+// rating and every level opened or flag set that the file holds; settings and counts take the newer value.
+int32_t mergeKept(const std::string& key, int32_t inFile, int32_t kept) {
+    for (const char* grows : {"UDSTAR", "SOPEN", "LEVEL", "UDHOWTOPLAY", "REVIEW"}) {
+        if (key.rfind(grows, 0) == 0) return std::max(inFile, kept);
+    }
+    return kept;
+}
+
+eng::Store* store() {
+    static eng::Store* const instance = [] {
+        eng::Store* s = eng::Store::getInstance();
+        s->setMergeRule(mergeKept);
+        return s;
+    }();
+    return instance;
+}
 
 }  // namespace
 

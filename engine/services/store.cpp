@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -11,11 +12,58 @@
 #include "engine/base/log.h"
 #include "engine/services/files.h"
 #include "engine/services/persist.h"
+#include "engine/services/store_wal.h"
 
 namespace eng {
 namespace {
 
 constexpr const char* kTag = "store";
+
+// The store's one table, as SQLite keeps its text in the schema.
+constexpr const char* kTableSql =
+    "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID";
+// No statement of a store of a few hundred keys takes a millisecond; this only stops a hostile file's.
+constexpr std::chrono::milliseconds kStatementLimit{1000};
+
+using Clock = std::chrono::steady_clock;
+
+// Called every 1000 virtual-machine steps: a non-zero return interrupts the statement.
+int pastDeadline(void* deadline) { return Clock::now() > *static_cast<Clock::time_point*>(deadline) ? 1 : 0; }
+
+// What no store file may make a connection do: triggers and views are never the store's, defensive mode
+// refuses writes that could damage the file on purpose, and functions a schema names are not trusted.
+void harden(sqlite3* db, Clock::time_point* deadline) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_progress_handler(db, 1000, pastDeadline, deadline);
+}
+
+// The schema holds the store's table and nothing else, or nothing yet. SQLITE_CORRUPT with a reason when it
+// holds anything else: such a file is set aside like a damaged one.
+int schemaOf(sqlite3* db, std::string& why, bool& hasTable) {
+    hasTable = false;
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &stmt, nullptr);
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        if ((rc = sqlite3_step(stmt)) != SQLITE_ROW) break;
+        auto text = [&](int column) {
+            const unsigned char* t = sqlite3_column_text(stmt, column);
+            return std::string(t ? reinterpret_cast<const char*>(t) : "");
+        };
+        if (!hasTable && text(0) == "table" && text(1) == "entries" && text(2) == kTableSql) {
+            hasTable = true;
+            continue;
+        }
+        why = "not the store's schema: " + text(0) + " \"" + text(1).substr(0, 60) + "\"";
+        rc = SQLITE_CORRUPT;
+    }
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    if (rc != SQLITE_OK && why.empty()) why = sqlite3_errmsg(db);
+    sqlite3_finalize(stmt);
+    return rc;
+}
 
 bool isLockError(int rc) {
     rc &= 0xff;
@@ -121,12 +169,18 @@ std::map<std::string, int32_t> readStoreFile(const std::string& path) {
     for (const char* options : {"?mode=ro", "?mode=ro&immutable=1"}) {
         sqlite3* db = nullptr;
         sqlite3_stmt* all = nullptr;
+        Clock::time_point deadline = Clock::now() + kStatementLimit;
         bool ok = sqlite3_open_v2((uriPath(path) + options).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                                  nullptr) == SQLITE_OK &&
-                  sqlite3_prepare_v2(db, "SELECT key, value FROM entries", -1, &all, nullptr) == SQLITE_OK;
+                                  nullptr) == SQLITE_OK;
+        if (ok) harden(db, &deadline);
+        std::string why;
+        bool hasTable = false;
+        ok = ok && schemaOf(db, why, hasTable) == SQLITE_OK;
         std::map<std::string, int32_t> out;
-        ok = ok && readEntries(all, out) == SQLITE_DONE;
-        const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+        ok = ok &&
+             (!hasTable || (sqlite3_prepare_v2(db, "SELECT key, value FROM entries", -1, &all, nullptr) == SQLITE_OK &&
+                            readEntries(all, out) == SQLITE_DONE));
+        if (why.empty()) why = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_finalize(all);
         sqlite3_close(db);
         if (ok) return out;
@@ -151,9 +205,18 @@ bool Store::open(const std::string& filePath) {
     return openLocked(filePath);
 }
 
+void Store::setMergeRule(MergeRule rule) {
+    std::lock_guard lock(mutex_);
+    mergeRule_ = std::move(rule);
+}
+
 void Store::close() {
     std::lock_guard lock(mutex_);
-    if (inMemory_) writeKeptValues();
+    if (inMemory_) {
+        busyMs_ = kBusyAtCloseMs;
+        writeKeptValues();
+        busyMs_ = kBusyMs;
+    }
     closeLocked();
     inMemory_ = false;  // closed for good: nobody is told, the listeners may be gone by now
     memory_.clear();
@@ -161,7 +224,7 @@ void Store::close() {
 }
 
 void Store::closeLocked() {
-    for (sqlite3_stmt** stmt : {&get_, &set_, &all_}) {
+    for (sqlite3_stmt** stmt : {&get_, &set_, &all_, &stamp_}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
     }
@@ -176,12 +239,18 @@ bool Store::ensureOpen() {
     return db_ != nullptr;
 }
 
-// One attempt at opening path_ for reading and writing. Every check that can reveal a damaged or unwritable
-// file runs here, so a failure at any step means "this file cannot be used as it is".
+// One attempt at opening path_ for reading and writing. Every check that can reveal a damaged, hostile or
+// unwritable file runs here, so a failure at any step means "this file cannot be used as it is".
 int Store::tryOpen(std::string& why) {
     std::error_code ec;
     const auto parent = std::filesystem::path(path_).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    // Before SQLite opens the file: its first read would replay the log.
+    if (!setAsideForeignLog()) {
+        why = "a log beside it was not written for it and cannot be moved aside";
+        return SQLITE_CANTOPEN;
+    }
+    arm();
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                              nullptr);
     auto fail = [&](int code, const std::string& text) {
@@ -192,9 +261,16 @@ int Store::tryOpen(std::string& why) {
     };
     if (rc != SQLITE_OK) return fail(rc, {});
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 200);
-    // SQLite quietly opens a file it may not write for reading only.
-    if (sqlite3_db_readonly(db_, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
+    sqlite3_busy_timeout(db_, busyMs_);
+    harden(db_, &deadline_);
+    // SQLite quietly opens a file it may not write for reading only. The schema is checked first all the
+    // same, so that a hostile file is set aside even where it could not be written.
+    const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
+    bool hasTable = false;
+    std::string schemaWhy;
+    rc = schemaOf(db_, schemaWhy, hasTable);
+    if (rc != SQLITE_OK && (!readOnly || isCorruption(rc))) return fail(rc, schemaWhy);
+    if (readOnly) return fail(SQLITE_READONLY, "the file is read-only");
 
     std::string mode;
     rc = queryText(db_, "PRAGMA journal_mode=WAL", mode);
@@ -204,14 +280,12 @@ int Store::tryOpen(std::string& why) {
     if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr)) != SQLITE_OK)
         return fail(rc, {});
     std::string check;
-    rc = queryText(db_, "PRAGMA quick_check", check);
+    // The full check, not the quick one: rows out of key order or a NULL value pass the quick check, and the
+    // store would then miss keys it holds. A store of a few hundred keys checks in well under a millisecond.
+    rc = queryText(db_, "PRAGMA integrity_check", check);
     if (rc != SQLITE_OK) return fail(rc, {});
     if (check != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + oneLine(check));
-    rc = sqlite3_exec(db_,
-                      "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)"
-                      " WITHOUT ROWID",
-                      nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, {});
+    if ((rc = markFile(hasTable)) != SQLITE_OK) return fail(rc, {});
     const struct {
         sqlite3_stmt** stmt;
         const char* sql;
@@ -227,6 +301,61 @@ int Store::tryOpen(std::string& why) {
     return SQLITE_OK;
 }
 
+// Creates the table when the file has none yet and gives the file its identity when it has none (a new
+// file, or one from before the identity), in one transaction; then prepares the statement that writes the
+// identity again in every write transaction.
+int Store::markFile(bool hasTable) {
+    std::string mark, version;
+    int rc = queryText(db_, "PRAGMA application_id", mark);
+    if (rc == SQLITE_OK) rc = queryText(db_, "PRAGMA user_version", version);
+    if (rc != SQLITE_OK) return rc;
+    int64_t identity = std::atoll(version.c_str());
+    if (!hasTable || std::atoll(mark.c_str()) != static_cast<int32_t>(store_wal::kStoreMark) || identity == 0) {
+        uint32_t random = 0;
+        while (random == 0) sqlite3_randomness(sizeof random, &random);
+        identity = static_cast<int32_t>(random);
+        const std::string sql =
+            std::string("BEGIN IMMEDIATE; ") + (hasTable ? "" : kTableSql) + (hasTable ? "" : "; ") +
+            "PRAGMA application_id = " + std::to_string(static_cast<int32_t>(store_wal::kStoreMark)) +
+            "; PRAGMA user_version = " + std::to_string(identity) + "; COMMIT";
+        rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return rc;
+        }
+        // Into the main file at once: a log is judged against the identity there (a busy one is harmless,
+        // the identity then reaches the file at the next checkpoint).
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    }
+    const std::string stamp = "PRAGMA user_version = " + std::to_string(identity);
+    return sqlite3_prepare_v3(db_, stamp.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stamp_, nullptr);
+}
+
+bool Store::setAsideForeignLog() {
+    const store_wal::Judgement log = store_wal::judge(path_);
+    if (log.verdict == store_wal::Verdict::belongs) return true;
+    if (log.verdict == store_wal::Verdict::inUse) {
+        log::write(log::Priority::Info, kTag,
+                   "store " + path_ + ": its log looks foreign (" + log.why + ") but another process has it open");
+        return true;
+    }
+    std::error_code ec;
+    for (int n = 1; n < 10000; ++n) {
+        const std::string aside = path_ + "-wal.foreign-" + std::to_string(n);
+        if (pathExists(aside) || pathExists(path_ + "-shm.foreign-" + std::to_string(n))) continue;
+        std::filesystem::rename(path_ + "-wal", aside, ec);
+        if (!ec && pathExists(path_ + "-shm"))
+            std::filesystem::rename(path_ + "-shm", path_ + "-shm.foreign-" + std::to_string(n), ec);
+        if (ec) break;
+        log::error(kTag, "store " + path_ + ": its log was not written for it (" + log.why + "); moved aside to " +
+                             aside + ", not replayed");
+        return true;
+    }
+    return false;
+}
+
+void Store::arm() { deadline_ = Clock::now() + std::chrono::milliseconds(busyMs_) + kStatementLimit; }
+
 bool Store::openLocked(const std::string& filePath) {
     closeLocked();
     setInMemory(false);
@@ -240,9 +369,9 @@ bool Store::openLocked(const std::string& filePath) {
         return true;
     }
 
-    // Only a file SQLite itself calls damaged is set aside; any other failure says nothing about the
-    // progress in it, which must stay where it is.
-    if (isCorruption(rc) && pathExists(path_)) {
+    // Only a file SQLite calls damaged, whose schema is not the store's, or whose checks ran out of time is
+    // set aside; any other failure says nothing about the progress in it, which must stay where it is.
+    if ((isCorruption(rc) || (rc & 0xff) == SQLITE_INTERRUPT) && pathExists(path_)) {
         const std::string aside = moveAside(path_);
         if (aside.empty()) {
             keepInMemory("is damaged (" + why + ") and cannot be moved aside", {});
@@ -296,14 +425,27 @@ void Store::keepChangesInMemory(const std::string& why, const std::vector<std::p
 bool Store::writeKeptValues() {
     std::string why;
     if (tryOpen(why) != SQLITE_OK) return false;
+    // Under the write lock, the file as another writer may have left it since the values went to memory:
+    // each kept change meets the file's value through the merge rule (progress that only grows).
     bool ok = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     for (auto it = unsaved_.begin(); ok && it != unsaved_.end(); ++it) {
+        int32_t value = memory_[*it];
+        if (mergeRule_) {
+            sqlite3_bind_text(get_, 1, it->data(), static_cast<int>(it->size()), SQLITE_TRANSIENT);
+            const int rc = sqlite3_step(get_);
+            if (rc == SQLITE_ROW) value = mergeRule_(*it, sqlite3_column_int(get_, 0), value);
+            ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+            sqlite3_reset(get_);
+            sqlite3_clear_bindings(get_);
+        }
         sqlite3_bind_text(set_, 1, it->data(), static_cast<int>(it->size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(set_, 2, memory_[*it]);
-        ok = sqlite3_step(set_) == SQLITE_DONE;
+        sqlite3_bind_int(set_, 2, value);
+        ok = ok && sqlite3_step(set_) == SQLITE_DONE;
         sqlite3_reset(set_);
         sqlite3_clear_bindings(set_);
     }
+    ok = ok && sqlite3_step(stamp_) == SQLITE_DONE;
+    sqlite3_reset(stamp_);
     ok = ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!ok) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -368,12 +510,14 @@ void Store::checkSaving() {
 
 bool Store::isSaving() {
     std::lock_guard lock(mutex_);
+    arm();
     ensureOpen();
     return savingLocked();
 }
 
 int32_t Store::getIntegerForKey(const std::string& key, int32_t defaultValue) {
     std::lock_guard lock(mutex_);
+    arm();
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!ensureOpen()) {
             const auto it = memory_.find(key);
@@ -399,17 +543,15 @@ int32_t Store::getIntegerForKey(const std::string& key, int32_t defaultValue) {
 
 void Store::setIntegerForKey(const std::string& key, int32_t value) {
     std::lock_guard lock(mutex_);
+    arm();
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!ensureOpen()) {
             memory_[key] = value;
             unsaved_.insert(key);
             return;
         }
-        sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(set_, 2, value);
-        const int rc = sqlite3_step(set_);
-        sqlite3_reset(set_);
-        sqlite3_clear_bindings(set_);
+        std::string error;
+        const int rc = writeOne(key, value, error);
         if (inTransaction_) transactionWrites_.emplace_back(key, value);
         if (rc == SQLITE_DONE) {
             if (!inTransaction_) afterWrite();
@@ -417,7 +559,7 @@ void Store::setIntegerForKey(const std::string& key, int32_t value) {
         }
         if (inTransaction_ && isCorruption(rc)) {
             transactionFailed_ = true;
-            log::error(kTag, "cannot write \"" + key + "\" in a transaction: " + sqlite3_errmsg(db_));
+            log::error(kTag, "cannot write \"" + key + "\" in a transaction: " + error);
             return;
         }
         if (isCorruption(rc) && attempt == 0) {
@@ -426,7 +568,7 @@ void Store::setIntegerForKey(const std::string& key, int32_t value) {
         }
         // A full disk, an I/O error, another writer: the file is fine, only this write did not land. A
         // transaction's writes so far go to memory with it, to be written together later.
-        const std::string why = std::string("cannot take \"") + key + "\" (" + sqlite3_errmsg(db_) + ")";
+        const std::string why = std::string("cannot take \"") + key + "\" (" + error + ")";
         if (inTransaction_) {
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             transactionFailed_ = true;
@@ -437,8 +579,35 @@ void Store::setIntegerForKey(const std::string& key, int32_t value) {
     }
 }
 
+int Store::writeOne(const std::string& key, int32_t value, std::string& error) {
+    // A transaction's writes are stamped at its commit.
+    int rc = inTransaction_ ? SQLITE_OK : sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(set_, 2, value);
+        rc = sqlite3_step(set_);
+        sqlite3_reset(set_);
+        sqlite3_clear_bindings(set_);
+    }
+    if (inTransaction_) {
+        if (rc != SQLITE_DONE) error = sqlite3_errmsg(db_);
+        return rc;
+    }
+    if (rc == SQLITE_DONE) {
+        rc = sqlite3_step(stamp_);
+        sqlite3_reset(stamp_);
+    }
+    if (rc == SQLITE_DONE) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return SQLITE_DONE;
+    // Taken before the rollback (a rollback of none is harmless), which would replace it.
+    error = sqlite3_errmsg(db_);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return rc;
+}
+
 void Store::flush() {
     std::lock_guard lock(mutex_);
+    arm();
     if (!ensureOpen()) {
         writeKeptValues();
         return;
@@ -461,8 +630,17 @@ bool Store::execLocked(const char* sql) {
 // flush that writes them again does so in one transaction.
 Store::Transaction::Transaction(Store& store) : store_(store), lock_(store.mutex_) {
     // Nested transactions are not supported: an inner one would commit its outer one's writes early.
+    store_.arm();
     if (store_.inTransaction_ || !store_.ensureOpen()) return;
-    open_ = store_.execLocked("BEGIN IMMEDIATE");
+    const int rc = sqlite3_exec(store_.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    open_ = rc == SQLITE_OK;
+    if (isLockError(rc)) {
+        // Another writer held the lock through the whole wait: its writes go to memory at once, instead of
+        // each waiting as long again on the frame thread.
+        store_.keepChangesInMemory(std::string("is in use (") + sqlite3_errmsg(store_.db_) + ")", {});
+        return;
+    }
+    if (!open_) log::error(kTag, std::string("BEGIN IMMEDIATE failed: ") + sqlite3_errmsg(store_.db_));
     store_.inTransaction_ = open_;
     store_.transactionFailed_ = false;
     store_.transactionWrites_.clear();
@@ -477,6 +655,7 @@ Store::Transaction::~Transaction() {
 
 bool Store::Transaction::commit() {
     if (!open_) return false;
+    store_.arm();
     open_ = false;
     store_.inTransaction_ = false;
     const bool failed = store_.transactionFailed_;
@@ -487,7 +666,9 @@ bool Store::Transaction::commit() {
         store_.transactionWrites_.clear();
         return false;
     }
-    const int rc = sqlite3_exec(store_.db_, "COMMIT", nullptr, nullptr, nullptr);
+    int rc = sqlite3_step(store_.stamp_);
+    sqlite3_reset(store_.stamp_);
+    rc = rc == SQLITE_DONE ? sqlite3_exec(store_.db_, "COMMIT", nullptr, nullptr, nullptr) : rc;
     if (rc == SQLITE_OK) {
         store_.transactionWrites_.clear();
         store_.afterWrite();
@@ -507,6 +688,7 @@ bool Store::Transaction::commit() {
 
 std::map<std::string, int32_t> Store::allEntries() {
     std::lock_guard lock(mutex_);
+    arm();
     if (!ensureOpen()) return memory_;
     return readAll(db_, all_);
 }

@@ -1,5 +1,6 @@
 // The persistent integer key-value store, on SQLite in the writable directory; durable and crash-safe.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -19,6 +20,10 @@ namespace eng {
 // is intact but cannot be written (read-only, full disk, I/O error, in use) is never touched: its values are
 // read into memory, changes are kept there, one error says progress is not being saved, and every flush
 // (and the close) tries to write them again. Nothing throws.
+// The file is data, never code: a file whose schema is anything but the store's one table (a view, a
+// trigger, a virtual table) is set aside like a damaged one, triggers and views are off on the connection,
+// every operation has a time limit, and a log beside the file that was written for another file is set
+// aside instead of being replayed (store_wal.h).
 class Store {
 public:
     static Store* getInstance();
@@ -39,6 +44,11 @@ public:
     void removeSavingListener(int id);
     // Asks again whether the file's folder outlasts the run (the page says when that changes).
     void checkSaving();
+
+    // How a value kept in memory meets the file's when it is written back (another writer may have written
+    // the key meanwhile): the value to store. Without a rule, or for a key the file lacks, the kept value wins.
+    using MergeRule = std::function<int32_t(const std::string& key, int32_t inFile, int32_t kept)>;
+    void setMergeRule(MergeRule rule);
 
     int32_t getIntegerForKey(const std::string& key, int32_t defaultValue = 0);
     void setIntegerForKey(const std::string& key, int32_t value);
@@ -74,6 +84,14 @@ private:
     bool ensureOpen();
     bool openLocked(const std::string& filePath);
     int tryOpen(std::string& why);
+    // Sets aside a log beside path_ that was not written for it; false when it is foreign and stays.
+    bool setAsideForeignLog();
+    // Creates the table if needed, gives the file its identity and prepares stamp_.
+    int markFile(bool hasTable);
+    // One key written in its own transaction, with the identity; the failing step's result code.
+    int writeOne(const std::string& key, int32_t value, std::string& error);
+    // Gives the next operation its time: the busy wait plus the limit on its statements.
+    void arm();
     void closeLocked();
     void recoverFromCorruption(const char* during);
     bool execLocked(const char* sql);
@@ -107,7 +125,18 @@ private:
     sqlite3_stmt* get_ = nullptr;
     sqlite3_stmt* set_ = nullptr;
     sqlite3_stmt* all_ = nullptr;
+    // Writes the file's identity again: each write transaction logs page 1 with it.
+    sqlite3_stmt* stamp_ = nullptr;
     std::string path_;
+    // The progress handler interrupts any statement still running past this.
+    std::chrono::steady_clock::time_point deadline_;
+    // How long a statement waits for another writer's lock: a short wait on the frame thread, which goes to
+    // memory (and merges later) when another writer holds the lock longer; a longer one for the last write
+    // at the close, when no frame waits.
+    static constexpr int kBusyMs = 500;
+    static constexpr int kBusyAtCloseMs = 3000;
+    int busyMs_ = kBusyMs;
+    MergeRule mergeRule_;
     // Inside a transaction a failed write spoils it (no recovery mid-way, which would commit half of it).
     bool inTransaction_ = false;
     bool transactionFailed_ = false;

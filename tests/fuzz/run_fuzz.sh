@@ -9,14 +9,16 @@ set -euo pipefail
 build=$1
 seconds=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
-for target in fuzz_promotion_replies; do
+for target in fuzz_promotion_replies fuzz_store_files; do
+  seeds="$here/seeds"
+  [[ $target == fuzz_store_files ]] && seeds="$here/store-seeds"
   corpus="$build/fuzz-corpus/$target"
   mkdir -p "$corpus"
   log="$build/$target.log"
   echo "fuzz: $target for ${seconds} s"
   if ! ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$build/$target" -max_total_time="$seconds" -max_len=131072 -print_final_stats=1 -artifact_prefix="$build/" -detect_leaks=0 \
-    "$corpus" "$here/seeds" >"$log" 2>&1; then
+    "$corpus" "$seeds" >"$log" 2>&1; then
     tail -n 80 "$log"
     echo "fuzz: $target failed (the input is saved in $build)"
     exit 1

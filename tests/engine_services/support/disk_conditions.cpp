@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr const char* kFiller = "filler";
+constexpr const char* kHeld = ".held-";   // the second links of a full disk's files
 constexpr const char* kSize = "size=2m";  // room for a store and its log, small enough to fill in a moment
 
 bool isRoot() { return geteuid() == 0; }
@@ -83,6 +84,15 @@ void DiskConditions::fill() {
         // Whatever a partial block left free goes too.
         for (int i = 0; i < 65536 && filler.write("f", 1) && filler.flush(); ++i) {
         }
+        // A second link to every file holds its room: a store that deletes its log and index on closing must
+        // not find that room free again.
+        std::error_code ec;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(path_, ec)) names.push_back(entry.path().filename().string());
+        for (const std::string& name : names) {
+            if (name != kFiller && name.rfind(kHeld, 0) != 0)
+                fs::create_hard_link(path_ + name, path_ + kHeld + name, ec);
+        }
         return;
     }
     // Any file of this process may end at 4 KiB: no log or shared-memory index can be made, no file can grow.
@@ -115,6 +125,9 @@ void DiskConditions::restore() {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(path_, ec)) setWritable(entry.path().string(), true);
     fs::remove(path_ + kFiller, ec);
+    for (const auto& entry : fs::directory_iterator(path_, ec)) {
+        if (entry.path().filename().string().rfind(kHeld, 0) == 0) fs::remove(entry.path(), ec);
+    }
 }
 
 }  // namespace svc_test
