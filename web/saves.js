@@ -21,7 +21,7 @@
     refused: false,  // the browser refuses IndexedDB (a private window): memory only, for the session
     failing: false,  // the last transaction aborted; waiting changes are tried again with the next one
     growing: [],  // prefixes of the keys that only grow
-    commits: 0, aborts: 0,  // for whoever watches the page from outside
+    commits: 0, aborts: 0, closed: 0,  // for whoever watches the page from outside
   };
   Module.porcamoSaves = saves;
 
@@ -64,6 +64,7 @@
       request.onsuccess = () => {
         const opened = request.result;
         const lost = () => {
+          saves.closed++;
           if (db === opened) db = null;
           writeAll = true;
         };
