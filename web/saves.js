@@ -1,7 +1,7 @@
 // The page's saves: every key of the game's store as its own record in IndexedDB, read into memory before the
 // game starts (the game's reads return at once from there) and written through, each change (or a clear's
 // keys, together) in one IndexedDB transaction of its own. Tabs of the page share the records: a key that
-// only grows (progress: the store's browser side names them) keeps the larger value, any other the later
+// only grows (progress: the page's start names them) keeps the larger value, any other the later
 // change; each commit is told to the other tabs, whose memory takes it by the same rule. A transaction the
 // browser aborts (a full quota, an evicted database) leaves its changes waiting: the game is told that
 // progress is not being saved, and every later change tries them all again until one commits.
