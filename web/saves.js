@@ -10,6 +10,9 @@
   const dbName = "porcamo-saves", storeName = "keys";
   const values = new Map();  // what the game reads
   const changedAt = new Map();  // when each value was set (ms since the epoch), for the later change to win
+  // A fraction of a millisecond of this tab's own, so that two tabs' changes in the same millisecond are still
+  // one before the other, the same way in every tab.
+  const tiebreak = Math.random() * 0.999;
   const pending = new Map();  // the changes no transaction has committed yet, by key
   const channel = typeof BroadcastChannel === "function" ? new BroadcastChannel("porcamo-saves") : null;
   let db = null, opening = null;
@@ -137,7 +140,7 @@
   saves.get = (key, fallback) => (values.has(key) ? values.get(key) : fallback);
   saves.write = (text) => {
     const lines = text.split("\n");
-    const at = Date.now();
+    const at = Date.now() + tiebreak;
     for (let i = 0; i + 1 < lines.length; i += 2) {
       const key = lines[i], v = Number(lines[i + 1]) | 0;
       values.set(key, v);

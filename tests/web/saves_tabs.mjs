@@ -203,6 +203,28 @@ const scenarios = {
     await a.close();
     await reopen("C");
   },
+  // Two tabs writing the same keys in the same moment, as two clears or toggles a few milliseconds apart would,
+  // before either hears of the other: progress keeps the larger value whichever commits last, and every tab ends
+  // with the same setting as the stored one.
+  async race() {
+    const a = await openTab("A"), b = await openTab("B");
+    const rounds = 20;
+    // Each round one transaction: a level's stars and the sound flag.
+    const racer = (rounds, stars, flag) => {
+      for (let n = 1; n <= rounds; ++n) {
+        Module.porcamoSaves.write("UDSTAR" + String(n).padStart(3, "0") + "\n" + stars + "\nSOUNDFLG\n" + flag + "\n");
+      }
+    };
+    const writes = (stars, flag) => `(${racer})(${rounds}, ${stars}, ${flag})`;
+    const settled = "Module.porcamoSaves.commits >= " + rounds;
+    await Promise.all([evaluate(a, writes(3, 1)), evaluate(b, writes(1, 0))]);
+    await Promise.all([until(a, settled, 20), until(b, settled, 20)]);
+    await sleep(0.5);  // the last commit's word to the other tab
+    const keys = ["SOUNDFLG", ...Array.from({length: rounds}, (_, i) => "UDSTAR" + String(i + 1).padStart(3, "0"))];
+    report.values.A = await stored(a, keys);
+    report.values.B = await stored(b, keys);
+    report.values.C = await stored(await openTab("C"), keys);
+  },
   // Level 1 cleared, and the tab closed this long after the clear's last write reached the page's saves.
   async close() {
     const a = await openTab("A");

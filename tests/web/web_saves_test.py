@@ -7,6 +7,8 @@
 - the site's quota shrunk below its use (the DevTools protocol's quota override, so that the browser itself
   aborts the transactions): the title's notice while nothing is saved, the setting and the clear made meanwhile
   saved by the first change after the quota is back, the notice gone, nothing lost in a new tab;
+- two tabs writing the same keys in the same moment, before either hears of the other: the larger progress
+  stays, and all tabs agree with the stored setting;
 - a tab closed a few milliseconds after a clear's last write keeps the clear (the figures are printed);
 and no error in the consoles but the ones a full storage is expected to give.
 
@@ -165,6 +167,23 @@ def main():
                 print("the open tab's next level selection stands %.4f from a new tab's" % d)
                 if d > 0.02:
                     failures.append("the open tab's level selection differs from a new tab's by %.4f" % d)
+
+        if want("race"):
+            report = play("race", url, TAPS, work)
+            if report.get("failed"):
+                failures.append("race: %s" % report["failed"])
+            else:
+                failures += ["race: console: %s" % e for e in errors(report)]
+                tabs = {name: report["values"][name] for name in ("A", "B", "C")}
+                low = {name: sorted(k for k, v in got.items() if k.startswith("UDSTAR") and v != 3)
+                       for name, got in tabs.items()}
+                flags = {name: got["SOUNDFLG"] for name, got in tabs.items()}
+                print("race: levels below the larger write, by tab %s; the sound flag in each tab %s" % (
+                    {name: len(keys) for name, keys in low.items()}, flags))
+                if any(low.values()):
+                    failures.append("race: a tab's older, smaller stars overwrote the larger: %s" % low)
+                if len(set(flags.values())) != 1:
+                    failures.append("race: the tabs disagree on the last setting: %s" % flags)
 
         if want("quota"):
             report = play("quota", url, TAPS, work)
