@@ -1,5 +1,5 @@
-// The page's start: the game on the page's canvas, sized to the page, saves in the folder the page has loaded
-// from IndexedDB, the language the page's asset loader fetched for, and the promotion server the page's
+// The page's start: the game on the page's canvas, sized to the page, saves in the page's IndexedDB records
+// (read before main runs), the language the page's asset loader fetched for, and the promotion server the page's
 // address names (?server=URL; none by default).
 #include <emscripten.h>
 
@@ -10,6 +10,7 @@
 #include "engine/services/audio.h"
 #include "engine/services/device.h"
 #include "engine/services/files.h"
+#include "engine/services/store_browser.h"
 #include "online/browser_host.h"
 #include "online/host.h"
 #include "shell/game_application.h"
@@ -65,8 +66,11 @@ int main() {
         eng::device::setLanguageOverride(language);
         std::free(language);
     }
-    // The page mounts its IndexedDB-backed folder here and loads it before main runs.
-    eng::files::setWritableDir("/saves");
+    // The writable folder (the share pictures) lives in the page's memory; the saves are the store's own.
+    eng::files::setWritableDir("/writable");
+    // Progress only grows: another tab's older view of it never lowers a best rating or shuts a level again
+    // (the per-level keys of state/progress). Settings go to the latest change.
+    eng::browser_store::setGrowingKeys({"UDSTAR", "SOPEN", "LEVEL"});
     // The page is the host for the whole run: main returns while the page's animation frames go on.
     HostBridge::setHost(&HostBridge::browserHost());
     return eng::runPage(options, makeApplication) ? 0 : 1;

@@ -163,15 +163,14 @@ try {
   out.audio = await page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"));
   out.heapTitle = await page.evaluate(() => Module.HEAP8.buffer.byteLength);
 
-  // The saves a player who has cleared levels 1 to 99 and turned the sound off would have, put in the page's
-  // IndexedDB: from here on the page draws with no music beside it, as the desktop here (no audio device).
-  await page.evaluate(async (b64) => {
-    const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
-    for (const aside of ["-wal", "-shm", "-journal"]) {
-      try { Module.FS.unlink("/saves/store.sqlite" + aside); } catch (e) { /* not there */ }
-    }
-    Module.FS.writeFile("/saves/store.sqlite", bytes);
-    await new Promise((resolve, reject) => Module.FS.syncfs(false, (err) => (err ? reject(err) : resolve())));
+  // The saves a player who has cleared levels 1 to 99 and turned the sound off would have, written through the
+  // page's saves into its IndexedDB: from here on the page draws with no music beside it, as the desktop here
+  // (no audio device).
+  await page.evaluate(async (entries) => {
+    const saves = Module.porcamoSaves, before = saves.commits;
+    saves.write(entries);
+    while (saves.commits === before && saves.saving()) await new Promise((resolve) => setTimeout(resolve, 20));
+    if (!saves.saving()) throw new Error("the page's saves took no change");
   }, plan.store);
   await page.close();
 
@@ -204,18 +203,8 @@ try {
   out.clear.scene = (await page.evaluate(() => window.porcamoState)).scene;
   out.heapClear = await page.evaluate(() => Module.HEAP8.buffer.byteLength);
   if (plan.shot) await page.screenshot({path: plan.shot});
-  // The saves' files as the clear left them, for the caller to check that level 100 was won.
-  out.saves = await page.evaluate(() => {
-    const files = {};
-    for (const name of Module.FS.readdir("/saves")) {
-      if (!name.startsWith("store.sqlite")) continue;
-      const bytes = Module.FS.readFile("/saves/" + name);
-      let text = "";
-      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-      files[name] = btoa(text);
-    }
-    return files;
-  });
+  // The saves as the clear left them ("key\nvalue\n" each), for the caller to check that level 100 was won.
+  out.saves = await page.evaluate(() => Module.porcamoSaves.entries());
 } finally {
   await browser.close();
 }

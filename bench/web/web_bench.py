@@ -21,7 +21,6 @@ Needs the normal build (porcamo_native, bench_game, porcamo_solver), the web bui
 bench/desktop/setup's X tools. A benchmark, not a test: its figures are wall-clock and machine-dependent.
 """
 import argparse
-import base64
 import gzip
 import json
 import os
@@ -137,28 +136,33 @@ def page_plan(url, chromium, dpr, store, way, visible, profile, shot):
     # The last move's wait is its own length, so the confetti's span counts from the move's end.
     moves[-1][2] = way["moves"][-1][1]
     return {"url": url, "chromium": chromium, "width": WIDTH, "height": HEIGHT, "dpr": dpr, "profile": profile,
-            "shot": shot, "store": base64.b64encode(store).decode(), "cpuSeconds": CPU_SECONDS,
+            "shot": shot, "store": store_entries(store), "cpuSeconds": CPU_SECONDS,
             "confetti": {"from": CONFETTI_FROM, "seconds": CONFETTI_SECONDS},
             "taps": {"start": css(way["start"], visible), "level1": css(way["level1"], visible),
                      "next": css(way["next"], visible), "pagesToLast": PAGES_TO_LAST,
                      "level100": css(way["last"], visible), "moves100": moves}}
 
 
-def last_level_won(saves):
-    """Whether the page's saves hold level 100's stars (its clear was written)."""
-    folder = tempfile.mkdtemp(prefix="porcamo-web-bench-saves-")
+def store_entries(store):
+    """The keys and values of a store file, as the page's saves take them: "key\nvalue\n" each."""
+    folder = tempfile.mkdtemp(prefix="porcamo-web-bench-entries-")
     try:
-        for name, data in saves.items():
-            with open(os.path.join(folder, name), "wb") as f:
-                f.write(base64.b64decode(data))
+        with open(os.path.join(folder, "store.sqlite"), "wb") as f:
+            f.write(store)
         db = sqlite3.connect(os.path.join(folder, "store.sqlite"))
         try:
-            row = db.execute("SELECT value FROM entries WHERE key = ?", ("UDSTAR%03d" % LAST_LEVEL,)).fetchone()
+            return "".join("%s\n%d\n" % row for row in db.execute("SELECT key, value FROM entries"))
         finally:
             db.close()
-        return row is not None and row[0] >= 1
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def last_level_won(saves):
+    """Whether the page's saves ("key\nvalue\n" each) hold level 100's stars (its clear was written)."""
+    lines = saves.split("\n")
+    values = dict(zip(lines[0::2], lines[1::2]))
+    return int(values.get("UDSTAR%03d" % LAST_LEVEL, "0")) >= 1
 
 
 def measure_page(plan, work, tag):

@@ -1,6 +1,6 @@
-// Where the writable folder is not durable by itself (a browser's IndexedDB-backed folder), what was just
-// written is copied out to where it lasts; elsewhere this does nothing. A browser may refuse that place (a
-// private window): the folder then lasts only as long as the page.
+// The SQLite store's hook for a writable folder that is not durable by itself: what was just written would be
+// copied out to where it lasts. The desktop's folder is durable (persist_desktop does nothing); a page has a
+// store of its own (store_browser), with no file behind it.
 #pragma once
 
 namespace eng::persist {

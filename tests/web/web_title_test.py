@@ -4,8 +4,7 @@ headless driver shows in the same state:
 - sound under the browser's autoplay rule: held back (and the game running on) until the first tap, heard after
   it; the sound toggle silences it, and the setting comes back with the next page load;
 - a browser that refuses storage (a private window): the game plays, the title says that progress is not being
-  saved, and what was set in the session stays for the session; storage that fills up for a while: the notice
-  while it is full, gone once a copy lands, and the setting made meanwhile kept by the next load;
+  saved, and what was set in the session stays for the session (a full storage: web_saves_test.py);
 - the reference promotion server from the page's address: its badge and banner shown, "more games" and the
   banner ask the browser to open their pages (in a new tab with noopener), a hostile server's javascript: link
   opens nothing;
@@ -131,36 +130,6 @@ def refused_storage(failures, url, refs, taps, work):
           "refused storage: sound off, back on the title")
 
 
-def notice_pixels(shot, crop):
-    """How many pixels of a region (CSS pixels at 390 x 844) have the save notice's cream fill."""
-    out = subprocess.run(["convert", shot, "-resize", "%dx%d!" % (WIDTH, HEIGHT), "-crop", crop, "+repage",
-                          "-depth", "8", "txt:-"], capture_output=True, text=True, check=True)
-    count = 0
-    for line in out.stdout.splitlines()[1:]:
-        r, g, b = (int(v) for v in line.split("(")[1].split(")")[0].split(",")[:3])
-        count += r > 235 and 225 < g < 252 and 185 < b < 232
-    return count
-
-
-def full_storage(failures, url, refs, taps, work):
-    """IndexedDB full for a while: the notice shows while copies fail and goes once one lands; the setting made
-    meanwhile is kept by the next page load."""
-    shot = lambda name: os.path.join(work, "full-%s.png" % name)  # noqa: E731
-    steps = [settle(), {"eval": "window.__storageFull = true", "as": "full"}, {"tap": taps["toggle"]},
-             {"until": "Module.savesFailing === true"}, settle(), {"shot": shot("full")},
-             {"eval": "window.__storageFull = false", "as": "room"}, {"tap": taps["help"]},  # the help is a write
-             {"until": "Module.savesFailing === false"}, settle(), {"shot": shot("room")},
-             {"reload": True}, settle(), {"shot": shot("again")}]
-    report = drive({"url": url, "inject": [inject("fill_storage.js")], "steps": steps}, work, "full")
-    failures += ["full storage: console: " + e for e in report["errors"]]
-    seen = {name: notice_pixels(shot(name), taps["notice_region"]) for name in ("full", "room", "again")}
-    print("full storage: the notice's pixels while full, once room was made, after a reload: %s" % seen)
-    failures.need(seen["full"] > 200, "full storage: no notice while the page's copies fail")
-    failures.need(seen["room"] == 0 and seen["again"] == 0, "full storage: the notice stays once a copy lands")
-    shows(failures, shot("again"), refs["quiet"], refs["plain"], taps["toggle_region"],
-          "full storage: sound off after a reload")
-
-
 def promotion_server(server_bin, banner, work, name, app_count, link):
     conf = os.path.join(work, name + ".conf")
     with open(conf, "w") as f:
@@ -251,7 +220,6 @@ def main():
 
             sound(failures, url, refs, taps, work)
             refused_storage(failures, url, refs, taps, work)
-            full_storage(failures, url, refs, taps, work)
             online(failures, url, hostile, server, refs, taps, work)
     finally:
         for proc in procs:
