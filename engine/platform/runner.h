@@ -31,12 +31,12 @@ using InitHook = void (*)();
 // game quits or the window closes (window) or the script ends (headless). Returns the exit status.
 int runApplication(const RunOptions& options, InitHook initHook);
 
-// Lifecycle from the host (window minimised / focus lost and back): forwarded to the application.
+// Lifecycle from the host (window minimised or hidden, and back): forwarded to the application.
 void notifyEnterBackground();
 void notifyEnterForeground();
 
 // The host may route lifecycle events through itself (the Java activity, as on the phone). The window
-// backend reports its minimise/restore and focus events with reportLifecycleEvent, which goes through the
+// backend reports its minimise/hide and restore/show events with reportLifecycleEvent, which goes through the
 // router when one is set and straight to notifyEnterBackground/Foreground otherwise.
 void setLifecycleRouter(std::function<void(bool toBackground)> router);
 void reportLifecycleEvent(bool toBackground);

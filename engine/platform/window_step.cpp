@@ -184,7 +184,7 @@ void refitFrame(Window& w) {
 }
 
 void setBackground(Window& w, bool background) {
-    if (w.inBackground == background) return;  // minimise also loses focus: report once
+    if (w.inBackground == background) return;  // minimise also hides the window: report once
     w.inBackground = background;
     reportLifecycleEvent(background);
 }
@@ -199,9 +199,13 @@ void handleEvent(Window& w, const SDL_Event& e) {
             w.running = false;
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            // Only a window out of sight is in the background. One that merely lost the focus (to another
+            // window, or a page's blur) is still on show: it keeps moving and playing, and its first click
+            // counts. A window given the focus is on show, whatever came before.
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
                 setBackground(w, true);
-            if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
                 setBackground(w, false);
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESTORED)
@@ -290,6 +294,8 @@ Window::~Window() {
 
 std::unique_ptr<WindowRun> openWindow(const RunOptions& options, InitHook initHook) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // inside a JVM, its handlers must stay
+    // A click on a window without the focus is the player's first tap, not only the way to bring it forward.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Under the JVM the window class would read "java" in a task bar; SDL takes it only from the
     // environment, and a class the user has set is kept.
     setenv("SDL_VIDEO_X11_WMCLASS", options.windowTitle.c_str(), 0);
