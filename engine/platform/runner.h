@@ -9,6 +9,7 @@ namespace eng {
 
 struct RunOptions {
     bool headless = false;
+    bool verbose = false;                       // --verbose: every log line on stderr
     std::string scriptPath;                     // headless: a file, or "-" for standard input
     int windowWidth = 540, windowHeight = 960;  // window mode, pixels
     bool windowSizeGiven = false;               // --window: the size stands; otherwise it fits the display
@@ -19,7 +20,12 @@ struct RunOptions {
     std::string statePath;                        // window mode: where the game's state is written (state_report.h)
 };
 
-// Parses "--headless", "--script FILE", "--assets DIR", "--datadir DIR", "--window WxH", "--state FILE", and
+// What a launcher's run writes to stderr, chosen before anything is logged: warnings and errors only, or
+// every line when `args` hold "--verbose" or the environment sets PORCAMO_VERBOSE (to anything but 0).
+void chooseLogEcho(const std::vector<std::string>& args);
+
+// Parses "--headless", "--verbose" (see chooseLogEcho), "--script FILE", "--assets DIR", "--datadir DIR", "--window
+// WxH", "--state FILE", and
 // "--NAME VALUE" for each setting the game has registered (game_settings.h).
 // False (with a message on stderr) for a bad argument.
 bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -183,6 +184,32 @@ void refitFrame(Window& w) {
         if (Application* app = Application::getInstance()) app->applicationScreenChanged();
 }
 
+constexpr const char* kNoDisplay =
+    "no display to open the window on (DISPLAY or WAYLAND_DISPLAY); --headless --script FILE plays without one";
+
+bool setInEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Without a display named (a shell over ssh) SDL would try every video driver and settle on its invisible
+// one. A driver asked for by name is the user's to choose.
+bool displayNamed() {
+#if defined(__linux__)
+    return setInEnvironment("DISPLAY") || setInEnvironment("WAYLAND_DISPLAY") || setInEnvironment("SDL_VIDEODRIVER");
+#else
+    return true;
+#endif
+}
+
+// A display that could not be reached (a DISPLAY of no server) also ends in SDL's offscreen or dummy driver:
+// a window there is never seen and its loop would run until killed.
+bool onADisplay() {
+    if (setInEnvironment("SDL_VIDEODRIVER")) return true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
 void setBackground(Window& w, bool background) {
     if (w.inBackground == background) return;  // minimise also hides the window: report once
     w.inBackground = background;
@@ -299,8 +326,17 @@ std::unique_ptr<WindowRun> openWindow(const RunOptions& options, InitHook initHo
     // Under the JVM the window class would read "java" in a task bar; SDL takes it only from the
     // environment, and a class the user has set is kept.
     setenv("SDL_VIDEO_X11_WMCLASS", options.windowTitle.c_str(), 0);
+    if (!displayNamed()) {
+        log::error(kTag, kNoDisplay);
+        return nullptr;
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log::error(kTag, std::string("cannot start video (no display? try --headless): ") + SDL_GetError());
+        return nullptr;
+    }
+    if (!onADisplay()) {
+        log::error(kTag, kNoDisplay);
+        SDL_Quit();
         return nullptr;
     }
     if (initHook) initHook();

@@ -22,6 +22,8 @@ constexpr const char* kUsage =
     "  --state FILE           keep the game's state in FILE as it changes (for test drivers)\n"
     "  --headless --script FILE\n"
     "                         run the scripted driver without a window (FILE - for standard input)\n"
+    "  --verbose              write every log line to standard error (also PORCAMO_VERBOSE=1);\n"
+    "                         else only warnings and errors\n"
     "  --help                 show this and exit\n"
     "  --version              show the version and exit\n";
 
@@ -39,6 +41,8 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    // Quiet unless asked, from the first line on: the hook already logs.
+    eng::chooseLogEcho(args);
     // The game's hook first: it registers the game's own options, such as --server, that the parse takes.
     porcamoInitHook();
     eng::RunOptions options;
