@@ -375,6 +375,7 @@ std::unique_ptr<WindowRun> openWindow(const RunOptions& options, InitHook initHo
     setIcon(w.window);
     int fw = 0, fh = 0;
     SDL_GetRendererOutputSize(w.sdl, &fw, &fh);  // followed when the window's size changes (refitFrame)
+    log::write(log::Priority::Info, kTag, "frame " + std::to_string(fw) + " x " + std::to_string(fh));
     w.renderer = std::make_unique<SdlRenderer>(w.sdl, fw, fh, true);
     w.renderer->setKeepDecodedPixels(false);
     w.renderer->setShrinkToFrame(true);
