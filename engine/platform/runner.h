@@ -14,6 +14,9 @@ struct RunOptions {
     int windowWidth = 540, windowHeight = 960;  // window mode, pixels
     bool windowSizeGiven = false;               // --window: the size stands; otherwise it fits the display
     std::string windowTitle = "Porcamo";
+    // The window's class (X11's WM_CLASS): what a desktop matches with the menu entry's
+    // StartupWMClass, the installed command's name.
+    std::string windowClass = "porcamo";
     std::string assetRoot;                        // empty: next to the executable / the build's asset tree
     std::string writableDir;                      // empty: per-user data directory
     std::map<std::string, std::string> settings;  // the game's own settings; a script's lines override them

@@ -325,7 +325,7 @@ std::unique_ptr<WindowRun> openWindow(const RunOptions& options, InitHook initHo
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Under the JVM the window class would read "java" in a task bar; SDL takes it only from the
     // environment, and a class the user has set is kept.
-    setenv("SDL_VIDEO_X11_WMCLASS", options.windowTitle.c_str(), 0);
+    setenv("SDL_VIDEO_X11_WMCLASS", options.windowClass.c_str(), 0);
     if (!displayNamed()) {
         log::error(kTag, kNoDisplay);
         return nullptr;
