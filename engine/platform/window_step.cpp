@@ -195,7 +195,7 @@ bool setInEnvironment(const char* name) {
 // Without a display named (a shell over ssh) SDL would try every video driver and settle on its invisible
 // one. A driver asked for by name is the user's to choose.
 bool displayNamed() {
-#if defined(__linux__)
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
     return setInEnvironment("DISPLAY") || setInEnvironment("WAYLAND_DISPLAY") || setInEnvironment("SDL_VIDEODRIVER");
 #else
     return true;
