@@ -27,8 +27,11 @@ env -u PORCAMO_VERBOSE "$launcher" --verbose --headless --script "$work/script" 
   echo "--verbose launch failed"; cat "$work/loud"; exit 1; }
 grep -q '^D/main: ' "$work/loud" || { echo "--verbose shows no debug line"; cat "$work/loud"; exit 1; }
 # With no display to open the window on, one error line and a non-zero status, at once (not a window no one
-# sees, running until killed); also when DISPLAY names no server.
+# sees, running until killed); also when DISPLAY names no server. A window's start, so, as for the window tests,
+# a sanitizer build checks no leaks there: SDL's video start keeps D-Bus's allocations to the end.
 mkdir -m 700 "$work/runtime"
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+export ASAN_OPTIONS
 for display in none :99999; do
   status=0
   if [ "$display" = none ]; then
