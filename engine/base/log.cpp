@@ -20,6 +20,7 @@ Observer& observerSlot() {
 }
 
 std::atomic<bool> g_echo{true};
+std::atomic<int> g_echoFrom{static_cast<int>(Priority::Verbose)};
 
 char priorityLetter(Priority p) {
     switch (p) {
@@ -42,7 +43,8 @@ char priorityLetter(Priority p) {
 void write(Priority priority, const std::string& tag, const std::string& text) {
     try {
         std::lock_guard<std::recursive_mutex> lock(lineMutex());
-        if (g_echo.load(std::memory_order_relaxed)) {
+        if (g_echo.load(std::memory_order_relaxed) &&
+            static_cast<int>(priority) >= g_echoFrom.load(std::memory_order_relaxed)) {
             std::string line;
             line.reserve(tag.size() + text.size() + 4);
             line += priorityLetter(priority);
@@ -71,5 +73,7 @@ void setObserver(Observer observer) {
 }
 
 void setEchoToStderr(bool echo) { g_echo.store(echo, std::memory_order_relaxed); }
+
+void setEchoThreshold(Priority lowest) { g_echoFrom.store(static_cast<int>(lowest), std::memory_order_relaxed); }
 
 }  // namespace eng::log

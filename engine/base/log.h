@@ -20,5 +20,8 @@ void setObserver(Observer observer);
 
 // Tests and the headless driver may silence stderr; lines still reach the observer.
 void setEchoToStderr(bool echo);
+// Lines below this priority stay off stderr (the observer still sees them): a launcher keeps a player's
+// terminal to warnings and errors unless asked for more. Every line by default.
+void setEchoThreshold(Priority lowest);
 
 }  // namespace eng::log

@@ -1,9 +1,12 @@
 // The launch options and the lifecycle forwarded to the application, on every platform.
 #include "engine/platform/runner.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <iostream>
 
+#include "engine/base/log.h"
 #include "engine/base/quote.h"
 #include "engine/platform/application.h"
 #include "engine/platform/game_settings.h"
@@ -29,6 +32,8 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
         const bool hasValue = i + 1 < args.size();
         if (a == "--headless") {
             out.headless = true;
+        } else if (a == "--verbose") {
+            out.verbose = true;
         } else if (a == "--script" || a == "--assets" || a == "--datadir" || a == "--window" || a == "--state") {
             if (!hasValue) {
                 std::cerr << "porcamo: " << a << " needs a value\n";
@@ -71,6 +76,13 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
         return false;
     }
     return true;
+}
+
+void chooseLogEcho(const std::vector<std::string>& args) {
+    const char* env = std::getenv("PORCAMO_VERBOSE");
+    const bool verbose =
+        (env && *env && std::string(env) != "0") || std::find(args.begin(), args.end(), "--verbose") != args.end();
+    log::setEchoThreshold(verbose ? log::Priority::Verbose : log::Priority::Warn);
 }
 
 void notifyEnterBackground() {

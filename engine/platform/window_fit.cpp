@@ -1,5 +1,5 @@
-// Fitting the default window on a small display: a 540 x 960 window on a 1366 x 768 laptop screen would
-// lose its title bar and its bottom rows.
+// Fitting the default window to the display: a 540 x 960 window on a 1366 x 768 laptop screen would lose its
+// title bar and its bottom rows, and on a 3840 x 2160 one would fill not half its height.
 #include "engine/platform/window_fit.h"
 
 #include <algorithm>
@@ -15,11 +15,7 @@ struct Frame {
 };
 
 void place(SDL_Window* window, const SDL_Rect& usable, const Frame& f, int width, int height) {
-    const double room = std::min(static_cast<double>(usable.w - f.left - f.right) / width,
-                                 static_cast<double>(usable.h - f.top - f.bottom) / height);
-    const double scale = std::clamp(room, 0.0, 1.0);
-    const int w = std::max(16, static_cast<int>(std::floor(width * scale)));
-    const int h = std::max(16, static_cast<int>(std::floor(height * scale)));
+    const auto [w, h] = fittedWindowSize(width, height, usable.w - f.left - f.right, usable.h - f.top - f.bottom);
     SDL_SetWindowSize(window, w, h);
     // SDL places the inside of the window; its frame goes around it.
     SDL_SetWindowPosition(window, usable.x + f.left + std::max(0, (usable.w - f.left - f.right - w) / 2),
@@ -40,6 +36,16 @@ bool usableBounds(SDL_Window* window, SDL_Rect& usable) {
 }
 
 }  // namespace
+
+WindowSize fittedWindowSize(int width, int height, int roomWidth, int roomHeight) {
+    if (width <= 0 || height <= 0) return {16, 16};
+    const int times = std::min(std::max(roomWidth, 0) / width, std::max(roomHeight, 0) / height);
+    if (times >= 1) return {width * times, height * times};
+    const double scale =
+        std::max(0.0, std::min(static_cast<double>(roomWidth) / width, static_cast<double>(roomHeight) / height));
+    return {std::max(16, static_cast<int>(std::floor(width * scale))),
+            std::max(16, static_cast<int>(std::floor(height * scale)))};
+}
 
 void fitWindowToDisplay(SDL_Window* window, int width, int height) {
     SDL_Rect usable{};

@@ -5,8 +5,20 @@ struct SDL_Window;
 
 namespace eng {
 
-// Shows a window made hidden at width × height, shrunk as needed (keeping its shape) so that it fits the
-// display's usable area, and centred there. Returns at once: the window manager frames the window in its own
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const WindowSize&, const WindowSize&) = default;
+};
+
+// The default window's size where roomWidth × roomHeight pixels are free for its inside: the largest whole
+// multiple of width × height that fits (twice 540 × 960 on a 3840 × 2160 screen), so the picture keeps the
+// design's proportions at a size the art was drawn for; when even one time does not fit, shrunk to fit,
+// keeping its shape. Never below 16 × 16.
+WindowSize fittedWindowSize(int width, int height, int roomWidth, int roomHeight);
+
+// Shows a window made hidden at width × height, sized by fittedWindowSize for the display's usable area, and
+// centred there. Returns at once: the window manager frames the window in its own
 // time, and refitForFrame then makes room for the frame as well.
 void fitWindowToDisplay(SDL_Window* window, int width, int height);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -183,8 +184,34 @@ void refitFrame(Window& w) {
         if (Application* app = Application::getInstance()) app->applicationScreenChanged();
 }
 
+constexpr const char* kNoDisplay =
+    "no display to open the window on (DISPLAY or WAYLAND_DISPLAY); --headless --script FILE plays without one";
+
+bool setInEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Without a display named (a shell over ssh) SDL would try every video driver and settle on its invisible
+// one. A driver asked for by name is the user's to choose.
+bool displayNamed() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    return setInEnvironment("DISPLAY") || setInEnvironment("WAYLAND_DISPLAY") || setInEnvironment("SDL_VIDEODRIVER");
+#else
+    return true;
+#endif
+}
+
+// A display that could not be reached (a DISPLAY of no server) also ends in SDL's offscreen or dummy driver:
+// a window there is never seen and its loop would run until killed.
+bool onADisplay() {
+    if (setInEnvironment("SDL_VIDEODRIVER")) return true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
 void setBackground(Window& w, bool background) {
-    if (w.inBackground == background) return;  // minimise also loses focus: report once
+    if (w.inBackground == background) return;  // minimise also hides the window: report once
     w.inBackground = background;
     reportLifecycleEvent(background);
 }
@@ -199,9 +226,13 @@ void handleEvent(Window& w, const SDL_Event& e) {
             w.running = false;
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            // Only a window out of sight is in the background. One that merely lost the focus (to another
+            // window, or a page's blur) is still on show: it keeps moving and playing, and its first click
+            // counts. A window given the focus is on show, whatever came before.
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
                 setBackground(w, true);
-            if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
                 setBackground(w, false);
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESTORED)
@@ -290,11 +321,22 @@ Window::~Window() {
 
 std::unique_ptr<WindowRun> openWindow(const RunOptions& options, InitHook initHook) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // inside a JVM, its handlers must stay
+    // A click on a window without the focus is the player's first tap, not only the way to bring it forward.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Under the JVM the window class would read "java" in a task bar; SDL takes it only from the
     // environment, and a class the user has set is kept.
-    setenv("SDL_VIDEO_X11_WMCLASS", options.windowTitle.c_str(), 0);
+    setenv("SDL_VIDEO_X11_WMCLASS", options.windowClass.c_str(), 0);
+    if (!displayNamed()) {
+        log::error(kTag, kNoDisplay);
+        return nullptr;
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log::error(kTag, std::string("cannot start video (no display? try --headless): ") + SDL_GetError());
+        return nullptr;
+    }
+    if (!onADisplay()) {
+        log::error(kTag, kNoDisplay);
+        SDL_Quit();
         return nullptr;
     }
     if (initHook) initHook();
@@ -333,6 +375,7 @@ std::unique_ptr<WindowRun> openWindow(const RunOptions& options, InitHook initHo
     setIcon(w.window);
     int fw = 0, fh = 0;
     SDL_GetRendererOutputSize(w.sdl, &fw, &fh);  // followed when the window's size changes (refitFrame)
+    log::write(log::Priority::Info, kTag, "frame " + std::to_string(fw) + " x " + std::to_string(fh));
     w.renderer = std::make_unique<SdlRenderer>(w.sdl, fw, fh, true);
     w.renderer->setKeepDecodedPixels(false);
     w.renderer->setShrinkToFrame(true);

@@ -28,9 +28,10 @@ public:
     MenuItem* focused() const;
     // Every button that can take the focus now, rows top down, each row left to right.
     std::vector<MenuItem*> readingOrder() const;
+    // Puts the focus on this button (a scene's default one); null drops it.
+    void focus(MenuItem* item);
 
 private:
-    void focus(MenuItem* item);
     std::vector<Menu*> menus_;
     std::weak_ptr<Node> focused_;
 };

@@ -22,8 +22,15 @@ constexpr const char* kUsage =
     "  --state FILE           keep the game's state in FILE as it changes (for test drivers)\n"
     "  --headless --script FILE\n"
     "                         run the scripted driver without a window (FILE - for standard input)\n"
+    "  --verbose              write every log line to standard error (also PORCAMO_VERBOSE=1);\n"
+    "                         else only warnings and errors\n"
     "  --help                 show this and exit\n"
-    "  --version              show the version and exit\n";
+    "  --version              show the version and exit\n"
+    "\n"
+    "Keys: a click is a tap. In play the arrow keys move a cursor over the board and Enter or Space\n"
+    "taps the piece under it; H shows a hint. Tab, Shift+Tab and the arrows move a focus over the\n"
+    "buttons, Enter or Space presses it (on a result panel: next or retry even with no focus).\n"
+    "Esc is the back key: pause and resume, close the how-to-play pages, leave a panel.\n";
 
 }  // namespace
 
@@ -39,6 +46,8 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    // Quiet unless asked, from the first line on: the hook already logs.
+    eng::chooseLogEcho(args);
     // The game's hook first: it registers the game's own options, such as --server, that the parse takes.
     porcamoInitHook();
     eng::RunOptions options;

@@ -111,6 +111,8 @@ extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
     if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK || !env) return JNI_ERR;
     // Cached here: a native thread's FindClass cannot see the app's classes on Android.
     eng::jni::cacheClass(env, kHostClass);
+    // Before the hook logs its first line: the process's own arguments may ask for every line.
+    eng::chooseLogEcho(commandLine());
     return JNI_VERSION_1_6;
 }
 

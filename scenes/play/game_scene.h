@@ -115,6 +115,10 @@ private:
     void updateKeys();
     bool boardTakesKeys() const;
     void pointAtRetry();
+    // The back key on a result panel at rest; false when no panel takes it.
+    bool panelBackKey();
+    // The button Enter presses on a result panel at rest when no button has the focus; null elsewhere.
+    eng::MenuItem* panelDefaultButton() const;
 
     // --- a move, on the screen's timeline ---
     // Starts the level afresh on this board with this many moves: pieces, kittens, counters and labels.

@@ -60,9 +60,10 @@ void GameScene::tapPause() {
     togglePause();
 }
 
-// The back key stands for the pause button while playing and for back to game while paused. It presses no
-// button on the board, so the closing leaves the player's next touch alone.
+// The back key stands for the pause button while playing and for back to game while paused (on the panels,
+// see panelBackKey). It presses no button on the board, so the closing leaves the player's next touch alone.
 void GameScene::onBackKey() {
+    if (panelBackKey()) return;
     if (phase_.is(Phase::Paused)) {
         backToGame();
         touchTakenByButton_ = false;

@@ -10,6 +10,7 @@
 #include "engine/render/sprite.h"
 #include "scenes/play/game_scene.h"
 #include "scenes/play/play_tags.h"
+#include "state/progress.h"
 
 namespace rules = porcamo::rules;
 
@@ -31,6 +32,14 @@ bool GameScene::onKey(const std::string& key) {
     if (key == "h") {
         askHint();
         return true;
+    }
+    if (key == "enter" || key == "space") {
+        // Nothing has the focus (a touch took it away, or none came yet): the panel's own button.
+        if (eng::MenuItem* button = panelDefaultButton()) {
+            eng::MenuFocus::instance().focus(button);
+            button->activate();
+            return true;
+        }
     }
     if (!boardTakesKeys()) return false;  // the pause menu's and the panels' buttons take the keys
     if (key == "left" || key == "right" || key == "up" || key == "down") {
@@ -68,6 +77,9 @@ void GameScene::updateKeys() {
     hud_.nodes().pauseItem->setFocusable(phase_.is(porcamo::play::Phase::Ready) || banner);
     const bool keys = eng::Director::getInstance()->touchDispatcher().isKeyboardInUse();
     if (!moveInProgress()) cursor_->follow(play_.board);
+    // A panel come to rest gives its button the focus, so a player on the keyboard sees where Enter goes.
+    if (keys && !eng::MenuFocus::instance().focused())
+        if (eng::MenuItem* button = panelDefaultButton()) eng::MenuFocus::instance().focus(button);
     // A focused button is where Enter goes: the cursor steps aside until an arrow brings it back.
     const bool buttonFocused = eng::MenuFocus::instance().focused() != nullptr;
     cursor_->setShown(keys && !buttonFocused && boardTakesKeys() && cursor_->cell().has_value());
@@ -79,4 +91,32 @@ void GameScene::pointAtRetry() {
     eng::Node* retry = menu->getChildren().front().get();
     retry->runAction(eng::RepeatForever::create(
         eng::sequence({eng::ScaleTo::create(0.25, 1.1f), eng::ScaleTo::create(0.25, 1.0f)})));
+}
+
+// On to the next level after a clear (back to the title after the last one, which has no next), the level
+// afresh after a loss. The review window, while it is up, holds the panel's buttons and takes none.
+eng::MenuItem* GameScene::panelDefaultButton() const {
+    const auto& clear = clearPanel_.nodes();
+    if (phase_.is(porcamo::play::Phase::Cleared) && !review_.shown())
+        return level_ < Progress::kLevels ? clear.nextItem : clear.endItem;
+    if (phase_.is(porcamo::play::Phase::NotCleared)) return notClearPanel_.nodes().retryItem;
+    return nullptr;
+}
+
+// The back key leaves, as a phone's back does: both panels' way back is their title button. Over the clear
+// panel the review window is what is on top, and the back key answers it "later".
+bool GameScene::panelBackKey() {
+    if (phase_.is(porcamo::play::Phase::Cleared)) {
+        if (review_.shown()) {
+            reviewLater();
+        } else {
+            endToTitle();
+        }
+        return true;
+    }
+    if (phase_.is(porcamo::play::Phase::NotCleared)) {
+        titleAfterLoss();
+        return true;
+    }
+    return false;
 }

@@ -17,18 +17,19 @@ void GameScene::gameNotClear(int reason) {
 
 // Both ways out leave the not-cleared phase at once: two fingers on both buttons in one event (or two events
 // before the next frame) must not build two scenes, the later of which would replace the earlier with the game
-// music started by a play scene that never shows.
+// music started by a play scene that never shows. A scene that cannot be built (logged) leaves the panel as it
+// was, its buttons live again.
 void GameScene::retryAfterLoss() {
     if (!phase_.is(Phase::NotCleared)) return;
     soundPlay("sound/button1.ogg");
     // Banner replies still in flight for this scene must not reach it (they ask the phase).
     phase_.go(Phase::Leaving);
-    Navigation::toLevel(level_);
+    if (!Navigation::toLevel(level_)) phase_.go(Phase::NotCleared);
 }
 
 void GameScene::titleAfterLoss() {
     if (!phase_.is(Phase::NotCleared)) return;
     soundPlay("sound/button1.ogg");
     phase_.go(Phase::Leaving);
-    Navigation::toTitle();
+    if (!Navigation::toTitle()) phase_.go(Phase::NotCleared);
 }

@@ -31,6 +31,7 @@ constexpr PhaseStep kSteps[] = {
     {P::Leaving, P::Cleared},         // the scene to go to could not be built
     {P::NotClearing, P::NotCleared},  // the notice has landed
     {P::NotCleared, P::Leaving},      // retry, or the title
+    {P::Leaving, P::NotCleared},      // the scene to go to could not be built
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/actions.h"
+#include "engine/core/director.h"
 #include "engine/render/label.h"
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
@@ -96,6 +97,11 @@ void HelpOverlay::open() {
     image_->stopAllActions();
     image_->runAction(
         eng::sequence({eng::ScaleTo::create(0.1, 1.0f), eng::CallFunc::create([this] { setControlsVisible(true); })}));
+    // While the pages are up the back key closes them, as their close button does; the handler belongs to the
+    // mask, so it takes over from the scene's own until the pages are hidden again.
+    eng::TouchDispatcher& dispatcher = eng::Director::getInstance()->touchDispatcher();
+    dispatcher.removeListenersFor(mask_);
+    dispatcher.addBackKeyHandler([this] { tapClose(); }, mask_);
 }
 
 void HelpOverlay::turnPage(int step) {
@@ -116,6 +122,7 @@ void HelpOverlay::tapClose() {
 }
 
 void HelpOverlay::hide() {
+    eng::Director::getInstance()->touchDispatcher().removeListenersFor(mask_);
     image_->stopAllActions();
     mask_->setVisible(false);
     setControlsVisible(false);

@@ -33,7 +33,8 @@ public:
     // Adds the hidden overlay to `layer`: the mask at z-order `z`, the page and the controls (arrows, labels,
     // close) above it; the page centred between the margins.
     void build(eng::Node& layer, eng::Size visible, float bottomMargin, float topMargin, int z, Hooks hooks);
-    // Page 1 zooms in over the mask; the arrows, labels and close button show only once it is in.
+    // Page 1 zooms in over the mask; the arrows, labels and close button show only once it is in. Until the
+    // pages are hidden, the back key is the close button.
     void open();
     void hide();
     bool built() const { return mask_ != nullptr; }

@@ -2,6 +2,8 @@
 """The default window on a small laptop display: under Xvfb at 1366 x 768 with a window manager (openbox), the
 whole window, frame and title bar included, is on screen and keeps the 9 : 16 shape; a size given with
 --window stands; a data directory that cannot be used gives one clear error line and the game still opens.
+On a 3840 x 2160 screen the default window is twice its size, 1080 x 1920, and the game draws it at that many
+pixels (its frame follows the window), so the picture is as sharp as at one time.
 Exits 77 (skipped) when Xvfb or openbox is not installed."""
 import argparse
 import os
@@ -15,6 +17,7 @@ from screenshot_test import Failure, need, start_xvfb, tool
 
 SKIP = 77
 SCREEN = (1366, 768)
+LARGE = (3840, 2160)
 
 
 def window_of(display, pid, timeout=30):
@@ -108,14 +111,42 @@ def run(opts, work, log):
         said = open(errors).read()
         need("playing without saving" in said, "no clear error for the unusable data directory:\n" + said)
     finally:
-        for g in games:
-            if g.poll() is None:
-                g.kill()
-                g.wait()
-        wm.terminate()
-        wm.wait(timeout=10)
-        xvfb.terminate()
-        xvfb.wait(timeout=10)
+        stop(games, wm, xvfb)
+
+
+def stop(games, wm, xvfb):
+    for g in games:
+        if g.poll() is None:
+            g.kill()
+            g.wait()
+    wm.terminate()
+    wm.wait(timeout=10)
+    xvfb.terminate()
+    xvfb.wait(timeout=10)
+
+
+def run_large(opts, work, log):
+    xvfb, display = start_xvfb(log, "%dx%dx24" % LARGE)
+    wm = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=display), stdout=log, stderr=log)
+    games = []
+    try:
+        wait_for_wm(display, wm)
+        said = os.path.join(work, "large.txt")
+        with open(said, "w") as err:
+            game = open_game(opts.game, display, ["--verbose", "--datadir", os.path.join(work, "large")], err)
+            games.append(game)
+            window = window_of(display, game.pid)
+            (_, _, w, h), _ = settled_placement(display, window)
+            need((w, h) == (1080, 1920), "on a %dx%d screen the window is %dx%d, want 1080x1920" % (*LARGE, w, h))
+            deadline = time.monotonic() + 20
+            while "frame 1080 x 1920" not in open(said).read():
+                need(time.monotonic() < deadline, "the game's frame did not follow the window to 1080 x 1920:\n"
+                     + open(said).read()[-2000:])
+                time.sleep(0.1)
+            game.terminate()
+            game.wait(timeout=20)
+    finally:
+        stop(games, wm, xvfb)
 
 
 def main():
@@ -129,6 +160,7 @@ def main():
     with tempfile.TemporaryDirectory() as work, open(os.path.join(work, "log.txt"), "w+") as log:
         try:
             run(opts, work, log)
+            run_large(opts, work, log)
         except Failure as failure:
             log.seek(0)
             print("FAILED: %s\n--- log ---\n%s" % (failure, log.read()[-4000:]))

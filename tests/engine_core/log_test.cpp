@@ -16,6 +16,7 @@ protected:
     void TearDown() override {
         log::setObserver(nullptr);
         log::setEchoToStderr(true);
+        log::setEchoThreshold(log::Priority::Verbose);
     }
 };
 
@@ -45,6 +46,20 @@ TEST_F(LogTest, SilencedStderrStillFeedsTheObserver) {
     log::debug("T", "quiet");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(count, 1);
+}
+
+TEST_F(LogTest, AThresholdKeepsTheLowerPrioritiesOffStderrButNotFromTheObserver) {
+    int count = 0;
+    log::setObserver([&](log::Priority, const std::string&, const std::string&) { ++count; });
+    log::setEchoThreshold(log::Priority::Warn);
+    testing::internal::CaptureStderr();
+    log::write(log::Priority::Verbose, "T", "v");
+    log::debug("T", "d");
+    log::write(log::Priority::Info, "T", "i");
+    log::warn("T", "w");
+    log::error("T", "e");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "W/T: w\nE/T: e\n");
+    EXPECT_EQ(count, 5);
 }
 
 TEST_F(LogTest, ConcurrentWritersNeverInterleaveWithinALine) {

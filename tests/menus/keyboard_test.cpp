@@ -6,6 +6,8 @@
 
 #include "engine/render/menu.h"
 #include "engine/render/menu_focus.h"
+#include "engine/render/sprite.h"
+#include "engine/services/store.h"
 #include "scenes/select_level/select_level_nodes.h"
 #include "state/common_item.h"
 #include "support/menu_session.h"
@@ -102,6 +104,47 @@ TEST(Keyboard, EscapeStaysTheBackKeyAndATouchHidesTheFocus) {
     EXPECT_EQ(focused(), nullptr);
     play.session().key("escape");
     EXPECT_TRUE(waitForTitle(play));
+}
+
+TEST(Keyboard, EscapeClosesTheHowToPlayPagesOfTheTitle) {
+    PlaySession play(fromLaunch());
+    ASSERT_TRUE(waitForTitle(play));
+    TitleScene& t = title();
+    press(play, t.helpItem);
+    play.advance(0.5);
+    ASSERT_TRUE(t.helpShown);
+    play.forget();
+    play.session().key("escape");
+    EXPECT_FALSE(t.helpShown);
+    EXPECT_FALSE(t.help.mask()->isVisible());
+    EXPECT_EQ(effects(play), std::vector<std::string>{"sound/button1.ogg"}) << "as the close button sounds";
+    // Closed, the back key is the title's again (it has none): the pages stay shut and nothing else happens.
+    play.session().key("escape");
+    play.advance(0.5);
+    EXPECT_FALSE(t.help.mask()->isVisible());
+    EXPECT_NE(TitleScene::running(), nullptr);
+    // Opened again, Escape closes them again.
+    press(play, t.helpItem);
+    play.advance(0.5);
+    play.session().key("escape");
+    EXPECT_FALSE(t.helpShown);
+}
+
+TEST(Keyboard, EscapeClosesTheHowToPlayPagesOfAFirstPlayForGood) {
+    // The first play opens the pages over the board: Escape closes them for good and hands the board over.
+    PlayOptions first;
+    first.stored.clear();
+    PlaySession level(first);
+    GameScene& game = level.game();
+    level.advance(0.5);
+    ASSERT_TRUE(game.help().mask()->isVisible());
+    level.session().key("escape");
+    EXPECT_FALSE(game.help().mask()->isVisible());
+    EXPECT_EQ(game.phase(), play::Phase::Ready);
+    EXPECT_EQ(eng::Store::getInstance()->getIntegerForKey("UDHOWTOPLAY", 0), 1);
+    // The next Escape is the scene's own back key again: the pause menu.
+    level.session().key("escape");
+    EXPECT_EQ(game.phase(), play::Phase::Paused);
 }
 
 }  // namespace

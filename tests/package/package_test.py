@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""The Debian package as a player gets it: lintian finds no error in it; installed by dpkg into a fresh root,
-it wants no JVM, its menu entry and AppStream metadata validate, its icons are there in every size, `porcamo --help`,
-`--version` and a bad option answer; the menu entry's Exec line, run under Xvfb with a window manager and a
-stand-in xdg-open first on PATH, opens the Porcamo window with the title drawn (matching the headless
+"""The Debian package as a player gets it: lintian finds no error in it, nor a TrueType font under another name;
+installed by dpkg into a fresh root, it wants no JVM, its menu entry and AppStream metadata validate, its icons
+are there in every size, `porcamo --help` (with the keys), `--version` and a bad option answer (with nothing but
+the error on stderr); the package's version is the one --version, the AppStream release and the man page give;
+the menu entry's Exec line, run under Xvfb with a window manager and a
+stand-in xdg-open first on PATH, opens the Porcamo window, of the menu entry's StartupWMClass, with the title drawn (matching the headless
 capture of the title), saves under $XDG_DATA_HOME/porcamo, and "more games" asks xdg-open for the store page.
 Against the reference promotion server a banner tap asks for its link, and a hostile server's
 `javascript:` or `http://-h` link reaches nobody. Removing the package leaves the saves alone.
 Exits 77 (skipped) when Xvfb or openbox is not installed."""
 import argparse
 import glob
+import gzip
 import os
 import shlex
 import shutil
@@ -49,6 +52,7 @@ def remove(root):
 def check_files(deb, root):
     r = run(["lintian", "--fail-on", "error", deb], timeout=300)
     need(r.returncode == 0, "lintian reports errors:\n" + r.stdout + r.stderr)
+    need("truetype-font-wrong-filename" not in r.stdout, "lintian: a TrueType font under another name:\n" + r.stdout)
     # The Java host stays in the source tree: nothing the package needs is a JVM.
     fields = run(["dpkg-deb", "-f", deb, "Depends", "Recommends"]).stdout
     need(not any(w in fields for w in ("jre", "jdk", "java")), "the package wants a JVM: " + fields)
@@ -70,21 +74,38 @@ def check_files(deb, root):
     need(os.path.exists(os.path.join(root, "usr/share/icons/hicolor/scalable/apps/net.velkora.porcamo.svg")),
          "no scalable icon")
     need(os.path.exists(os.path.join(root, "usr/share/man/man6/porcamo.6.gz")), "no man page")
-    # The label font ships as the baked subset the game is tested with, its licence beside it.
+    # One version: the package's is the one --version (check_options), the AppStream release and the man page
+    # give; the keys are in both.
+    version = run(["dpkg-deb", "-f", deb, "Version"]).stdout.strip()
+    metainfo = open(os.path.join(root, "usr/share/metainfo/net.velkora.porcamo.metainfo.xml"), encoding="utf-8").read()
+    need('<release version="%s"' % version in metainfo, "the AppStream release is not the package's %s" % version)
+    need("<control>keyboard</control>" in metainfo, "AppStream does not say the game is played by keyboard")
+    with gzip.open(os.path.join(root, "usr/share/man/man6/porcamo.6.gz"), "rt", encoding="utf-8") as f:
+        man = f.read()
+    need('"porcamo %s"' % version in man.splitlines()[0], "the man page is not of %s: %s" % (version, man[:80]))
+    need(".SH KEYS" in man and "Escape" in man and "Tab" in man, "the man page does not name the keys")
+    # The label font ships as the baked subset the game is tested with (not a link to the system's font), under
+    # a name that says it is TrueType, the path the game loads a link to it beside it; its licence beside it.
     font = os.path.join(root, "usr/share/porcamo/Font")
-    need(os.path.isfile(os.path.join(font, "nikumaru.otf")) and not os.path.islink(os.path.join(font, "nikumaru.otf")),
+    need(os.path.isfile(os.path.join(font, "nikumaru.ttf")) and not os.path.islink(os.path.join(font, "nikumaru.ttf")),
          "the label font is not shipped as a file")
+    need(os.readlink(os.path.join(font, "nikumaru.otf")) == "nikumaru.ttf",
+         "the game's font path is not a link to the font beside it")
     need(os.path.isfile(os.path.join(font, "LICENSE-migmix.txt")), "the font's licence is not beside it")
     return desktop
 
 
-def check_options(launcher):
+def check_options(launcher, version):
     r = run([launcher, "--version"])
-    need(r.returncode == 0 and r.stdout.startswith("porcamo "), "--version: %d %r" % (r.returncode, r.stdout))
+    need(r.returncode == 0 and r.stdout == "porcamo %s\n" % version,
+         "--version: %d %r, the package is %s" % (r.returncode, r.stdout, version))
     r = run([launcher, "--help"])
-    need(r.returncode == 0 and "--datadir" in r.stdout, "--help: %d %r" % (r.returncode, r.stdout))
-    r = run([launcher, "--fly"])
+    need(r.returncode == 0 and "--datadir" in r.stdout and "Esc" in r.stdout and "Tab" in r.stdout,
+         "--help (with the keys): %d %r" % (r.returncode, r.stdout))
+    r = run([launcher, "--fly"], env={k: v for k, v in os.environ.items() if k != "PORCAMO_VERBOSE"})
     need(r.returncode == 2 and '"--fly"' in r.stderr and not r.stdout, "a bad option: %d %r" % (r.returncode, r.stderr))
+    need(not any(line[:2] in ("V/", "D/", "I/") for line in r.stderr.splitlines()),
+         "debug or info lines before a bad option's error: %r" % r.stderr)
 
 
 def exec_line(desktop):
@@ -182,7 +203,7 @@ def main_run(opts, work, log):
     install(opts.deb, root)
     desktop = check_files(opts.deb, root)
     launcher = os.path.join(root, "usr/games/porcamo")
-    check_options(launcher)
+    check_options(launcher, run(["dpkg-deb", "-f", opts.deb, "Version"]).stdout.strip())
 
     home, data = os.path.join(work, "home"), os.path.join(work, "xdg-data")
     os.makedirs(home)
@@ -215,6 +236,12 @@ def main_run(opts, work, log):
         with Window(desktop_mod, exec_line(desktop), env, log) as desk:
             desk.visible = visible
             need(desk.size == SCREEN, "the window is %dx%d, want %dx%d" % (*desk.size, *SCREEN))
+            # The menu entry's StartupWMClass is the window's class, as a desktop matches them (exactly).
+            wm_class = desk.x("xprop", "-id", str(desk.window), "WM_CLASS").stdout
+            startup = [l.split("=", 1)[1].strip() for l in open(desktop, encoding="utf-8")
+                       if l.startswith("StartupWMClass=")]
+            need(startup and '"%s"' % startup[0] in wm_class.split("=", 1)[-1],
+                 "the window's class %r is not the menu entry's StartupWMClass %s" % (wm_class.strip(), startup))
             shot = desk.capture(os.path.join(work, "title-window.png"))
             gap = desktop_mod.difference(shot, title_png, 25)
             need(gap < 0.08, "the window does not show the title (RMSE %.3f against the headless title)" % gap)
