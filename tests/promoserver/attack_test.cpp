@@ -25,6 +25,14 @@
 
 namespace {
 
+// The memory bound is the normal build's: under AddressSanitizer every freed reply waits in its quarantine
+// (256 MB), so the peak says nothing of what the server keeps.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kPeakLimitMb = 1e9;
+#else
+constexpr double kPeakLimitMb = 64;
+#endif
+
 using Clock = std::chrono::steady_clock;
 constexpr double kHeadSeconds = 2;  // the config's deadline for a request's head, short to keep the test short
 constexpr int kPerClient = 32;
@@ -259,10 +267,10 @@ TEST(ServerUnderAttack, AnswersAnHonestRequestAndStaysSmall) {
             EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1)) << "the honest request waited";
             if (std::string(c.name).find("one line a second") != std::string::npos)
                 std::this_thread::sleep_for(std::chrono::duration<double>(kHeadSeconds + 2));
-            EXPECT_LT(server.peakMb(), 64) << "peak resident memory, MB";
+            EXPECT_LT(server.peakMb(), kPeakLimitMb) << "peak resident memory, MB";
         }
         afterwards();
-        EXPECT_LT(server.peakMb(), 64) << "peak resident memory, MB";
+        EXPECT_LT(server.peakMb(), kPeakLimitMb) << "peak resident memory, MB";
         EXPECT_EQ(promotest::honestGet(server.port(), "/getNewRelease.php?osid=1&aid=25").status, 200) << "after";
     }
 }
