@@ -70,14 +70,16 @@ void TouchDispatcher::addBackKeyHandler(std::function<void()> handler, Node* own
     backKeyHandlers_.push_back({std::make_shared<std::function<void()>>(std::move(handler)), owner});
 }
 
-void TouchDispatcher::backKeyPressed() {
-    if (blocked_) return;
+bool TouchDispatcher::backKeyPressed() {
+    // During a transition the press is held back, not handed on: the scene going has a back.
+    if (blocked_) return true;
     for (auto it = backKeyHandlers_.rbegin(); it != backKeyHandlers_.rend(); ++it) {
         if (!it->owner->isRunning() || it->owner->isPaused()) continue;
         const auto handler = it->handler;  // kept alive: the handler may free its owner
         (*handler)();
-        return;
+        return true;
     }
+    return false;
 }
 
 void TouchDispatcher::addClaimer(TouchClaimer* claimer) {

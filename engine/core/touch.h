@@ -77,7 +77,8 @@ public:
     // The phone's back key (Esc in the desktop window). A press goes to the most recently added handler
     // whose owner is running and not paused, so an overlay that adds its own takes over from its scene.
     void addBackKeyHandler(std::function<void()> handler, Node* owner);
-    void backKeyPressed();
+    // Whether a handler took the press (false: nothing running has a back, as on the title).
+    bool backKeyPressed();
     // A key press, by name. Escape is the back key. Enter or Space presses the focused button when there is
     // one; otherwise the key goes to the most recently added key handler whose owner is running and not
     // paused that takes it (returns true), and failing that an arrow or Tab moves the focus.
