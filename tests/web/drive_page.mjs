@@ -168,6 +168,7 @@ try {
       // The browser's back; where the page is after it.
       rests = (await state().catch(() => ({rests: 0}))).rests;
       await page.goBack({timeout: 5000}).catch(() => null);
+      await sleep(1);  // the page may go on back by itself (out of it)
       report.values[step.back] = page.url();
     }
     if (step.viewport) {  // a phone turned: the page wakes for it, and a settle waits for a later rest
