@@ -67,7 +67,9 @@ try {
       await page.setRequestInterception(true);
       page.on("request", (request) => {
         const path = decodeURIComponent(new URL(request.url()).pathname).replace(/^\//, "");
-        const rule = plan.requests.find((r) => r.paths.includes(path));
+        // A rule with `times` holds for that many requests of its files, then they are served as they are.
+        const rule = plan.requests.find((r) => r.paths.includes(path) && !(r.times <= 0));
+        if (rule && rule.times) rule.times--;
         if (!rule) request.continue();
         else if (rule.status) {
           // A file missing, or served as something else than it is (a type the browser refuses to run).
@@ -170,6 +172,13 @@ try {
       await page.goBack({timeout: 5000}).catch(() => null);
       await sleep(1);  // the page may go on back by itself (out of it)
       report.values[step.back] = page.url();
+    }
+    if (step.network) {
+      // A slow line from here on: bits a second down, and a round trip in ms.
+      await cdp.send("Network.enable");
+      await cdp.send("Network.emulateNetworkConditions", {offline: false, latency: step.network.latency,
+                                                          downloadThroughput: step.network.bits / 8,
+                                                          uploadThroughput: step.network.bits / 8});
     }
     if (step.viewport) {  // a phone turned: the page wakes for it, and a settle waits for a later rest
       rests = (await state()).rests;

@@ -7,11 +7,13 @@
 - the browser's back is the game's back: from level selection back to the title, and from the title out of the
   page;
 - a core file missing or refused (porcamo.js, porcamo.wasm, asset_loader.js; the js served as plain text): a
-  message on the page and a retry, no "Loading…" for ever.
+  message on the page and a retry, no "Loading…" for ever;
+- the loader on a slow line keeps a group whose bytes keep coming, and fetches a file the host failed again.
 
 Usage: web_life_test.py --game build/porcamo_native --page build-web/page
 """
 import argparse
+import json
 import os
 import sys
 
@@ -145,6 +147,40 @@ def core_files(failures, url, work):
             failures.append("%s: \"Loading…\" stays beside the message" % name)
 
 
+def music_paths(folder):
+    with open(os.path.join(folder, "assets", "load-order.json")) as f:
+        groups = {g["name"]: ["assets/" + file["path"] for file in g["files"]] for g in json.load(f)["groups"]}
+    return groups["music"]
+
+
+def loader(failures, url, folder, work):
+    """The music on a slow line (three files of about 400 KB together at 400 kbit/s, a 400 ms round trip: no whole file comes within the time the loader waits for bytes): a
+    group whose bytes keep coming is not given up; and a file the host fails for a while comes on a retry."""
+    music = music_paths(folder)
+    # The music is held back until the line is slow, so that all of it comes over the slow line.
+    steps = [{"settle": {"scene": "TitleScene", "moving": True}}, {"network": {"bits": 400_000, "latency": 400}},
+             {"eval": "performance.now()", "as": "slow"}, {"until": "porcamoAssets.arrived.includes('music')"},
+             {"eval": "performance.now()", "as": "came"}, {"eval": "porcamoAssets.missing", "as": "missing"}]
+    report = drive({"url": url, "whileLoading": True, "requests": [{"paths": music, "delay": 5}], "steps": steps},
+                   work, "slow-line")
+    print("slow line: the music group came %.1f s after the line slowed, leaving out %s" % (
+        (report["values"]["came"] - report["values"]["slow"]) / 1000, report["values"]["missing"]))
+    if report["values"]["missing"]:
+        failures.append("slow line: the music was given up: %s" % report["values"]["missing"])
+    failures += ["slow line: console: " + e for e in report["errors"]
+                 if not any(kind == "sound" for kind, _ in game_driver.missing_assets(e))]
+
+    lost = music[0]
+    steps = [{"settle": {"scene": "TitleScene", "idle": True}}, {"until": "porcamoAssets.missing.length === 0"}]
+    report = drive({"url": url, "inject": ["window.porcamoRetrySeconds = 1"],
+                    "requests": [{"paths": [lost], "status": 503, "times": 2}], "steps": steps}, work, "retry")
+    said = [line for line in report["log"] if "could not be fetched" in line or "came on a retry" in line]
+    print("retry: the page said %s" % said)
+    if len(said) != 2 or "came on a retry" not in said[-1]:
+        failures.append("retry: the file the host failed for a while did not come on a retry")
+    failures += ["retry: console: " + e for e in report["errors"] if "503" not in e]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--game", required=True)
@@ -159,6 +195,7 @@ def main():
         hidden(failures, url, p, work)
         back(failures, url, p, work)
         core_files(failures, url, work)
+        loader(failures, url, args.page, work)
     finish(failures)
 
 
