@@ -17,6 +17,11 @@
 #include "shell/game_application.h"
 #include "state/game_settings.h"
 
+// The build's promotion server (-DPORCAMO_PAGE_SERVER=URL at configure time), else none.
+#ifndef PORCAMO_PAGE_SERVER
+#define PORCAMO_PAGE_SERVER ""
+#endif
+
 namespace {
 
 // clang-format off
@@ -73,9 +78,6 @@ int main() {
     options.windowWidth = pageWidth();
     options.windowHeight = pageHeight();
     options.windowSizeGiven = true;
-#ifndef PORCAMO_PAGE_SERVER
-#define PORCAMO_PAGE_SERVER ""
-#endif
     if (char* server = pageServer(PORCAMO_PAGE_SERVER)) {
         options.settings[porcamo::settings::kPromotionServerSetting] = server;
         std::free(server);
