@@ -27,14 +27,32 @@
                              !path.split("/").some((part) => part === "" || part === "." || part === "..");
   const url = (path) => served + path.split("/").map(encodeURIComponent).join("/");
 
-  const fetchBytes = async (path, signal) => {
+  // A file's bytes, read as they arrive: each piece tells `arriving`, so a slow line is told from a stalled one.
+  const fetchBytes = async (path, signal, arriving) => {
     const response = await fetch(url(path), {signal});
     if (!response.ok) throw new Error("HTTP " + response.status);
-    return new Uint8Array(await response.arrayBuffer());
+    if (!response.body || !response.body.getReader) return new Uint8Array(await response.arrayBuffer());
+    const reader = response.body.getReader();
+    const pieces = [];
+    let size = 0;
+    for (;;) {
+      const {done, value} = await reader.read();
+      if (done) break;
+      pieces.push(value);
+      size += value.length;
+      arriving();
+    }
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const piece of pieces) {
+      bytes.set(piece, at);
+      at += piece.length;
+    }
+    return bytes;
   };
 
-  // A group gives up on the files still out when none has come for this long: a stalled host is a failure
-  // the player is told about, not a sign that never goes. (A slow one keeps finishing files.)
+  // A group gives up on the files still out when no byte of any has come for this long: a stalled host is a
+  // failure the player is told about, not a sign that never goes. (A slow line keeps bytes coming.)
   const stallSeconds = 20;
 
   // One group's files, all asked for at once; what fails is named in the result, not thrown.
@@ -51,7 +69,7 @@
       const path = file && file.path;
       if (!safePath(path)) return {path: String(path), error: "not a path inside the asset tree"};
       try {
-        const bytes = await fetchBytes(path, stop.signal);
+        const bytes = await fetchBytes(path, stop.signal, progress);
         progress();
         return {path, bytes};
       } catch (e) {
@@ -140,6 +158,26 @@
 
   const tellGame = () => { if (Module._porcamo_assets_arrived) Module._porcamo_assets_arrived(); };
 
+  // What a group could not fetch is asked for again later in the session, less often each time (a host or a
+  // line that comes back brings the music back without a reload).
+  const retryDelays = [15, 30, 60, 120, 300];
+  const retryLater = (group, fetched, attempt = 0) => {
+    const lost = new Set(fetched.results.filter((r) => r.error).map((r) => r.path));
+    if (!lost.size || attempt >= retryDelays.length) return;
+    setTimeout(async () => {
+      const again = await fetchGroup({name: group.name, files: group.files.filter((f) => lost.has(f.path))});
+      const came = again.results.filter((r) => !r.error);
+      if (came.length) {
+        put({name: group.name, results: came});
+        const paths = new Set(came.map((r) => r.path));
+        state.missing = state.missing.filter((m) => !paths.has(m.split(" (")[0]));
+        console.info("assets: " + came.length + " file(s) of the group \"" + group.name + "\" came on a retry");
+        tellGame();
+      }
+      retryLater(group, again, attempt + 1);
+    }, (window.porcamoRetrySeconds || retryDelays[attempt]) * 1000);
+  };
+
   // After the game's first frame: the music, then the later scenes, while the title shows.
   const rest = async (groups) => {
     if (!groups) return;
@@ -150,9 +188,11 @@
     for (const name of ["music", "later"]) {
       const group = groupNamed(groups, name);
       if (!group) continue;
-      put(await fetchGroup(group));
+      const fetched = await fetchGroup(group);
+      put(fetched);
       // A sound the game asked for before its file arrived is asked for again.
       tellGame();
+      retryLater(group, fetched);
     }
     clearTimeout(slow);
   };

@@ -1,11 +1,13 @@
 // The page's start: the game on the page's canvas, sized to the page, saves in the page's IndexedDB records
-// (read before main runs), the language the page's asset loader fetched for, and the promotion server the page's
-// address names (?server=URL; none by default).
+// (read before main runs), the language the page's asset loader fetched for, and the promotion server its host
+// chose: the build's, or the one the page's own origin's configuration names (config.json beside index.html). A
+// link never chooses it: the address's ?server= counts only for a server of the page's own origin.
 #include <emscripten.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/director.h"
 #include "engine/platform/browser_loop.h"
 #include "engine/services/audio.h"
 #include "engine/services/device.h"
@@ -16,13 +18,27 @@
 #include "shell/game_application.h"
 #include "state/game_settings.h"
 
+// The build's promotion server (-DPORCAMO_PAGE_SERVER=URL at configure time), else none.
+#ifndef PORCAMO_PAGE_SERVER
+#define PORCAMO_PAGE_SERVER ""
+#endif
+
 namespace {
 
 // clang-format off
-EM_JS(char*, pageServer, (), {
-    const server = new URLSearchParams(location.search).get("server") || "";
-    const lower = server.toLowerCase();
-    if (!lower.startsWith("http:" + "/" + "/") && !lower.startsWith("https:" + "/" + "/")) return 0;
+EM_JS(char*, pageServer, (const char* built), {
+    const web = (text) => /^https?:[/][/]/i.test(text);
+    let server = "";
+    const linked = new URLSearchParams(location.search).get("server") || "";
+    try {
+        if (web(linked) && new URL(linked).origin === location.origin) server = linked;
+    } catch (e) {
+        server = "";
+    }
+    const configured = (Module.pageConfig && Module.pageConfig.server) || UTF8ToString(built);
+    if (!server && typeof configured === "string" && web(configured)) server = configured;
+    if (linked && server !== linked) console.warn("page: ?server= names another origin's server; it is not used");
+    if (!server) return 0;
     const size = lengthBytesUTF8(server) + 1;
     const text = _malloc(size);
     stringToUTF8(server, text, size);
@@ -52,12 +68,18 @@ void makeApplication() {
 // was in place is asked for again (the title's music starts as the title does).
 extern "C" EMSCRIPTEN_KEEPALIVE void porcamo_assets_arrived() { eng::AudioEngine::getInstance()->filesArrived(); }
 
+// The browser's back, as the phone's back key: 1 when the game took it, 0 where the game has no back (the
+// title), and the page then leaves.
+extern "C" EMSCRIPTEN_KEEPALIVE int porcamo_back_key() {
+    return eng::Director::getInstance()->touchDispatcher().backKeyPressed() ? 1 : 0;
+}
+
 int main() {
     eng::RunOptions options;
     options.windowWidth = pageWidth();
     options.windowHeight = pageHeight();
     options.windowSizeGiven = true;
-    if (char* server = pageServer()) {
+    if (char* server = pageServer(PORCAMO_PAGE_SERVER)) {
         options.settings[porcamo::settings::kPromotionServerSetting] = server;
         std::free(server);
     }

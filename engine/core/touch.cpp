@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <iterator>
 
 #include "engine/core/director.h"
@@ -69,14 +70,16 @@ void TouchDispatcher::addBackKeyHandler(std::function<void()> handler, Node* own
     backKeyHandlers_.push_back({std::make_shared<std::function<void()>>(std::move(handler)), owner});
 }
 
-void TouchDispatcher::backKeyPressed() {
-    if (blocked_) return;
+bool TouchDispatcher::backKeyPressed() {
+    // During a transition the press is held back, not handed on: the scene going has a back.
+    if (blocked_) return true;
     for (auto it = backKeyHandlers_.rbegin(); it != backKeyHandlers_.rend(); ++it) {
         if (!it->owner->isRunning() || it->owner->isPaused()) continue;
         const auto handler = it->handler;  // kept alive: the handler may free its owner
         (*handler)();
-        return;
+        return true;
     }
+    return false;
 }
 
 void TouchDispatcher::addClaimer(TouchClaimer* claimer) {
@@ -188,9 +191,16 @@ void TouchDispatcher::touchesEnded(const std::vector<Touch>& touches) {
     // Two fingers on two buttons in one event would start two things at once (a link and a dialog, a page
     // and a scene change): the first touch a claimer acts on is the event's one action.
     const Touch* acted = nullptr;
+    // A tap counts where it began: a touch that began on a button (claimed) or ended away from where it
+    // began is no tap on the layers below.
+    std::vector<Touch> taps;
     for (const Touch& t : touches) {
         auto it = std::find_if(claimed_.begin(), claimed_.end(), [&](const auto& c) { return c.first == t.id; });
-        if (it == claimed_.end()) continue;
+        if (it == claimed_.end()) {
+            if (std::hypot(t.location.x - t.startLocation.x, t.location.y - t.startLocation.y) <= kTapSlop)
+                taps.push_back(t);
+            continue;
+        }
         TouchClaimer* c = it->second;
         claimed_.erase(it);
         if (!isClaimer(c)) continue;  // an earlier action may have removed it
@@ -204,8 +214,8 @@ void TouchDispatcher::touchesEnded(const std::vector<Touch>& touches) {
     // touches act on nothing more.
     if (acted) {
         deliver(&TouchListener::onTouchesEnded, {*acted});
-    } else {
-        deliver(&TouchListener::onTouchesEnded, touches);
+    } else if (!taps.empty()) {
+        deliver(&TouchListener::onTouchesEnded, taps);
     }
 }
 

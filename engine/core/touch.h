@@ -19,10 +19,14 @@ struct Touch {
     Vec2 getLocation() const { return location; }
 };
 
+// How far (design units) a touch may end from where it began and still be a tap on a layer.
+constexpr float kTapSlop = 24.0f;
+
 // Registered with the dispatcher for a node; active while that node is running (entered) and not paused.
 // Receives the touches that ended in one event at once, in scene coordinates, after menus have seen them:
-// all of them, or, when a menu item acted on one, only that one (so a layer can still swallow it, and acts
-// on no other touch of the event); likewise all began touches. Listeners are called in the order they were
+// the taps among them (each finger its own: a touch no menu claimed that ended within kTapSlop of where it
+// began), or, when a menu item acted on one, only that one (so a layer can still swallow it, and acts on no
+// other touch of the event); likewise all began touches. Listeners are called in the order they were
 // registered.
 class TouchListener {
 public:
@@ -73,7 +77,8 @@ public:
     // The phone's back key (Esc in the desktop window). A press goes to the most recently added handler
     // whose owner is running and not paused, so an overlay that adds its own takes over from its scene.
     void addBackKeyHandler(std::function<void()> handler, Node* owner);
-    void backKeyPressed();
+    // Whether a handler took the press (false: nothing running has a back, as on the title).
+    bool backKeyPressed();
     // A key press, by name. Escape is the back key. Enter or Space presses the focused button when there is
     // one; otherwise the key goes to the most recently added key handler whose owner is running and not
     // paused that takes it (returns true), and failing that an arrow or Tab moves the focus.

@@ -13,7 +13,7 @@ namespace eng {
 SDL_Renderer* createWindowRenderer(SDL_Window* window);
 
 // Whether the platform has a GPU worth asking for (gpu_presence_*.cpp): on the desktop a render node, in a
-// browser WebGL, which SDL falls back from by itself.
+// browser a WebGL that is not a software rasteriser, read before the window's canvas has any context.
 bool platformHasGpu();
 
 // True when an OpenGL renderer string names one of Mesa's software rasterisers.

@@ -110,10 +110,11 @@ void touch(TouchDispatcher& dispatcher, const std::vector<Touch>& touches, int p
     if (phase == 2) dispatcher.touchesEnded(touches);
 }
 
-void touch(TouchDispatcher& dispatcher, Vec2 at, int phase) {
+void touch(TouchDispatcher& dispatcher, Vec2 at, Vec2 start, int phase) {
     Touch t;
     t.id = 0;
-    t.location = t.startLocation = at;
+    t.location = at;
+    t.startLocation = start;
     touch(dispatcher, std::vector<Touch>{t}, phase);
 }
 
@@ -133,6 +134,7 @@ int fingerTouchId(Window& w, SDL_FingerID finger, bool down) {
     it = std::find(w.fingers.begin(), w.fingers.end(), kNoFinger);
     if (it == w.fingers.end()) it = w.fingers.insert(w.fingers.end(), kNoFinger);
     *it = finger;
+    w.fingerStarts.resize(w.fingers.size());
     return static_cast<int>(it - w.fingers.begin());
 }
 
@@ -163,7 +165,9 @@ void handleFingers(Window& w, TouchDispatcher& dispatcher, const SDL_Event& e) {
             w.fingers[static_cast<size_t>(id)] = kNoFinger;
             continue;
         }
-        t.startLocation = t.location;
+        // Where it went down stays with the finger: a tap counts where it began.
+        if (phase == 0) w.fingerStarts[static_cast<size_t>(id)] = t.location;
+        t.startLocation = w.fingerStarts[static_cast<size_t>(id)];
         touches.push_back(t);
         if (phase == 2) w.fingers[static_cast<size_t>(id)] = kNoFinger;
     }
@@ -262,19 +266,21 @@ void handleEvent(Window& w, const SDL_Event& e) {
             if (e.button.button == SDL_BUTTON_LEFT && !w.mouseDown &&
                 mouseToDesign(w, e.button.x, e.button.y, false, at)) {
                 w.mouseDown = true;
-                touch(dispatcher, at, 0);
+                w.mouseStart = at;
+                touch(dispatcher, at, at, 0);
             }
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             if (!w.mouseDown) dispatcher.pointerMoved();
-            if (w.mouseDown && mouseToDesign(w, e.motion.x, e.motion.y, true, at)) touch(dispatcher, at, 1);
+            if (w.mouseDown && mouseToDesign(w, e.motion.x, e.motion.y, true, at))
+                touch(dispatcher, at, w.mouseStart, 1);
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
             if (e.button.button == SDL_BUTTON_LEFT && w.mouseDown) {
                 w.mouseDown = false;
-                if (mouseToDesign(w, e.button.x, e.button.y, true, at)) touch(dispatcher, at, 2);
+                if (mouseToDesign(w, e.button.x, e.button.y, true, at)) touch(dispatcher, at, w.mouseStart, 2);
             }
             break;
         default:

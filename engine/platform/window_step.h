@@ -32,6 +32,8 @@ struct Window {
     std::unique_ptr<SdlRenderer> renderer;
     bool mouseDown = false;
     std::vector<SDL_FingerID> fingers;  // the fingers down, at their touch ids (kNoFinger: a free id)
+    std::vector<Vec2> fingerStarts;     // where each of them went down, at the same ids
+    Vec2 mouseStart;                    // where the held mouse button went down
     bool inBackground = false;
     bool running = true;
     bool exposed = true;      // the window's pixels need drawing again whatever the scene did

@@ -1,6 +1,7 @@
 // The heads-up display's nodes and its counters.
 #include "scenes/play/hud.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,12 @@ void Hud::build(eng::Node& scene, eng::Size visible, float fieldTop, const Start
     parent->getAnimation()->play("Oya");
     parent->setAnchorPoint({0.5f, 0.0f});
     parent->setPosition(75, fieldTop - 26);
+    // On a wide screen (a tablet's) the field's top comes near the curtain: the cat is made smaller so that it
+    // stands below the curtain, off the pause button and the counters.
+    const float curtainBottom = curtainLine - curtain->getContentSize().height / 2;
+    const float room = curtainBottom - (fieldTop - 26);
+    const float tall = parent->getContentSize().height;
+    if (tall > 0 && room < tall) parent->setScale(std::max(room, 0.0f) / tall);
     scene.addChild(parent, z::kParentCat);
 }
 

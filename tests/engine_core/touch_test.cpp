@@ -108,18 +108,52 @@ TEST_F(TouchTest, DrawOrderNotRegistrationOrderRanksClaimers) {
     EXPECT_EQ(log, (std::vector<std::string>{"top:began1", "top:ended1", "under:began2", "under:ended2"}));
 }
 
-TEST_F(TouchTest, ListenersGetEveryEndedTouchOfTheEventAfterTheMenus) {
+// Each finger is its own touch, and a tap counts where it began: the layers hear the event's touches that no
+// menu claimed and that ended near where they began; a press slid off a button, or from one place on the
+// board to another, is nothing below.
+TEST_F(TouchTest, LayersHearTheTapsOfTheEventAfterTheMenus) {
+    struct Case {
+        const char* what;
+        Vec2 secondEnds;  // the second finger began at (300, 300)
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"a tap beside a press slid off its button",
+         {300, 300},
+         {"menu:began1", "menu:moved1", "menu:ended1", "first:ended2", "second:ended2"}},
+        {"a tap that shook a little",
+         {310, 295},
+         {"menu:began1", "menu:moved1", "menu:ended1", "first:ended2", "second:ended2"}},
+        {"a slide across the layer", {300, 380}, {"menu:began1", "menu:moved1", "menu:ended1"}},
+    };
     auto menu = claimer("menu", 1);
     menu->acts = false;  // the finger slid off the button
     auto layer = std::make_shared<Node>();
     scene->addChild(layer);
     listen(layer.get(), "first");
     listen(scene.get(), "second");
-    touches().touchesBegan({{1, {50, 50}, {50, 50}}, {2, {300, 300}, {300, 300}}});
-    touches().touchesMoved({{1, {60, 60}, {50, 50}}});
-    touches().touchesEnded({{1, {60, 60}, {50, 50}}, {2, {300, 300}, {300, 300}}});
-    EXPECT_EQ(log, (std::vector<std::string>{"menu:began1", "menu:moved1", "menu:ended1", "first:ended12",
-                                             "second:ended12"}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        touches().touchesBegan({{1, {50, 50}, {50, 50}}, {2, {300, 300}, {300, 300}}});
+        touches().touchesMoved({{1, {60, 60}, {50, 50}}});
+        touches().touchesEnded({{1, {60, 60}, {50, 50}}, {2, c.secondEnds, {300, 300}}});
+        EXPECT_EQ(log, c.log);
+    }
+}
+
+// A finger resting where nothing is pressed does not hold up another finger's tap, before or after it lifts.
+TEST_F(TouchTest, ARestingFingerLeavesAnotherFingersTap) {
+    auto layer = std::make_shared<Node>();
+    scene->addChild(layer);
+    listen(layer.get(), "layer");
+    touches().touchesBegan({{1, {20, 20}, {20, 20}}});
+    touches().touchesBegan({{2, {300, 300}, {300, 300}}});
+    touches().touchesEnded({{2, {300, 300}, {300, 300}}});
+    touches().touchesBegan({{3, {200, 200}, {200, 200}}});
+    touches().touchesEnded({{3, {200, 200}, {200, 200}}});
+    touches().touchesEnded({{1, {20, 20}, {20, 20}}});
+    EXPECT_EQ(log, (std::vector<std::string>{"layer:ended2", "layer:ended3", "layer:ended1"}));
 }
 
 // Two fingers in one event: the first touch a menu acts on is the event's only action. The other claimed

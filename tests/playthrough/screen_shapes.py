@@ -7,7 +7,8 @@ import sys
 import game_driver
 
 # 1080 x 1500 is just taller than 3 : 4: the margins come in with little more room.
-SCREENS = [(1920, 1080), (1000, 1000), (480, 640), (1080, 1500), (1080, 2400), (1440, 3440)]
+SCREENS = [(1920, 1080), (1000, 1000), (480, 640), (768, 1024), (820, 1180), (1080, 1500), (1080, 2400),
+           (1440, 3440)]
 # Level 1 won within its moves (see the solver's winning sequences): cells as (column, row).
 WIN = [(0, 5), (5, 6), (3, 5), (1, 0)]
 HUD = ("back/Itijiteisi.png", "back/Noren0.png", "back/Noren1.png")
@@ -80,6 +81,11 @@ def check_screen(game, width, height):
             if (other["visible"] and other["type"] == "armature" and other["z"] > nodes[i - 1]["z"]
                     and overlap(other["box"], n["box"])):
                 say("%s covers the pause button" % other.get("armature"))
+    # The chef cat stands clear of the rest of the heads-up display (the curtain, the pause button, the counters).
+    for cat in (n for n in nodes if n["visible"] and n.get("armature") == "Oya"):
+        for h in hud:
+            if overlap(cat["box"], h["box"]):
+                say("the chef cat covers the heads-up display's %s" % (h.get("image") or h.get("text")))
     for h in hud:
         for p in pieces:
             if overlap(h["box"], p["box"]):

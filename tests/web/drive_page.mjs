@@ -67,9 +67,15 @@ try {
       await page.setRequestInterception(true);
       page.on("request", (request) => {
         const path = decodeURIComponent(new URL(request.url()).pathname).replace(/^\//, "");
-        const rule = plan.requests.find((r) => r.paths.includes(path));
+        // A rule with `times` holds for that many requests of its files, then they are served as they are.
+        const rule = plan.requests.find((r) => r.paths.includes(path) && !(r.times <= 0));
+        if (rule && rule.times) rule.times--;
         if (!rule) request.continue();
-        else if (rule.status) request.respond({status: rule.status, contentType: "text/plain", body: "not here"});
+        else if (rule.status) {
+          // A file missing, or served as something else than it is (a type the browser refuses to run).
+          request.respond({status: rule.status, contentType: rule.type || "text/plain", body: rule.body || "not here",
+                           headers: rule.nosniff ? {"X-Content-Type-Options": "nosniff"} : {}});
+        }
         // A request the page gave up on meanwhile is gone; a long delay does not keep this script running.
         else setTimeout(() => request.continue().catch(() => {}), rule.delay * 1000).unref();
       });
@@ -83,6 +89,7 @@ try {
     page.on("pageerror", (e) => report.errors.push("page error: " + e.message));
     page.on("requestfailed", (r) => report.errors.push("request failed: " + r.url()));
     await page.goto(url, {waitUntil: "load"});
+    if (plan.broken) return;  // a page that cannot start: the plan looks at what it says instead
     // The plan's times count from the game's start, once its code and assets have arrived, and the page's
     // loader has the rest of the assets in place (until then the page holds the player on the title).
     await waitUntil("window.Module && Module.calledRun", 60);
@@ -149,6 +156,30 @@ try {
       rests = (await state()).rests;
       await cdp.send("Input.dispatchTouchEvent", {type: "touchEnd", touchPoints: []});
     }
+    if (step.touch) {
+      // Touch events as given, a frame apart: each lists the points down after it as [x, y, id] (a finger
+      // resting while another taps, a press that slides from one place to another).
+      rests = (await state()).rests;
+      for (const event of step.touch) {
+        const touchPoints = event.at.map(([x, y, id]) => ({x, y, id, radiusX: 1, radiusY: 1, force: 1}));
+        await cdp.send("Input.dispatchTouchEvent", {type: event.type, touchPoints});
+        await sleep(event.wait || 1 / 30);
+      }
+    }
+    if (step.back) {
+      // The browser's back; where the page is after it.
+      rests = (await state().catch(() => ({rests: 0}))).rests;
+      await page.goBack({timeout: 5000}).catch(() => null);
+      await sleep(1);  // the page may go on back by itself (out of it)
+      report.values[step.back] = page.url();
+    }
+    if (step.network) {
+      // A slow line from here on: bits a second down, and a round trip in ms.
+      await cdp.send("Network.enable");
+      await cdp.send("Network.emulateNetworkConditions", {offline: false, latency: step.network.latency,
+                                                          downloadThroughput: step.network.bits / 8,
+                                                          uploadThroughput: step.network.bits / 8});
+    }
     if (step.viewport) {  // a phone turned: the page wakes for it, and a settle waits for a later rest
       rests = (await state()).rests;
       await page.setViewport(viewport(step.viewport[0], step.viewport[1]));
@@ -163,6 +194,7 @@ try {
     if (step.opened) report.openedAt.push(await evaluate("(window.__opened || []).length"));
     if (step.shot) await page.screenshot({path: step.shot});
     if (step.reload) {
+      if (step.requests) plan.requests = step.requests;  // the host serves other files from the next load on
       report.opened.push(...(await evaluate("window.__opened || []")));
       await fetched();
       await page.close();  // pagehide: the page copies its saves out
@@ -170,8 +202,11 @@ try {
       rests = 0;
     }
   }
-  report.opened.push(...(await evaluate("window.__opened || []")));
-  await fetched();
+  // A plan that ends with the page left (the browser's back from the title) has nothing more to read.
+  if (page.url().startsWith(plan.url.split("?")[0])) {
+    report.opened.push(...(await evaluate("window.__opened || []")));
+    await fetched();
+  }
 } finally {
   await browser.close();
 }

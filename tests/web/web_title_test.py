@@ -5,7 +5,8 @@ headless driver shows in the same state:
   it; the sound toggle silences it, and the setting comes back with the next page load;
 - a browser that refuses storage (a private window): the game plays, the title says that progress is not being
   saved, and what was set in the session stays for the session (a full storage: web_saves_test.py);
-- the reference promotion server from the page's address: its badge and banner shown, "more games" and the
+- the promotion server the host's config.json names (never one a link's ?server= names from another origin:
+  nothing is asked of it): the reference server's badge and banner shown, "more games" and the
   banner ask the browser to open their pages (in a new tab with noopener), a hostile server's javascript: link
   opens nothing;
 and no error in the page's console throughout.
@@ -112,13 +113,18 @@ def sound(failures, url, refs, taps, work):
               "sound %s: the toggle shows sound off" % name)
 
 
+def unsaved(error):
+    """The store's own error where the browser keeps nothing: expected while storage is refused or full."""
+    return error.startswith("E/store: progress is not being saved")
+
+
 def refused_storage(failures, url, refs, taps, work):
     """A private window: the game plays and says so, and keeps the session's setting for the session."""
     shot = lambda name: os.path.join(work, "refused-%s.png" % name)  # noqa: E731
     steps = [settle(), {"shot": shot("title")}, {"tap": taps["toggle"]}, settle(), {"tap": taps["start"]},
              settle("SelectLevelScene"), {"key": "Escape"}, settle(), {"shot": shot("back")}]
     report = drive({"url": url, "inject": [inject("refuse_storage.js")], "steps": steps}, work, "refused")
-    failures += ["refused storage: console: " + e for e in report["errors"]]
+    failures += ["refused storage: console: " + e for e in report["errors"] if not unsaved(e)]
     said = [line for line in report["log"] if "not being saved" in line]
     print("refused storage: the page said %s" % said)
     failures.need(said, "the page never said that progress is not being saved")
@@ -149,17 +155,28 @@ def promotion_server(server_bin, banner, work, name, app_count, link):
     raise AssertionError("the promotion server %s did not start" % name)
 
 
+def configured(server):
+    """The host's config.json naming a promotion server, as the page's host serves it."""
+    return [{"paths": ["config.json"], "status": 200, "type": "application/json", "body": json.dumps({"server": server})}]
+
+
 def online(failures, url, hostile, server, refs, taps, work):
-    """A hostile server first (its count is the one seen before), then the reference one with a new app."""
+    """A hostile server as the host's config.json names it first (its count is the one seen before), then the
+    reference one with a new app, by its host's config.json, under a link whose ?server= names the hostile one
+    (another origin's: the page never asks it)."""
     shot = lambda name: os.path.join(work, "online-%s.png" % name)  # noqa: E731
     replied = {"until": "(s => s && s.scene === 'TitleScene' && s.resting && s.requests === 0)(window.porcamoState)"}
     # Each tap that opens something is waited for by what it asked the browser to open.
     opened = lambda n: {"until": "(window.__opened || []).length >= %d" % n}  # noqa: E731
     steps = [settle(), replied, {"tap": taps["banner"]}, settle(), {"shot": shot("hostile")},
-             {"reload": True, "url": url + "?server=" + server}, settle(), replied, {"shot": shot("title")},
+             {"reload": True, "url": url + "?server=" + hostile, "requests": configured(server)}, settle(), replied,
+             {"shot": shot("title")},
              {"tap": taps["osusume"]}, opened(1), {"tap": taps["banner"]}, opened(2), settle()]
-    report = drive({"url": url + "?server=" + hostile, "steps": steps}, work, "online")
+    report = drive({"url": url, "requests": configured(hostile), "steps": steps}, work, "online")
     failures += ["online: console: " + e for e in report["errors"]]
+    asked = [f["url"] for f in report["loads"][1]["files"] if f["url"].startswith(hostile)]
+    failures.need(not asked, "a link's ?server= made the page ask another origin's server: %s" % asked)
+    failures.need(any("not used" in line for line in report["log"]), "the page did not say it left ?server= out")
     print("online: the page asked to open %s" % report["opened"])
     want = [[taps["store_page"], "_blank", "noopener"], [BANNER_LINK, "_blank", "noopener"]]
     failures.need(report["opened"] == want, "the page asked to open %s, want %s" % (report["opened"], want))
