@@ -45,7 +45,32 @@ const title = async (page, seconds = 60) => {
                              {timeout: seconds * 1000, polling: 50});
 };
 
-try {
+// A second build on the host over the one the worker keeps (its index.html and loader both marked "B"): the
+// open page and its reload stay the first build whole while the new worker waits; with every tab closed, the
+// next tab is the second build whole, and the first build's cache is gone.
+const switchBuilds = async () => {
+  const build = (page) => page.evaluate(() => [document.querySelector("meta[name=test-build]")?.content || "A",
+                                               window.testBuild || "A"].join(""));
+  const tab = await open("installed");
+  await tab.goto(plan.url, {waitUntil: "load"});
+  await title(tab);
+  report.switch = {open: await build(tab)};
+  await tab.waitForFunction(async () => !!(await navigator.serviceWorker.getRegistration()).waiting,
+                            {timeout: 60000, polling: 100});
+  await tab.reload({waitUntil: "load"});
+  await title(tab);
+  report.switch.reload = await build(tab);
+  await tab.close();
+  await sleep(1.5);
+  const next = await open("next");
+  await next.goto(plan.url, {waitUntil: "load"});
+  await title(next);
+  report.switch.next = await build(next);
+  report.switch.caches = await next.evaluate(() => caches.keys());
+  report.violations.push(...await next.evaluate(() => window.__violations));
+};
+
+const firstVisit = async () => {
   const page = await open("first");
   const cdp = await page.createCDPSession();
   await page.goto(plan.url, {waitUntil: "load"});
@@ -99,6 +124,10 @@ try {
   await title(second);
   report.offlineNewTab = true;
   report.violations.push(...await second.evaluate(() => window.__violations));
+};
+
+try {
+  await (plan.phase === "switch" ? switchBuilds() : firstVisit());
 } catch (err) {
   report.failure = String(err && err.stack || err);
 } finally {

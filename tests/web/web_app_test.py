@@ -6,7 +6,8 @@ Checks that the host compresses the code, caches nothing unhashed without asking
 Content-Security-Policy the page runs under with no violation; the page's language, title and description;
 that a double tap and a pinch leave it at its scale; that Chromium finds nothing missing to install it; and
 that with the host stopped, a reload and a new tab open the title from the service worker, which answers
-nothing outside the build.
+nothing outside the build; and that a second build put on the host over the installed one reaches the player
+whole, once no tab of the first is open, and never mixed with the first.
 
 The site file is made here as the build makes it (web/host/make_nginx_conf.py), naming a promotion server on
 loopback, so that the page's requests to it are seen to pass the policy.
@@ -34,9 +35,9 @@ def free_port():
         return s.getsockname()[1]
 
 
-def start_nginx(page, work, promotion_server):
+def start_nginx(page, work, promotion_server, port=None):
     """nginx in the foreground as one process (no workers changing user), the site on a loopback port."""
-    port = free_port()
+    port = port or free_port()
     site = os.path.join(work, "site.conf.in")
     host = os.path.join(REPO, "web", "host")
     subprocess.run([sys.executable, os.path.join(host, "make_nginx_conf.py"), "--page", os.path.join(page, "index.html"),
@@ -73,6 +74,50 @@ def start_nginx(page, work, promotion_server):
     proc.kill()
     with open(os.path.join(work, "error.log")) as f:
         sys.exit("web_app_test: nginx did not start: " + f.read())
+
+
+def second_build(page, work):
+    """A copy of the page whose index.html and loader both say "B", its service worker made for it."""
+    copy = os.path.join(work, "build-b")
+    shutil.copytree(page, copy, ignore=shutil.ignore_patterns("service_worker.js"))
+    for name, old, new in (("index.html", "<head>\n", '<head>\n<meta name="test-build" content="B">\n'),
+                           ("asset_loader.js", "", "")):
+        path = os.path.join(copy, name)
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        text = text.replace(old, new, 1) if old else text + '\nwindow.testBuild = "B";\n'
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+    subprocess.run([sys.executable, os.path.join(REPO, "web", "service_worker_make.py"), "--page", copy, "--template",
+                    os.path.join(REPO, "web", "service_worker.js")], check=True, stdout=subprocess.DEVNULL)
+    return copy
+
+
+def run_browser(plan, work, name):
+    path = os.path.join(work, "plan-%s.json" % name)
+    with open(path, "w") as f:
+        json.dump(plan, f)
+    env = dict(os.environ, NODE_PATH=os.path.join(HERE, "node_modules"))
+    out = subprocess.run(["node", os.path.join(HERE, "web_app_check.mjs"), path], capture_output=True, text=True,
+                         env=env, timeout=300)
+    if out.returncode != 0:
+        finish(["the browser's run failed: " + out.stderr[-2000:]])
+    return json.loads(out.stdout.strip().splitlines()[-1])
+
+
+def check_switch(report):
+    failures = []
+    if report.get("failure"):
+        failures.append("new build: the run stopped: " + report["failure"])
+    failures += ["new build: page error: " + e for e in report["errors"]]
+    failures += ["new build: Content-Security-Policy violation: " + v for v in report["violations"]]
+    s = report.get("switch", {})
+    for step, want in (("open", "AA"), ("reload", "AA"), ("next", "BB")):
+        if s.get(step) != want:
+            failures.append("new build: the %s tab's page and loader are builds %s (want %s)" % (step, s.get(step), want))
+    if len(s.get("caches", [])) != 1:
+        failures.append("new build: the worker's caches after the switch: %s (want the new build's alone)" % s.get("caches"))
+    return failures
 
 
 def check(report):
@@ -138,18 +183,19 @@ def main():
                 worker_headers = {k.lower(): v for k, v in reply.headers.items()}
             plan = {"url": url, "chromium": browser, "profile": os.path.join(work, "profile"), "hostPid": nginx.pid,
                     "promotionServer": promotion_server}
-            with open(os.path.join(work, "plan.json"), "w") as f:
-                json.dump(plan, f)
-            env = dict(os.environ, NODE_PATH=os.path.join(HERE, "node_modules"))
-            out = subprocess.run(["node", os.path.join(HERE, "web_app_check.mjs"), os.path.join(work, "plan.json")],
-                                 capture_output=True, text=True, env=env, timeout=300)
-            if out.returncode != 0:
-                finish(["the browser's run failed: " + out.stderr[-2000:]])
-            report = json.loads(out.stdout.strip().splitlines()[-1])
+            report = run_browser(plan, work, "first")
             report["worker_headers"] = worker_headers
         finally:
             if nginx.poll() is None:
                 nginx.terminate()
+            nginx.wait()
+        # The same origin (so the same installed worker), now serving a second build.
+        port = int(url.rstrip("/").rsplit(":", 1)[1])
+        nginx, _ = start_nginx(second_build(args.page, work), work, promotion_server, port)
+        try:
+            switch = run_browser({**plan, "phase": "switch"}, work, "switch")
+        finally:
+            nginx.terminate()
             nginx.wait()
         print("host: %s" % {k: {h: v.get(h) for h in ("content-encoding", "cache-control")}
                             for k, v in report["headers"].get("first", {}).items()})
@@ -158,7 +204,8 @@ def main():
         print("zoom after a double tap %s, a pinch %s; offline: reload %s, new tab %s, a file outside the build: %s" % (
             report.get("zoomAfterDoubleTap"), report.get("zoomAfterPinch"), report.get("offlineReload"),
             report.get("offlineNewTab"), report.get("unlistedOffline")))
-        finish(check(report))
+        print("a new build over the installed one: %s" % switch.get("switch"))
+        finish(check(report) + check_switch(switch))
 
 
 if __name__ == "__main__":
