@@ -101,15 +101,16 @@ def parse_wasm(data):
     return sections, bodies, names
 
 
-def group_of_input(path, build, deps_lib):
-    """The report's group for one linker input: our source folder, a web library, or emscripten's runtime."""
+def group_of_input(path, build, runtime):
+    """The report's group for one linker input: our source folder, emscripten's runtime (its cache), or else a
+    web library (tools/web/build-deps.sh's)."""
     path = os.path.realpath(path)
     if path.startswith(build + os.sep):
         rel = os.path.relpath(path, build)
         folder = rel.split("/CMakeFiles/")[0]
         return "ours: " + (os.path.dirname(folder) if folder.endswith(".a") else folder)
     base = os.path.basename(path)
-    if path.startswith(deps_lib + os.sep):
+    if not path.startswith(runtime + os.sep):
         return "lib: " + re.sub(r"^lib|\.a$", "", base)
     name = re.sub(r"\.a$", "", base)
     # emscripten's variants of one library (libc++-noexcept, libGL-webgl2 ...) are one library here.
@@ -117,7 +118,7 @@ def group_of_input(path, build, deps_lib):
     return "runtime: " + re.sub(r"^lib", "", name)
 
 
-def symbol_groups(inputs, build, deps_lib):
+def symbol_groups(inputs, build, runtime):
     """Function name (demangled) -> group, from the symbol tables of the inputs the linker read."""
     by_file = defaultdict(set)
     for item in inputs:
@@ -128,7 +129,7 @@ def symbol_groups(inputs, build, deps_lib):
             by_file[item].add(None)
     groups = {}
     for path, members in by_file.items():
-        group = group_of_input(path, build, deps_lib)
+        group = group_of_input(path, build, runtime)
         out = subprocess.run(["emnm", "-C", "--defined-only", path], capture_output=True, text=True).stdout
         member = None
         for line in out.splitlines():
@@ -186,10 +187,8 @@ def main():
     ap.add_argument("--json", help="write the figures as JSON")
     args = ap.parse_args()
     build = os.path.realpath(args.build)
-    # The libraries' prefix: build-deps.sh prints it (cached, so this is instant after the build).
-    deps = subprocess.run([os.path.join(os.path.dirname(__file__), "..", "..", "tools", "web", "build-deps.sh")],
-                          capture_output=True, text=True, check=True).stdout.strip().splitlines()[-1]
-    deps_lib = os.path.realpath(os.path.join(deps, "lib"))
+    runtime = os.path.realpath(subprocess.run(["em-config", "CACHE"], capture_output=True, text=True,
+                                              check=True).stdout.strip())
 
     shipped = os.path.join(build, "page", "porcamo.wasm")
     with open(shipped, "rb") as f:
@@ -203,7 +202,7 @@ def main():
     with open(named, "rb") as f:
         data = f.read()
     sections, bodies, names = parse_wasm(data)
-    groups = symbol_groups(inputs, build, deps_lib)
+    groups = symbol_groups(inputs, build, runtime)
 
     raw = defaultdict(int)
     parts = defaultdict(list)
