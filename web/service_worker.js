@@ -26,8 +26,9 @@ const listed = new Set([...FILES.all, ...Object.values(FILES.languages).flat()].
 const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, "0")).join("");
 const fetchChecked = async (cache, [path, sha]) => {
   const url = new URL(path, scope).href;
-  // Past the browser's HTTP cache: the files must be the ones the host serves now, for this build.
-  const response = await fetch(url, {cache: "reload"});
+  // Asked of the host again (a file the page has just fetched comes back as a small "not modified"), and
+  // checked against the build's hash below, so a stale copy never makes its way in.
+  const response = await fetch(url, {cache: "no-cache"});
   if (!response.ok) throw new Error(path + ": HTTP " + response.status);
   const digest = hex(await crypto.subtle.digest("SHA-256", await response.clone().arrayBuffer()));
   if (digest !== sha) throw new Error(path + ": not the file of build " + BUILD);

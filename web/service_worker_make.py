@@ -8,8 +8,16 @@ import json
 import os
 import sys
 
-PAGE_FILES = ["index.html", "asset_loader.js", "porcamo.js", "porcamo.wasm", "manifest.json", "icon-192.png",
-              "icon-512.png", "icon-maskable-512.png", "assets/load-order.json"]
+# The page's own files beside index.html: its code (every page, script and wasm there is the build's), the
+# manifest and its icons. Other files there (a host's own settings) are the host's, left to the network.
+PAGE_KINDS = (".html", ".js", ".wasm")
+PAGE_FILES = ["manifest.json", "icon-192.png", "icon-512.png", "icon-maskable-512.png", "assets/load-order.json"]
+
+
+def page_files(page):
+    code = sorted(name for name in os.listdir(page) if name.endswith(PAGE_KINDS) and name != "service_worker.js"
+                  and os.path.isfile(os.path.join(page, name)))
+    return code + PAGE_FILES
 
 
 def sha256(path):
@@ -24,7 +32,7 @@ def main():
     args = ap.parse_args()
     with open(os.path.join(args.page, "assets", "load-order.json"), encoding="utf-8") as f:
         order = json.load(f)
-    common = list(PAGE_FILES)
+    common = page_files(args.page)
     languages = {}
     for group in order["groups"]:
         paths = ["assets/" + item["path"] for item in group["files"]]
