@@ -1,6 +1,6 @@
 // Loads the page as an installed app would meet it, from the host given (nginx with the repo's site file),
 // in Debian's chromium as a phone: the title, what the host sent (its compression, caching and policy), the
-// page's own marks, Chromium's installability errors, a double tap and a pinch, and then, with the host stopped
+// page's own marks, Chromium's installability errors, and then, with the host stopped
 // (its process ended by the id the plan gives), a reload and a new tab played from the service worker alone.
 // Prints what it saw as JSON on its last line.
 // Usage: node web_app_check.mjs PLAN.json   (url, chromium, profile, hostPid)
@@ -81,9 +81,6 @@ const firstVisit = async () => {
     viewport: document.querySelector("meta[name=viewport]")?.content || ""}));
   report.installability = (await cdp.send("Page.getInstallabilityErrors")).installabilityErrors;
   // The worker has the whole build once it is active.
-  await page.waitForFunction("navigator.serviceWorker.controller || " +
-                             "(navigator.serviceWorker.getRegistration().then((r) => r && r.active && r.active.state === 'activated'))",
-                             {timeout: 60000, polling: 100});
   await page.waitForFunction(async () => {
     const r = await navigator.serviceWorker.getRegistration();
     return r && r.active && r.active.state === "activated";
@@ -95,17 +92,6 @@ const firstVisit = async () => {
     return out;
   });
 
-  // A double tap and a pinch on the canvas: the page stays at its scale.
-  const tap = async (x, y) => {
-    await cdp.send("Input.dispatchTouchEvent", {type: "touchStart", touchPoints: [{x, y}]});
-    await cdp.send("Input.dispatchTouchEvent", {type: "touchEnd", touchPoints: []});
-  };
-  await tap(195, 200); await sleep(0.08); await tap(195, 200); await sleep(0.6);
-  report.zoomAfterDoubleTap = await page.evaluate(() => visualViewport.scale);
-  await cdp.send("Input.synthesizePinchGesture", {x: 195, y: 300, scaleFactor: 2.5, relativeSpeed: 800,
-                                                  gestureSourceType: "touch"});
-  await sleep(0.6);
-  report.zoomAfterPinch = await page.evaluate(() => visualViewport.scale);
   report.violations.push(...await page.evaluate(() => window.__violations));
 
   // The host gone: a reload and a new tab open the title from the worker's cache alone.

@@ -3,8 +3,8 @@
 file the build wrote (host/nginx.conf, listening on loopback here), loaded in chromium as a phone.
 
 Checks that the host compresses the code, caches nothing unhashed without asking again, and sends a
-Content-Security-Policy the page runs under with no violation; the page's language, title and description;
-that a double tap and a pinch leave it at its scale; that Chromium finds nothing missing to install it; and
+Content-Security-Policy the page runs under with no violation; the page's language, title and description,
+and a viewport that leaves the browser's zoom alone; that Chromium finds nothing missing to install it; and
 that with the host stopped, a reload and a new tab open the title from the service worker, which answers
 nothing outside the build; and that a second build put on the host over the installed one reaches the player
 whole, once no tab of the first is open, and never mixed with the first.
@@ -145,9 +145,6 @@ def check(report):
         failures.append("the page's marks: %s" % marks)
     if "user-scalable" in marks.get("viewport", "") or "maximum-scale" in marks.get("viewport", ""):
         failures.append("the viewport still forbids the browser's zoom: %s" % marks.get("viewport"))
-    for what in ("zoomAfterDoubleTap", "zoomAfterPinch"):
-        if report.get(what) != 1:
-            failures.append("%s: the page's scale is %s" % (what, report.get(what)))
     if report.get("installability") != []:
         failures.append("Chromium's installability errors: %s" % report.get("installability"))
     caches = report.get("caches", {})
@@ -201,9 +198,8 @@ def main():
                             for k, v in report["headers"].get("first", {}).items()})
         print("marks: %s; installability errors: %s; caches: %s" % (report.get("marks"), report.get("installability"),
                                                                     report.get("caches")))
-        print("zoom after a double tap %s, a pinch %s; offline: reload %s, new tab %s, a file outside the build: %s" % (
-            report.get("zoomAfterDoubleTap"), report.get("zoomAfterPinch"), report.get("offlineReload"),
-            report.get("offlineNewTab"), report.get("unlistedOffline")))
+        print("offline: reload %s, new tab %s, a file outside the build: %s" % (
+            report.get("offlineReload"), report.get("offlineNewTab"), report.get("unlistedOffline")))
         print("a new build over the installed one: %s" % switch.get("switch"))
         finish(check(report) + check_switch(switch))
 
