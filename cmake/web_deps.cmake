@@ -11,6 +11,11 @@ message(STATUS "Web libraries: ${PORCAMO_WEB_DEPS}")
 # emcc would put its own SDL 1 headers on every include path and link its SDL 1 in JavaScript.
 add_compile_options(-sUSE_SDL=0)
 add_link_options(-sUSE_SDL=0)
+# Built for size, the page's code being its largest download: -Oz, and link-time optimisation across the game and
+# its libraries (built as bitcode too), so that what the page never calls is dropped. They come after the build
+# type's own -O flags, which they override, also in a build folder configured before.
+add_compile_options(-Oz -flto)
+add_link_options(-Oz -flto)
 
 function(_porcamo_web_lib name include)
   add_library(${name} INTERFACE IMPORTED GLOBAL)

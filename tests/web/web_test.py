@@ -162,7 +162,7 @@ def loading(url, chromium, taps, visible, work, folder):
         if then == "SelectLevelScene":
             steps += [{"tap": start}, {"settle": {"scene": then, "idle": True}}]
         report = drive({"url": url, "chromium": chromium, "dpr": 1, "requests": [{"paths": [missing], **rule}],
-                        "steps": steps}, work, "missing")
+                        "steps": steps}, work, name.replace(" ", "-"))  # a fresh profile: no worker's copy
         v = report["values"]
         print("%s: the page says %r; %s" % (name, v["sign"], report["settled"]))
         if "could not be loaded" not in v["sign"]:

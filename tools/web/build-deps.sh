@@ -27,13 +27,17 @@ command -v apt-get >/dev/null || die "apt-get not found: the libraries come from
 # Debian source package names, in build order.
 sources=(zlib libpng1.6 libogg libvorbis freetype sqlite3 libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer)
 
+# Built for size: the page's download is its code. -flto keeps LLVM bitcode in the archives, so the page's
+# link optimises the libraries together with the game (and drops what the game never calls).
+opt_flags=(-Oz -flto)
+
 # The versions apt offers, newest first; the key uses the newest, the fetch falls back to older ones when a
 # mirror lacks the newest source (security updates are not always mirrored for sources).
 versions_of() {
   apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/{print $2}' | sort -u -V -r
 }
 
-key_text="emcc $(emcc -dumpversion 2>/dev/null)"$'\n'
+key_text="emcc $(emcc -dumpversion 2>/dev/null)"$'\n'"flags ${opt_flags[*]}"$'\n'
 for s in "${sources[@]}"; do
   v=$(versions_of "$s" | head -1)
   [ -n "$v" ] || die "no source of $s known to apt: run ./setup (it adds a deb-src entry)"
@@ -73,7 +77,7 @@ done
 srcdir() { find "$work/src" -maxdepth 1 -mindepth 1 -type d -name "$1-[0-9]*" | head -1; }
 
 # USE_SDL=0: emcc would otherwise put its own SDL 1 headers on every include path.
-cflags=(-O2 -sUSE_SDL=0 -I"$pfx/include")
+cflags=("${opt_flags[@]}" -sUSE_SDL=0 -I"$pfx/include")
 # Compiles C files in parallel into one static library: lib NAME FLAGS... -- FILES...
 lib() {
   local name=$1; shift
@@ -140,7 +144,8 @@ emcmake_flags=(-DCMAKE_TOOLCHAIN_FILE="$(em-config EMSCRIPTEN_ROOT)/cmake/Module
   # emcmake would add an emulator flag that breaks every configure check under Node 20.
   "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch"
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$pfx" -DCMAKE_PREFIX_PATH="$pfx"
-  -DCMAKE_FIND_ROOT_PATH="$pfx" -DBUILD_SHARED_LIBS=OFF -DCMAKE_C_FLAGS=-sUSE_SDL=0)
+  -DCMAKE_FIND_ROOT_PATH="$pfx" -DBUILD_SHARED_LIBS=OFF "-DCMAKE_C_FLAGS=-sUSE_SDL=0 ${opt_flags[*]}"
+  -DCMAKE_C_FLAGS_RELEASE=-DNDEBUG)
 cmake -S "$d" -B "$work/build/freetype" "${emcmake_flags[@]}" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON \
   -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$pfx/lib/libz.a" \
   -DZLIB_INCLUDE_DIR="$pfx/include" >"$work/freetype.log" 2>&1 ||
