@@ -64,6 +64,13 @@ try {
     });
     // Asset files served late or not at all, as a slow or broken host would (paths from the page's folder).
     if (plan.requests) {
+      // The page's service worker fetches past the page's interception (its install fetches the whole build at
+      // full speed, and the page's own requests then find those files cached): the host these rules play is met
+      // with no worker at all.
+      await page.setBypassServiceWorker(true);
+      await page.evaluateOnNewDocument(() => {
+        if (navigator.serviceWorker) navigator.serviceWorker.register = () => new Promise(() => {});
+      });
       await page.setRequestInterception(true);
       page.on("request", (request) => {
         const path = decodeURIComponent(new URL(request.url()).pathname).replace(/^\//, "");
