@@ -76,6 +76,7 @@ bool SdlRenderer::makeTarget() {
         return false;
     }
     SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);  // the frame is opaque: shown by a copy, not a blend
     return true;
 }
 
@@ -156,12 +157,26 @@ void SdlRenderer::beginFrame(float pixelsPerUnit, Rect picture) {
     picture_ = whole ? Rect(0, 0, static_cast<float>(width_), static_cast<float>(height_)) : picture;
     drawCalls_ = 0;
     if (target_) SDL_SetRenderTarget(sdl_, target_);
+    // The clear waits for the first draw: an opaque picture covering the whole frame makes it needless.
+    clearPending_ = true;
+    clip_ = whole ? SDL_Rect{0, 0, width_, height_}
+                  : SDL_Rect{static_cast<int>(picture_.minX()), static_cast<int>(picture_.minY()),
+                             static_cast<int>(picture_.size.width), static_cast<int>(picture_.size.height)};
+    SDL_RenderSetClipRect(sdl_, whole ? nullptr : &clip_);
+}
+
+void SdlRenderer::clearUnless(const SDL_Rect* opaqueCover) {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    if (opaqueCover) {
+        SDL_Rect drawn;
+        if (SDL_IntersectRect(opaqueCover, &clip_, &drawn) && drawn.x <= 0 && drawn.y <= 0 &&
+            drawn.x + drawn.w >= width_ && drawn.y + drawn.h >= height_)
+            return;
+    }
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
     SDL_RenderClear(sdl_);  // the whole frame, bars included: the clear ignores the clip
-    const SDL_Rect clip{static_cast<int>(picture_.minX()), static_cast<int>(picture_.minY()),
-                        static_cast<int>(picture_.size.width), static_cast<int>(picture_.size.height)};
-    SDL_RenderSetClipRect(sdl_, whole ? nullptr : &clip);
 }
 
 namespace {
@@ -230,9 +245,22 @@ void SdlRenderer::drawTexture(Texture& texture, const Affine& toWorld, Size size
                            static_cast<int>(std::lround(uv.size.height * sy))};
         const SDL_FRect dst{q.v[0].position.x, q.v[2].position.y, q.v[2].position.x - q.v[0].position.x,
                             q.v[0].position.y - q.v[2].position.y};
+        // A picture drawn within a pixel of its uploaded size is copied pixel for pixel at the nearest whole
+        // pixel: the software renderer stretches any other size, a fraction of a pixel included, on its
+        // slow scaled path.
+        if (std::abs(dst.w - static_cast<float>(src.w)) <= 1.0f &&
+            std::abs(dst.h - static_cast<float>(src.h)) <= 1.0f) {
+            const SDL_Rect whole{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), src.w,
+                                 src.h};
+            clearUnless(plain ? &whole : nullptr);
+            SDL_RenderCopy(sdl_, t, &src, &whole);
+            return;
+        }
+        clearUnless(nullptr);
         SDL_RenderCopyF(sdl_, t, &src, &dst);
         return;
     }
+    clearUnless(nullptr);
     SDL_SetTextureColorMod(t, 255, 255, 255);  // the vertices carry tint and opacity
     SDL_SetTextureAlphaMod(t, 255);
     SDL_RenderGeometry(sdl_, t, q.v, 4, kQuadIndices, 6);
@@ -246,15 +274,21 @@ void SdlRenderer::fillRect(const Affine& toWorld, Rect rect, Color4B color) {
         v.color = {color.r, color.g, color.b, color.a};
         v.tex_coord = {0, 0};
     }
-    SDL_SetRenderDrawBlendMode(sdl_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     ++drawCalls_;
     if (isUpright(toWorld)) {  // full-screen fades and masks: a rectangle fill
-        SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
         const SDL_FRect r{q.v[0].position.x, q.v[2].position.y, q.v[2].position.x - q.v[0].position.x,
                           q.v[0].position.y - q.v[2].position.y};
+        // As the renderer rounds a float rectangle: what it fills when opaque.
+        const SDL_Rect filled{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
+                              static_cast<int>(r.h)};
+        clearUnless(color.a == 255 ? &filled : nullptr);
+        SDL_SetRenderDrawBlendMode(sdl_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
         SDL_RenderFillRectF(sdl_, &r);
         return;
     }
+    clearUnless(nullptr);
+    SDL_SetRenderDrawBlendMode(sdl_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(sdl_, nullptr, q.v, 4, kQuadIndices, 6);
 }
 
@@ -263,6 +297,7 @@ bool SdlRenderer::readPixels(image::Pixels& out) {
     out.height = height_;
     out.rgba.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
     if (target_) SDL_SetRenderTarget(sdl_, target_);
+    clearUnless(nullptr);  // a frame with nothing drawn is black
     if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), width_ * 4) != 0) {
         log::error("Renderer", std::string("cannot read the frame: ") + SDL_GetError());
         return false;
@@ -277,11 +312,17 @@ Letterbox SdlRenderer::currentLetterbox() const {
 }
 
 void SdlRenderer::present() {
+    clearUnless(nullptr);
     if (target_) {
         SDL_SetRenderTarget(sdl_, nullptr);
-        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-        SDL_RenderClear(sdl_);
         const Letterbox box = currentLetterbox();
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+        if (box.x > 0 || box.y > 0 || box.w < ow || box.h < oh) {  // bars to paint
+            SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+            SDL_RenderClear(sdl_);
+        }
         const SDL_Rect dst{box.x, box.y, box.w, box.h};
         SDL_RenderCopy(sdl_, target_, nullptr, &dst);
     }

@@ -5,6 +5,8 @@
 #include "engine/core/renderer.h"
 #include "engine/services/image.h"
 
+#include <SDL_rect.h>
+
 struct SDL_Renderer;
 struct SDL_Texture;
 
@@ -65,12 +67,17 @@ private:
     void dropUploads();
     bool makeTarget();
     Upload* handleFor(Texture& texture);
+    // The frame's clear, if still owed, unless `opaqueCover` (an opaque rectangle about to be drawn, or null)
+    // covers the whole frame within the clip.
+    void clearUnless(const SDL_Rect* opaqueCover);
 
     SDL_Renderer* sdl_;
     SDL_Texture* target_ = nullptr;
     int width_, height_;
     float ppu_ = 1.0f;
-    Rect picture_;  // where design (0, 0) … visible size lands, in frame pixels
+    Rect picture_;     // where design (0, 0) … visible size lands, in frame pixels
+    SDL_Rect clip_{};  // picture_ in whole pixels, as the renderer clips to it
+    bool clearPending_ = false;
     bool ok_ = true;
     bool smooth_ = false;
     bool keepDecoded_ = true;
