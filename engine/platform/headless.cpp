@@ -150,6 +150,7 @@ Session::Session(Config config) : config_(std::move(config)), impl_(std::make_un
     m.sdl = m.surface ? SDL_CreateSoftwareRenderer(m.surface) : nullptr;
     if (m.sdl) {
         m.renderer = std::make_unique<SdlRenderer>(m.sdl, config_.screenWidth, config_.screenHeight, false);
+        m.renderer->setShrinkToFrame(config_.shrinkToFrame);
     } else {
         log::error(kTag, std::string("cannot make the software renderer: ") + SDL_GetError());
     }
