@@ -42,17 +42,21 @@ void BM_PlaySceneWindowFrame(benchmark::State& state) {
     config.screenWidth = static_cast<int>(state.range(0));
     config.screenHeight = static_cast<int>(state.range(1));
     config.shrinkToFrame = true;
+    config.damageLimited = state.range(2) != 0;
     LevelSession session(1, config);
     for (auto _ : state) {
         session->advanceFrames(1);
         session->drawFrame();
     }
-    state.SetLabel("update + software draw, level 1's board at rest");
+    state.SetLabel(config.damageLimited ? "update + software draw where the frame changed, level 1's board at rest"
+                                        : "update + software draw, level 1's board at rest");
 }
 BENCHMARK(BM_PlaySceneWindowFrame)
-    ->ArgNames({"w", "h"})
-    ->Args({540, 960})
-    ->Args({1080, 1920})
+    ->ArgNames({"w", "h", "damage"})
+    ->Args({540, 960, 0})
+    ->Args({1080, 1920, 0})
+    ->Args({540, 960, 1})
+    ->Args({1080, 1920, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(60);
 
