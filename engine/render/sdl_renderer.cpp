@@ -22,17 +22,20 @@ struct SdlRenderer::Upload {
 
 namespace {
 
-// The picture at `scale` of its pixels: smooth for opaque pictures, nearest pixels where there is alpha
-// (smoothing straight alpha would darken the edges). Null when it needs no shrinking or that fails.
+// The picture at `scale` of its pixels, in its own format: smooth for opaque pictures, nearest pixels where there is
+// alpha (smoothing straight alpha would darken the edges). Null when it needs no shrinking or that fails.
 SDL_Surface* shrunk(SDL_Surface* native, float scale, bool opaque) {
     if (!(scale < 0.95f)) return nullptr;
     const int w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(native->w) * scale)));
     const int h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(native->h) * scale)));
     SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, native->format->format);
     if (!small) return nullptr;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetSurfaceBlendMode(native, &mode);
     SDL_SetSurfaceBlendMode(native, SDL_BLENDMODE_NONE);
     const int done = opaque ? SDL_SoftStretchLinear(native, nullptr, small, nullptr)
                             : SDL_BlitScaled(native, nullptr, small, nullptr);
+    SDL_SetSurfaceBlendMode(native, mode);
     if (done != 0) {
         SDL_FreeSurface(small);
         return nullptr;
@@ -128,15 +131,16 @@ SdlRenderer::Upload* SdlRenderer::handleFor(Texture& texture) {
         texture.backendHandle = nullptr;
     }
     if (!texture.surface() && !texture.reloadPixels()) return nullptr;
-    // In the target's own format, so the software blitters need no conversion per pixel.
-    SDL_Surface* native = SDL_ConvertSurfaceFormat(texture.surface(), SDL_PIXELFORMAT_ARGB8888, 0);
-    if (native && shrinkToFrame_ && texture.pixelWidth() > 0) {
+    // Shrunk first, then put in the target's own format (so the software blitters need no conversion per
+    // pixel): no second copy of a big picture at its full size.
+    SDL_Surface* source = texture.surface();
+    SDL_Surface* small = nullptr;
+    if (shrinkToFrame_ && texture.pixelWidth() > 0) {
         const float framePerPixel = ppu_ * texture.contentSize().width / static_cast<float>(texture.pixelWidth());
-        if (SDL_Surface* small = shrunk(native, framePerPixel, texture.isOpaque())) {
-            SDL_FreeSurface(native);
-            native = small;
-        }
+        small = shrunk(source, framePerPixel, texture.isOpaque());
     }
+    SDL_Surface* native = SDL_ConvertSurfaceFormat(small ? small : source, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (small) SDL_FreeSurface(small);
     SDL_Texture* t = native ? SDL_CreateTextureFromSurface(sdl_, native) : nullptr;
     const int uploadedW = native ? native->w : 0, uploadedH = native ? native->h : 0;
     if (native) SDL_FreeSurface(native);
