@@ -71,8 +71,34 @@ SdlRenderer::SdlRenderer(SDL_Renderer* sdl, int width, int height, bool useTarge
     : sdl_(sdl), width_(width), height_(height) {
     SDL_RendererInfo info;
     smooth_ = SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
-    damageLimited_ = !smooth_ && useTargetTexture;  // a GPU draws the whole frame for less than a diff costs
-    if (useTargetTexture) ok_ = makeTarget();
+    if (useTargetTexture && !smooth_) {
+        // Software on a window: straight into the window's own surface (no frame texture to convert and copy
+        // every frame), drawn and shown only where the frame changed. A GPU draws the whole frame for less.
+        window_ = SDL_RenderGetWindow(sdl_);
+        damageLimited_ = true;
+        if (window_) SDL_AddEventWatch(&SdlRenderer::watchWindow, this);
+    } else if (useTargetTexture) {
+        ok_ = makeTarget();
+    }
+}
+
+int SdlRenderer::watchWindow(void* self, SDL_Event* e) {
+    auto* r = static_cast<SdlRenderer*>(self);
+    if (e->type != SDL_WINDOWEVENT || e->window.windowID != SDL_GetWindowID(r->window_)) return 0;
+    switch (e->window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:  // a new surface: nothing of the old frame is on it
+            r->fullRedraw_ = true;
+            r->presentWhole_ = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+            r->presentWhole_ = true;
+            break;
+        default:
+            break;
+    }
+    return 0;
 }
 
 bool SdlRenderer::makeTarget() {
@@ -101,6 +127,7 @@ bool SdlRenderer::resizeFrame(int width, int height) {
 }
 
 SdlRenderer::~SdlRenderer() {
+    if (window_) SDL_DelEventWatch(&SdlRenderer::watchWindow, this);
     dropUploads();
     if (target_) SDL_DestroyTexture(target_);
 }
@@ -317,6 +344,18 @@ void SdlRenderer::submit(Op& op) {
             break;
         case Op::Stretch:
         case Op::Fill:
+            if (!smooth_) {
+                // The software renderer truncates a float rectangle to whole pixels (a fill to at least one):
+                // done here, the draw is compared by the pixels it covers, and its bounds are exact.
+                const int minimum = op.kind == Op::Fill ? 1 : 0;
+                op.dst = {static_cast<int>(op.fdst.x), static_cast<int>(op.fdst.y),
+                          std::max(static_cast<int>(op.fdst.w), minimum),
+                          std::max(static_cast<int>(op.fdst.h), minimum)};
+                op.fdst = {};
+                op.whole = true;
+                op.bounds = op.dst;
+                break;
+            }
             op.bounds = outward(op.fdst.x, op.fdst.y, op.fdst.x + op.fdst.w, op.fdst.y + op.fdst.h);
             break;
         case Op::Geometry:
@@ -350,7 +389,7 @@ void SdlRenderer::run(const Op& op) {
             SDL_SetTextureBlendMode(op.texture, op.blend);
             SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
             SDL_SetTextureAlphaMod(op.texture, op.color.a);
-            if (op.kind == Op::Copy) {
+            if (op.kind == Op::Copy || op.whole) {
                 SDL_RenderCopy(sdl_, op.texture, &op.src, &op.dst);
             } else {
                 SDL_RenderCopyF(sdl_, op.texture, &op.src, &op.fdst);
@@ -365,7 +404,11 @@ void SdlRenderer::run(const Op& op) {
         case Op::Fill:
             SDL_SetRenderDrawBlendMode(sdl_, op.blend);
             SDL_SetRenderDrawColor(sdl_, op.color.r, op.color.g, op.color.b, op.color.a);
-            SDL_RenderFillRectF(sdl_, &op.fdst);
+            if (op.whole) {
+                SDL_RenderFillRect(sdl_, &op.dst);
+            } else {
+                SDL_RenderFillRectF(sdl_, &op.fdst);
+            }
             break;
         case Op::FillGeometry:
             SDL_SetRenderDrawBlendMode(sdl_, op.blend);
@@ -508,7 +551,18 @@ Letterbox SdlRenderer::currentLetterbox() const {
 }
 
 void SdlRenderer::present() {
+    const bool whole = frameOpen_ && fullRedraw_;
     finishFrame();
+    if (window_) {
+        if (whole || presentWhole_) {
+            presentWhole_ = false;
+            SDL_RenderPresent(sdl_);
+        } else if (!damage_.empty()) {
+            SDL_RenderFlush(sdl_);
+            SDL_UpdateWindowSurfaceRects(window_, damage_.data(), static_cast<int>(damage_.size()));
+        }
+        return;
+    }
     if (target_) {
         SDL_SetRenderTarget(sdl_, nullptr);
         const Letterbox box = currentLetterbox();

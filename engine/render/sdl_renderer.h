@@ -3,6 +3,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <SDL_events.h>
 #include <SDL_render.h>
 
 #include "engine/core/renderer.h"
@@ -23,7 +24,9 @@ class SdlRenderer : public Renderer {
 public:
     // Draws with `sdl` (not owned; it must outlive this) into a frame of width × height pixels. With a
     // target texture the frame is kept apart from the window and shown letterboxed by present(); without
-    // one the renderer's own output is the frame (a software renderer on a surface, headless).
+    // one the renderer's own output is the frame (a software renderer on a surface, headless). A software
+    // renderer on a window asked for a target texture draws straight into the window's surface instead,
+    // only where the frame changed, and shows only that (the frame follows the window's size).
     SdlRenderer(SDL_Renderer* sdl, int width, int height, bool useTargetTexture);
     ~SdlRenderer() override;  // frees every texture it uploaded
     SdlRenderer(const SdlRenderer&) = delete;
@@ -78,6 +81,7 @@ public:
         enum Kind : uint8_t { Copy, Stretch, Geometry, Fill, FillGeometry };
         Kind kind;
         bool opaque;
+        bool whole;  // dst, not fdst, is drawn: a float rectangle truncated as the software renderer does
         SDL_BlendMode blend;
         SDL_Texture* texture;
         uint64_t serial;  // of the upload: a texture made again at a freed one's address is another picture
@@ -95,6 +99,7 @@ private:
     std::vector<SDL_Rect> damage() const;
     void finishFrame();
     static void releaseUpload(void* handle);
+    static int watchWindow(void* self, SDL_Event* e);
     void dropUploads();
     bool makeTarget();
     Upload* handleFor(Texture& texture);
@@ -104,6 +109,8 @@ private:
 
     SDL_Renderer* sdl_;
     SDL_Texture* target_ = nullptr;
+    SDL_Window* window_ = nullptr;  // drawn into straight (software)
+    bool presentWhole_ = true;
     int width_, height_;
     float ppu_ = 1.0f;
     Rect picture_;     // where design (0, 0) … visible size lands, in frame pixels
