@@ -316,9 +316,6 @@ void SdlRenderer::fillRect(const Affine& toWorld, Rect rect, Color4B color) {
         op.kind = Op::Fill;
         op.fdst = {q.v[0].position.x, q.v[2].position.y, q.v[2].position.x - q.v[0].position.x,
                    q.v[0].position.y - q.v[2].position.y};
-        // As the renderer rounds a float rectangle: what it fills.
-        op.dst = {static_cast<int>(op.fdst.x), static_cast<int>(op.fdst.y), static_cast<int>(op.fdst.w),
-                  static_cast<int>(op.fdst.h)};
     } else {
         op.kind = Op::FillGeometry;
         for (int i = 0; i < 4; ++i) op.v[i] = {q.v[i].position, op.color, {0, 0}};
@@ -377,7 +374,7 @@ void SdlRenderer::submit(Op& op) {
         return;
     }
     // Drawn at once: the frame's clear is owed unless this opaque copy or fill covers the whole frame.
-    const bool covers = op.opaque && (op.kind == Op::Copy || op.kind == Op::Fill);
+    const bool covers = op.opaque && (op.kind == Op::Copy || (op.kind == Op::Fill && op.whole));
     clearUnless(covers ? &op.dst : nullptr);
     run(op);
 }
