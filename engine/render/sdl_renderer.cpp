@@ -71,7 +71,13 @@ SdlRenderer::SdlRenderer(SDL_Renderer* sdl, int width, int height, bool useTarge
     : sdl_(sdl), width_(width), height_(height) {
     SDL_RendererInfo info;
     smooth_ = SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
-    if (useTargetTexture && !smooth_) {
+#if defined(__EMSCRIPTEN__)
+    // A page keeps its frame texture and letterbox: the straight path is measured on the desktop only.
+    const bool straight = false;
+#else
+    const bool straight = true;
+#endif
+    if (useTargetTexture && !smooth_ && straight) {
         // Software on a window: straight into the window's own surface (no frame texture to convert and copy
         // every frame), drawn and shown only where the frame changed. A GPU draws the whole frame for less.
         window_ = SDL_RenderGetWindow(sdl_);
@@ -279,13 +285,15 @@ void SdlRenderer::drawTexture(Texture& texture, const Affine& toWorld, Size size
                   static_cast<int>(std::lround(uv.size.height * sy))};
         const SDL_FRect dst{q.v[0].position.x, q.v[2].position.y, q.v[2].position.x - q.v[0].position.x,
                             q.v[0].position.y - q.v[2].position.y};
-        // A picture drawn within a pixel of its uploaded size is copied pixel for pixel at the nearest whole
-        // pixel: the software renderer stretches any other size, a fraction of a pixel included, on its
+        // A picture drawn within a pixel of its uploaded size is copied pixel for pixel at whole pixels: the
+        // software renderer stretches any other size, a fraction of a pixel included, on its
         // slow scaled path.
         if (std::abs(dst.w - static_cast<float>(op.src.w)) <= 1.0f &&
             std::abs(dst.h - static_cast<float>(op.src.h)) <= 1.0f) {
             op.kind = Op::Copy;
-            op.dst = {static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), op.src.w, op.src.h};
+            // Placed as the software renderer places any float rectangle (truncated), so a picture lands
+            // where a stretched draw of it would, on a screen that shrinks pictures or one that does not.
+            op.dst = {static_cast<int>(dst.x), static_cast<int>(dst.y), op.src.w, op.src.h};
         } else {
             op.kind = Op::Stretch;
             op.fdst = dst;
