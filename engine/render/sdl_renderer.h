@@ -40,7 +40,8 @@ public:
     // copy) and decodes them again only if it has to be uploaded again. On by default.
     void setKeepDecodedPixels(bool keep) { keepDecoded_ = keep; }
     // On: a picture with more pixels than the frame shows of it is uploaded at the frame's density (pictures
-    // made for a phone's screen hold three times the pixels of a 540 × 960 window). Off by default, so
+    // made for a phone's screen hold three times the pixels of a 540 × 960 window), and an opaque one with
+    // fewer is enlarged to it once (a backdrop on a big screen) instead of stretched on every frame. Off by default, so
     // captures keep every pixel of the picture.
     void setShrinkToFrame(bool shrink) { shrinkToFrame_ = shrink; }
     // On: each frame is kept as a list of draws, and only where it differs from the last frame's list is
