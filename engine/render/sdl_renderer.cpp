@@ -25,8 +25,14 @@ namespace {
 // The picture at `scale` of its pixels, in its own format: smooth for opaque pictures, nearest pixels where there is
 // alpha (smoothing straight alpha would darken the edges). An opaque picture (a backdrop) is also enlarged for a
 // screen denser than it, once here rather than stretched on every frame. Null when it needs neither or that fails.
+#if defined(__EMSCRIPTEN__)
+constexpr bool kEnlarge = false;  // a page's memory is its heap: it keeps stretching on the frame instead
+#else
+constexpr bool kEnlarge = true;
+#endif
+
 SDL_Surface* shrunk(SDL_Surface* native, float scale, bool opaque) {
-    const bool enlarge = opaque && scale > 1.05f && scale <= 2.0f;
+    const bool enlarge = kEnlarge && opaque && scale > 1.05f && scale <= 2.0f;
     if (!(scale < 0.95f) && !enlarge) return nullptr;
     const int w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(native->w) * scale)));
     const int h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(native->h) * scale)));
