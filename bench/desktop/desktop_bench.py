@@ -202,6 +202,8 @@ def fmt(xs, unit):
 def peer_figures(peerbench, launcher, runs):
     cmd = [sys.executable, peerbench, "--runs", str(runs), "ours=" + launcher,
            "swell=dbus-run-session /usr/games/swell-foop", "klickety=dbus-run-session /usr/games/klickety"]
+    if os.path.exists("/usr/games/sgt-samegame"):  # Debian's sgt-puzzles, the same-game puzzle
+        cmd.append("samegame=/usr/games/sgt-samegame")
     out = subprocess.run(cmd, capture_output=True, text=True, timeout=3600).stdout
     print(out, end="")
     figures = {}
@@ -262,6 +264,7 @@ def main():
           f"board {fmt(cols[3], '%')}  rss {fmt(cols[4], 'MiB')}")
     print(f"target: CPU at rest on the title <= 1 % of a core: {verdict(med(cols[2]), 1.0)}")
     print(f"target: CPU at rest on a level-1 board <= 10 % of a core: {verdict(med(cols[3]), 10.0)}")
+    print(f"target: CPU at rest on a level-1 board <= 1.5 % of a core: {verdict(med(cols[3]), 1.5)}")
     if opts.peerbench:
         peers = peer_figures(opts.peerbench, launcher, opts.runs)
         ours, swell, klickety = peers.get("ours"), peers.get("swell"), peers.get("klickety")
@@ -271,6 +274,13 @@ def main():
         if ours and klickety and klickety[2]:
             r = ours[2] / klickety[2]
             print(f"target: peak RSS <= 0.75 x Klickety's: {r:.2f} x, {verdict(r, 0.75)}")
+            if med(cols[4]):
+                r = med(cols[4]) / klickety[2]
+                print(f"target: peak RSS on a board (this run's) <= 0.3 x Klickety's: {r:.2f} x, {verdict(r, 0.3)}")
+        samegame = peers.get("samegame")
+        if ours and samegame and samegame[1] and samegame[2]:
+            print(f"against the same-game puzzle: first content {ours[1] / samegame[1]:.2f} x, "
+                  f"peak RSS {ours[2] / samegame[2]:.2f} x")
 
 
 if __name__ == "__main__":

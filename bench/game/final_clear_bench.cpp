@@ -1,6 +1,7 @@
 // The game's busiest frame: the clear of level 100, with its 150 paper pieces falling over the clear panel.
 // One frame is its update and its software draw, at two screen sizes: a second of the fall as it comes
-// (from 3.5 s), and the worst case with every piece on screen.
+// (from 3.5 s), and the worst case with every piece on screen; with window 1 the pictures are uploaded at the
+// screen's density as a window does, against game_bench's ordinary frame drawn the same way.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -39,6 +40,7 @@ void BM_FinalClearFrame(benchmark::State& state) {
     config.screenWidth = static_cast<int>(state.range(0));
     config.screenHeight = static_cast<int>(state.range(1));
     config.seed = 1;
+    config.shrinkToFrame = state.range(3) != 0;
     porcamo::bench::LevelSession session(100, config);
     GameScene* game = GameScene::running();
     if (!game) {
@@ -74,11 +76,15 @@ void BM_FinalClearFrame(benchmark::State& state) {
     state.SetLabel("update + software draw, level 100 clear with its confetti falling");
 }
 BENCHMARK(BM_FinalClearFrame)
-    ->ArgNames({"w", "h", "all150"})
-    ->Args({540, 960, 0})
-    ->Args({1080, 1920, 0})
-    ->Args({540, 960, 1})
-    ->Args({1080, 1920, 1})
+    ->ArgNames({"w", "h", "all150", "window"})
+    ->Args({540, 960, 0, 0})
+    ->Args({1080, 1920, 0, 0})
+    ->Args({540, 960, 1, 0})
+    ->Args({1080, 1920, 1, 0})
+    ->Args({540, 960, 0, 1})
+    ->Args({1080, 1920, 0, 1})
+    ->Args({540, 960, 1, 1})
+    ->Args({1080, 1920, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(60);
 

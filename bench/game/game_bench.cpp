@@ -35,6 +35,31 @@ void BM_PlaySceneDrawnFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaySceneDrawnFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// An ordinary frame as a window draws it: level 1's board with its idle poses moving, every frame redrawn,
+// pictures at the screen's density. The measure the busiest frame (final_clear_bench) is held against.
+void BM_PlaySceneWindowFrame(benchmark::State& state) {
+    eng::headless::Config config;
+    config.screenWidth = static_cast<int>(state.range(0));
+    config.screenHeight = static_cast<int>(state.range(1));
+    config.shrinkToFrame = true;
+    config.damageLimited = state.range(2) != 0;
+    LevelSession session(1, config);
+    for (auto _ : state) {
+        session->advanceFrames(1);
+        session->drawFrame();
+    }
+    state.SetLabel(config.damageLimited ? "update + software draw where the frame changed, level 1's board at rest"
+                                        : "update + software draw, level 1's board at rest");
+}
+BENCHMARK(BM_PlaySceneWindowFrame)
+    ->ArgNames({"w", "h", "damage"})
+    ->Args({540, 960, 0})
+    ->Args({1080, 1920, 0})
+    ->Args({540, 960, 1})
+    ->Args({1080, 1920, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
+
 }  // namespace
 
 BENCHMARK_MAIN();

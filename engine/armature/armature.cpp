@@ -118,7 +118,7 @@ void Armature::update(float dt) {
 
 double Armature::updateQuietSpan() const {
     const bool held = !data_ || (!animation_.isPlaying() && animation_.blendFrames_ <= 0);
-    return held ? std::numeric_limits<double>::infinity() : 0.0;
+    return held ? std::numeric_limits<double>::infinity() : animation_.quietSpan();
 }
 
 void Armature::notePoseChange() {

@@ -47,6 +47,10 @@ public:
     // Advances by dt seconds and delivers the events passed (the node's update calls it).
     void advance(double dt);
 
+    // Seconds of play before the pose can next change or an event falls due: a movement that holds its pose
+    // over several frames lets the frame loop sleep meanwhile. 0 while every frame may change it.
+    double quietSpan() const;
+
     // The pose of every bone at the current time (relative to the parent), evaluated on demand.
     const std::vector<BonePose>& pose() const;
 

@@ -191,6 +191,21 @@ void ArmatureAnimation::evaluate() const {
     }
 }
 
+double ArmatureAnimation::quietSpan() const {
+    if (!movement_ || complete_ || blendFrames_ > 0 || movement_->poseStep <= 1 || !(data_->frameRate > 0)) return 0.0;
+    const double step = movement_->poseStep;
+    // The next frame that shows another pose; the end of the movement (its last pose, its wrap) comes first.
+    double next = (std::floor(snapFrame(frame_ / step)) + 1.0) * step;
+    next = std::min(next, static_cast<double>(movement_->duration));
+    if (frameCallback_)
+        for (const auto& e : movement_->events)
+            if (e.frame > frame_) {
+                next = std::min(next, static_cast<double>(e.frame));
+                break;
+            }
+    return std::max(0.0, (next - frame_) / static_cast<double>(data_->frameRate));
+}
+
 const std::vector<BonePose>& ArmatureAnimation::pose() const {
     if (data_) evaluate();
     return pose_;

@@ -150,6 +150,8 @@ Session::Session(Config config) : config_(std::move(config)), impl_(std::make_un
     m.sdl = m.surface ? SDL_CreateSoftwareRenderer(m.surface) : nullptr;
     if (m.sdl) {
         m.renderer = std::make_unique<SdlRenderer>(m.sdl, config_.screenWidth, config_.screenHeight, false);
+        m.renderer->setShrinkToFrame(config_.shrinkToFrame);
+        m.renderer->setDamageLimited(config_.damageLimited);
     } else {
         log::error(kTag, std::string("cannot make the software renderer: ") + SDL_GetError());
     }
@@ -276,6 +278,7 @@ bool Session::Impl::renderFrame() {
     const Viewport v = d->getViewport();
     renderer->beginFrame(v.pixelsPerUnit, Rect(v.x, v.y, v.width, v.height));
     d->drawFrame(*renderer);
+    renderer->endFrame();
     return true;
 }
 
@@ -327,6 +330,10 @@ bool Session::drawFrame() {
     if (!impl_->renderFrame()) return false;
     SDL_RenderFlush(impl_->sdl);  // drawing is queued: make the pixels land now
     return true;
+}
+
+void Session::redrawWhole() {
+    if (impl_->renderer) impl_->renderer->invalidate();
 }
 
 bool Session::readFrame(image::Pixels& out) { return impl_->renderFrame() && impl_->renderer->readPixels(out); }

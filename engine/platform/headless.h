@@ -20,6 +20,11 @@ struct Config {
     std::string assetRoot;                        // empty: the build's asset tree
     std::map<std::string, std::string> settings;  // the game's own settings by name (game_settings.h)
     unsigned long long seed = 0;
+    // Pictures uploaded at the screen's density, as a window draws them (benchmarks of the window's cost);
+    // off, captures keep every pixel of a picture.
+    bool shrinkToFrame = false;
+    // Each frame drawn again only where its draws differ from the last frame's, as a software window does.
+    bool damageLimited = false;
 };
 
 class Session {
@@ -54,6 +59,8 @@ public:
     bool drawFrame();
     // Draws the current frame and reads its pixels back; false on failure.
     bool readFrame(image::Pixels& out);
+    // The next frame drawn or read is drawn whole, whatever the last one was.
+    void redrawWhole();
     // Draws the current frame and writes it as PNG (the path as given); false on failure.
     bool capture(const std::string& path);
     // The dump of the current state (and what was recorded since the previous dump: audio, host, http and log

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/core/director.h"
 #include "engine/platform/state_report.h"
@@ -17,6 +20,18 @@ namespace {
 
 // The longest single sleep when nothing at all is due (a safety net, not a cadence).
 constexpr double kLongestSleep = 10.0;
+
+// Set when a scene has come on stage: its build and its first frame (the pictures decoded, shrunk and
+// uploaded) leave freed memory that glibc keeps for the process; the frame after gives it back.
+bool g_heapToTrim = true;
+
+void trimHeapIfDue() {
+    if (!g_heapToTrim) return;
+    g_heapToTrim = false;
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 int loop(Window& w, WallClock& clock) {
     Director* d = Director::getInstance();
@@ -33,6 +48,7 @@ int loop(Window& w, WallClock& clock) {
             continue;
         }
         frameStep(w, clock);
+        trimHeapIfDue();
         const double interval = d->getAnimationInterval();
         const double quiet = d->quietSpan();
         state_report::afterFrame(clock.now(), quiet > interval);
@@ -63,8 +79,15 @@ int loop(Window& w, WallClock& clock) {
 
 int runWindow(const RunOptions& options, InitHook initHook) {
     state_report::setPath(options.statePath);
+#if defined(__GLIBC__)
+    // Pictures are decoded into blocks of megabytes that live for a moment: mapped apart and unmapped when
+    // freed, they do not raise the heap for good (glibc would otherwise lift the threshold after the first).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     std::unique_ptr<WindowRun> run = openWindow(options, initHook);
     if (!run) return 1;
+    g_heapToTrim = true;
+    Director::getInstance()->addSceneChangeHook([] { g_heapToTrim = true; });
     const int status = loop(run->w, run->clock);
     closeWindow(std::move(run));
     return status;

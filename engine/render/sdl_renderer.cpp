@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <SDL.h>
 
@@ -16,21 +17,33 @@ struct SdlRenderer::Upload {
     SdlRenderer* owner;
     Texture* texture;
     float scaleX = 1.0f, scaleY = 1.0f;  // uploaded texels per picture pixel
+    uint64_t serial = 0;                 // never reused: a draw from a new upload is another draw
 };
 
 namespace {
 
-// The picture at `scale` of its pixels: smooth for opaque pictures, nearest pixels where there is alpha
-// (smoothing straight alpha would darken the edges). Null when it needs no shrinking or that fails.
+// The picture at `scale` of its pixels, in its own format: smooth for opaque pictures, nearest pixels where there is
+// alpha (smoothing straight alpha would darken the edges). An opaque picture (a backdrop) is also enlarged for a
+// screen denser than it, once here rather than stretched on every frame. Null when it needs neither or that fails.
+#if defined(__EMSCRIPTEN__)
+constexpr bool kEnlarge = false;  // a page's memory is its heap: it keeps stretching on the frame instead
+#else
+constexpr bool kEnlarge = true;
+#endif
+
 SDL_Surface* shrunk(SDL_Surface* native, float scale, bool opaque) {
-    if (!(scale < 0.95f)) return nullptr;
+    const bool enlarge = kEnlarge && opaque && scale > 1.05f && scale <= 2.0f;
+    if (!(scale < 0.95f) && !enlarge) return nullptr;
     const int w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(native->w) * scale)));
     const int h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(native->h) * scale)));
     SDL_Surface* small = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, native->format->format);
     if (!small) return nullptr;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetSurfaceBlendMode(native, &mode);
     SDL_SetSurfaceBlendMode(native, SDL_BLENDMODE_NONE);
     const int done = opaque ? SDL_SoftStretchLinear(native, nullptr, small, nullptr)
                             : SDL_BlitScaled(native, nullptr, small, nullptr);
+    SDL_SetSurfaceBlendMode(native, mode);
     if (done != 0) {
         SDL_FreeSurface(small);
         return nullptr;
@@ -66,7 +79,40 @@ SdlRenderer::SdlRenderer(SDL_Renderer* sdl, int width, int height, bool useTarge
     : sdl_(sdl), width_(width), height_(height) {
     SDL_RendererInfo info;
     smooth_ = SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
-    if (useTargetTexture) ok_ = makeTarget();
+#if defined(__EMSCRIPTEN__)
+    // A page keeps its frame texture and letterbox: the straight path is measured on the desktop only.
+    const bool straight = false;
+#else
+    const bool straight = true;
+#endif
+    if (useTargetTexture && !smooth_ && straight) {
+        // Software on a window: straight into the window's own surface (no frame texture to convert and copy
+        // every frame), drawn and shown only where the frame changed. A GPU draws the whole frame for less.
+        window_ = SDL_RenderGetWindow(sdl_);
+        damageLimited_ = true;
+        if (window_) SDL_AddEventWatch(&SdlRenderer::watchWindow, this);
+    } else if (useTargetTexture) {
+        ok_ = makeTarget();
+    }
+}
+
+int SdlRenderer::watchWindow(void* self, SDL_Event* e) {
+    auto* r = static_cast<SdlRenderer*>(self);
+    if (e->type != SDL_WINDOWEVENT || e->window.windowID != SDL_GetWindowID(r->window_)) return 0;
+    switch (e->window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:  // a new surface: nothing of the old frame is on it
+            r->fullRedraw_ = true;
+            r->presentWhole_ = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+            r->presentWhole_ = true;
+            break;
+        default:
+            break;
+    }
+    return 0;
 }
 
 bool SdlRenderer::makeTarget() {
@@ -76,6 +122,7 @@ bool SdlRenderer::makeTarget() {
         return false;
     }
     SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);  // the frame is opaque: shown by a copy, not a blend
     return true;
 }
 
@@ -83,6 +130,8 @@ bool SdlRenderer::resizeFrame(int width, int height) {
     if (width <= 0 || height <= 0) return false;
     width_ = width;
     height_ = height;
+    fullRedraw_ = true;
+    previous_.clear();
     if (shrinkToFrame_) dropUploads();
     if (!target_) return true;
     SDL_SetRenderTarget(sdl_, nullptr);
@@ -92,6 +141,7 @@ bool SdlRenderer::resizeFrame(int width, int height) {
 }
 
 SdlRenderer::~SdlRenderer() {
+    if (window_) SDL_DelEventWatch(&SdlRenderer::watchWindow, this);
     dropUploads();
     if (target_) SDL_DestroyTexture(target_);
 }
@@ -122,15 +172,16 @@ SdlRenderer::Upload* SdlRenderer::handleFor(Texture& texture) {
         texture.backendHandle = nullptr;
     }
     if (!texture.surface() && !texture.reloadPixels()) return nullptr;
-    // In the target's own format, so the software blitters need no conversion per pixel.
-    SDL_Surface* native = SDL_ConvertSurfaceFormat(texture.surface(), SDL_PIXELFORMAT_ARGB8888, 0);
-    if (native && shrinkToFrame_ && texture.pixelWidth() > 0) {
+    // Shrunk first, then put in the target's own format (so the software blitters need no conversion per
+    // pixel): no second copy of a big picture at its full size.
+    SDL_Surface* source = texture.surface();
+    SDL_Surface* small = nullptr;
+    if (shrinkToFrame_ && texture.pixelWidth() > 0) {
         const float framePerPixel = ppu_ * texture.contentSize().width / static_cast<float>(texture.pixelWidth());
-        if (SDL_Surface* small = shrunk(native, framePerPixel, texture.isOpaque())) {
-            SDL_FreeSurface(native);
-            native = small;
-        }
+        small = shrunk(source, framePerPixel, texture.isOpaque());
     }
+    SDL_Surface* native = SDL_ConvertSurfaceFormat(small ? small : source, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (small) SDL_FreeSurface(small);
     SDL_Texture* t = native ? SDL_CreateTextureFromSurface(sdl_, native) : nullptr;
     const int uploadedW = native ? native->w : 0, uploadedH = native ? native->h : 0;
     if (native) SDL_FreeSurface(native);
@@ -141,6 +192,7 @@ SdlRenderer::Upload* SdlRenderer::handleFor(Texture& texture) {
     // Smooth scaling where the GPU does it for free; the software renderer samples the nearest pixel.
     SDL_SetTextureScaleMode(t, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     auto* u = new Upload{t, this, &texture};
+    u->serial = ++uploadSerial_;
     u->scaleX = static_cast<float>(uploadedW) / static_cast<float>(texture.pixelWidth());
     u->scaleY = static_cast<float>(uploadedH) / static_cast<float>(texture.pixelHeight());
     uploads_.insert(u);
@@ -151,17 +203,36 @@ SdlRenderer::Upload* SdlRenderer::handleFor(Texture& texture) {
 }
 
 void SdlRenderer::beginFrame(float pixelsPerUnit, Rect picture) {
-    ppu_ = pixelsPerUnit;
     const bool whole = picture.size.width <= 0.0f || picture.size.height <= 0.0f;
-    picture_ = whole ? Rect(0, 0, static_cast<float>(width_), static_cast<float>(height_)) : picture;
+    const Rect place = whole ? Rect(0, 0, static_cast<float>(width_), static_cast<float>(height_)) : picture;
+    if (pixelsPerUnit != ppu_ || !(place.origin == picture_.origin) || !(place.size == picture_.size))
+        fullRedraw_ = true;  // every draw lands elsewhere
+    ppu_ = pixelsPerUnit;
+    picture_ = place;
     drawCalls_ = 0;
+    frameOpen_ = true;
+    ops_.clear();
     if (target_) SDL_SetRenderTarget(sdl_, target_);
+    // The clear waits for the first draw: an opaque picture covering the whole frame makes it needless.
+    clearPending_ = true;
+    clip_ = whole ? SDL_Rect{0, 0, width_, height_}
+                  : SDL_Rect{static_cast<int>(picture_.minX()), static_cast<int>(picture_.minY()),
+                             static_cast<int>(picture_.size.width), static_cast<int>(picture_.size.height)};
+    SDL_RenderSetClipRect(sdl_, whole ? nullptr : &clip_);
+}
+
+void SdlRenderer::clearUnless(const SDL_Rect* opaqueCover) {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    if (opaqueCover) {
+        SDL_Rect drawn;
+        if (SDL_IntersectRect(opaqueCover, &clip_, &drawn) && drawn.x <= 0 && drawn.y <= 0 &&
+            drawn.x + drawn.w >= width_ && drawn.y + drawn.h >= height_)
+            return;
+    }
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
     SDL_RenderClear(sdl_);  // the whole frame, bars included: the clear ignores the clip
-    const SDL_Rect clip{static_cast<int>(picture_.minX()), static_cast<int>(picture_.minY()),
-                        static_cast<int>(picture_.size.width), static_cast<int>(picture_.size.height)};
-    SDL_RenderSetClipRect(sdl_, whole ? nullptr : &clip);
 }
 
 namespace {
@@ -205,60 +276,276 @@ void SdlRenderer::drawTexture(Texture& texture, const Affine& toWorld, Size size
     if (!placeQuad(q, toWorld, Rect(0, 0, size.width, size.height), ppu_, picture_)) return;
     Upload* upload = handleFor(texture);
     if (!upload) return;
-    SDL_Texture* t = upload->sdlTexture;
-    const float pw = static_cast<float>(texture.pixelWidth());
-    const float ph = static_cast<float>(texture.pixelHeight());
-    const float u0 = uv.minX() / pw, u1 = uv.maxX() / pw;
-    const float vTop = uv.minY() / ph, vBottom = uv.maxY() / ph;
-    const SDL_FPoint tex[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
-    const SDL_Color color{tint.r, tint.g, tint.b, alpha};
-    for (int i = 0; i < 4; ++i) {
-        q.v[i].color = color;
-        q.v[i].tex_coord = tex[i];
-    }
+    Op op;
+    std::memset(&op, 0, sizeof op);  // compared whole, padding included
+    op.texture = upload->sdlTexture;
+    op.serial = upload->serial;
+    op.color = {tint.r, tint.g, tint.b, alpha};
     // The software renderer is fill-rate bound: an opaque, untinted picture is copied without blending.
-    const bool plain = texture.isOpaque() && alpha == 255 && tint == colors::kWhite;
-    SDL_SetTextureBlendMode(t, plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    op.opaque = texture.isOpaque() && alpha == 255 && tint == colors::kWhite;
+    op.blend = op.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     ++drawCalls_;
     if (isUpright(toWorld)) {
         // Unturned and unflipped: a plain copy, several times faster in software than the triangle path.
-        SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
-        SDL_SetTextureAlphaMod(t, alpha);
         const float sx = upload->scaleX, sy = upload->scaleY;
-        const SDL_Rect src{static_cast<int>(std::lround(uv.minX() * sx)), static_cast<int>(std::lround(uv.minY() * sy)),
-                           static_cast<int>(std::lround(uv.size.width * sx)),
-                           static_cast<int>(std::lround(uv.size.height * sy))};
+        op.src = {static_cast<int>(std::lround(uv.minX() * sx)), static_cast<int>(std::lround(uv.minY() * sy)),
+                  static_cast<int>(std::lround(uv.size.width * sx)),
+                  static_cast<int>(std::lround(uv.size.height * sy))};
         const SDL_FRect dst{q.v[0].position.x, q.v[2].position.y, q.v[2].position.x - q.v[0].position.x,
                             q.v[0].position.y - q.v[2].position.y};
-        SDL_RenderCopyF(sdl_, t, &src, &dst);
-        return;
+        // A picture drawn within a pixel of its uploaded size is copied pixel for pixel at whole pixels: the
+        // software renderer stretches any other size, a fraction of a pixel included, on its
+        // slow scaled path.
+        if (std::abs(dst.w - static_cast<float>(op.src.w)) <= 1.0f &&
+            std::abs(dst.h - static_cast<float>(op.src.h)) <= 1.0f) {
+            op.kind = Op::Copy;
+            // Placed as the software renderer places any float rectangle (truncated), so a picture lands
+            // where a stretched draw of it would, on a screen that shrinks pictures or one that does not.
+            op.dst = {static_cast<int>(dst.x), static_cast<int>(dst.y), op.src.w, op.src.h};
+        } else {
+            op.kind = Op::Stretch;
+            op.fdst = dst;
+        }
+    } else {
+        op.kind = Op::Geometry;
+        const float pw = static_cast<float>(texture.pixelWidth());
+        const float ph = static_cast<float>(texture.pixelHeight());
+        const float u0 = uv.minX() / pw, u1 = uv.maxX() / pw;
+        const float vTop = uv.minY() / ph, vBottom = uv.maxY() / ph;
+        const SDL_FPoint tex[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+        for (int i = 0; i < 4; ++i) op.v[i] = {q.v[i].position, op.color, tex[i]};
     }
-    SDL_SetTextureColorMod(t, 255, 255, 255);  // the vertices carry tint and opacity
-    SDL_SetTextureAlphaMod(t, 255);
-    SDL_RenderGeometry(sdl_, t, q.v, 4, kQuadIndices, 6);
+    submit(op);
 }
 
 void SdlRenderer::fillRect(const Affine& toWorld, Rect rect, Color4B color) {
     if (color.a == 0) return;
     Quad q;
     if (!placeQuad(q, toWorld, rect, ppu_, picture_)) return;
-    for (SDL_Vertex& v : q.v) {
-        v.color = {color.r, color.g, color.b, color.a};
-        v.tex_coord = {0, 0};
-    }
-    SDL_SetRenderDrawBlendMode(sdl_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    Op op;
+    std::memset(&op, 0, sizeof op);
+    op.color = {color.r, color.g, color.b, color.a};
+    op.opaque = color.a == 255;
+    op.blend = op.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     ++drawCalls_;
     if (isUpright(toWorld)) {  // full-screen fades and masks: a rectangle fill
-        SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
-        const SDL_FRect r{q.v[0].position.x, q.v[2].position.y, q.v[2].position.x - q.v[0].position.x,
-                          q.v[0].position.y - q.v[2].position.y};
-        SDL_RenderFillRectF(sdl_, &r);
-        return;
+        op.kind = Op::Fill;
+        op.fdst = {q.v[0].position.x, q.v[2].position.y, q.v[2].position.x - q.v[0].position.x,
+                   q.v[0].position.y - q.v[2].position.y};
+    } else {
+        op.kind = Op::FillGeometry;
+        for (int i = 0; i < 4; ++i) op.v[i] = {q.v[i].position, op.color, {0, 0}};
     }
-    SDL_RenderGeometry(sdl_, nullptr, q.v, 4, kQuadIndices, 6);
+    submit(op);
 }
 
+namespace {
+
+SDL_Rect outward(float minX, float minY, float maxX, float maxY) {
+    // A pixel of margin: the renderers round float edges their own ways.
+    const int x0 = static_cast<int>(std::floor(minX)) - 1, y0 = static_cast<int>(std::floor(minY)) - 1;
+    const int x1 = static_cast<int>(std::ceil(maxX)) + 1, y1 = static_cast<int>(std::ceil(maxY)) + 1;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+void SdlRenderer::submit(Op& op) {
+    switch (op.kind) {
+        case Op::Copy:
+            op.bounds = op.dst;
+            break;
+        case Op::Stretch:
+        case Op::Fill:
+            if (!smooth_) {
+                // The software renderer truncates a float rectangle to whole pixels (a fill to at least one):
+                // done here, the draw is compared by the pixels it covers, and its bounds are exact.
+                const int minimum = op.kind == Op::Fill ? 1 : 0;
+                op.dst = {static_cast<int>(op.fdst.x), static_cast<int>(op.fdst.y),
+                          std::max(static_cast<int>(op.fdst.w), minimum),
+                          std::max(static_cast<int>(op.fdst.h), minimum)};
+                op.fdst = {};
+                op.whole = true;
+                op.bounds = op.dst;
+                break;
+            }
+            op.bounds = outward(op.fdst.x, op.fdst.y, op.fdst.x + op.fdst.w, op.fdst.y + op.fdst.h);
+            break;
+        case Op::Geometry:
+        case Op::FillGeometry: {
+            float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+            for (const SDL_Vertex& v : op.v) {
+                minX = std::min(minX, v.position.x);
+                maxX = std::max(maxX, v.position.x);
+                minY = std::min(minY, v.position.y);
+                maxY = std::max(maxY, v.position.y);
+            }
+            op.bounds = outward(minX, minY, maxX, maxY);
+            break;
+        }
+    }
+    if (!SDL_IntersectRect(&op.bounds, &clip_, &op.bounds)) return;
+    if (damageLimited_) {
+        ops_.push_back(op);
+        return;
+    }
+    // Drawn at once: the frame's clear is owed unless this opaque copy or fill covers the whole frame.
+    const bool covers = op.opaque && (op.kind == Op::Copy || (op.kind == Op::Fill && op.whole));
+    clearUnless(covers ? &op.dst : nullptr);
+    run(op);
+}
+
+void SdlRenderer::run(const Op& op) {
+    switch (op.kind) {
+        case Op::Copy:
+        case Op::Stretch:
+            SDL_SetTextureBlendMode(op.texture, op.blend);
+            SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
+            SDL_SetTextureAlphaMod(op.texture, op.color.a);
+            if (op.kind == Op::Copy || op.whole) {
+                SDL_RenderCopy(sdl_, op.texture, &op.src, &op.dst);
+            } else {
+                SDL_RenderCopyF(sdl_, op.texture, &op.src, &op.fdst);
+            }
+            break;
+        case Op::Geometry:
+            SDL_SetTextureBlendMode(op.texture, op.blend);
+            SDL_SetTextureColorMod(op.texture, 255, 255, 255);  // the vertices carry tint and opacity
+            SDL_SetTextureAlphaMod(op.texture, 255);
+            SDL_RenderGeometry(sdl_, op.texture, op.v, 4, kQuadIndices, 6);
+            break;
+        case Op::Fill:
+            SDL_SetRenderDrawBlendMode(sdl_, op.blend);
+            SDL_SetRenderDrawColor(sdl_, op.color.r, op.color.g, op.color.b, op.color.a);
+            if (op.whole) {
+                SDL_RenderFillRect(sdl_, &op.dst);
+            } else {
+                SDL_RenderFillRectF(sdl_, &op.fdst);
+            }
+            break;
+        case Op::FillGeometry:
+            SDL_SetRenderDrawBlendMode(sdl_, op.blend);
+            SDL_RenderGeometry(sdl_, nullptr, op.v, 4, kQuadIndices, 6);
+            break;
+    }
+}
+
+namespace {
+
+bool sameOp(const SdlRenderer::Op& a, const SdlRenderer::Op& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool overlaps(const SDL_Rect& a, const SDL_Rect& b) { return SDL_HasIntersection(&a, &b) == SDL_TRUE; }
+
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+// Unites overlapping boxes until none overlap.
+void mergeOverlapping(std::vector<SDL_Rect>& boxes) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < boxes.size() && !merged; ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                if (overlaps(boxes[i], boxes[j])) {
+                    SDL_UnionRect(&boxes[i], &boxes[j], &boxes[i]);
+                    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                    break;
+                }
+    }
+}
+
+// How far ahead the walk over two frames' draw lists looks for a draw they share again.
+constexpr size_t kLookAhead = 64;
+
+}  // namespace
+
+std::vector<SDL_Rect> SdlRenderer::damage() const {
+    if (fullRedraw_) return {clip_};
+    // The pixels of a draw that is in one frame's list and not matched in order in the other's have changed;
+    // where every draw covering a pixel is matched, in the same order, the pixel is what it was.
+    std::vector<SDL_Rect> boxes;
+    size_t i = 0, j = 0;
+    const size_t n = previous_.size(), m = ops_.size();
+    while (i < n || j < m) {
+        if (i < n && j < m && sameOp(previous_[i], ops_[j])) {
+            ++i;
+            ++j;
+            continue;
+        }
+        // One side gained or lost a few draws: skip them if the other resumes within the look-ahead.
+        size_t skipOld = 0, skipNew = 0;
+        bool found = false;
+        for (size_t k = 1; k <= kLookAhead && !found; ++k) {
+            if (j < m && i + k < n && sameOp(previous_[i + k], ops_[j])) {
+                skipOld = k;
+                found = true;
+            } else if (i < n && j + k < m && sameOp(previous_[i], ops_[j + k])) {
+                skipNew = k;
+                found = true;
+            }
+        }
+        if (!found) {  // changed in place
+            skipOld = i < n ? 1 : 0;
+            skipNew = j < m ? 1 : 0;
+        }
+        for (size_t k = 0; k < skipOld; ++k) boxes.push_back(previous_[i + k].bounds);
+        for (size_t k = 0; k < skipNew; ++k) boxes.push_back(ops_[j + k].bounds);
+        i += skipOld;
+        j += skipNew;
+    }
+    mergeOverlapping(boxes);
+    // A stretched copy cut by a box would sample its picture other than drawn whole (the scaled blitter
+    // rounds from the clipped edge): a box takes in every stretch it touches.
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const Op& op : ops_) {
+            if (op.kind != Op::Stretch) continue;
+            for (SDL_Rect& box : boxes)
+                if (overlaps(box, op.bounds) && !contains(box, op.bounds)) {
+                    SDL_UnionRect(&box, &op.bounds, &box);
+                    grown = true;
+                }
+        }
+        if (grown) mergeOverlapping(boxes);
+    }
+    return boxes;
+}
+
+void SdlRenderer::finishFrame() {
+    if (!frameOpen_) return;
+    frameOpen_ = false;
+    if (!damageLimited_) {
+        clearUnless(nullptr);  // a frame with nothing drawn is black
+        return;
+    }
+    clearPending_ = false;
+    damage_ = damage();
+    if (fullRedraw_) {
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+        SDL_RenderClear(sdl_);  // the bars too
+    }
+    fullRedraw_ = false;
+    for (const SDL_Rect& box : damage_) {
+        SDL_RenderSetClipRect(sdl_, &box);
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+        SDL_RenderFillRect(sdl_, &box);
+        for (const Op& op : ops_)
+            if (overlaps(op.bounds, box)) run(op);
+    }
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    previous_.swap(ops_);
+    ops_.clear();
+}
+
+void SdlRenderer::endFrame() { finishFrame(); }
+
 bool SdlRenderer::readPixels(image::Pixels& out) {
+    finishFrame();
     out.width = width_;
     out.height = height_;
     out.rgba.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
@@ -277,11 +564,28 @@ Letterbox SdlRenderer::currentLetterbox() const {
 }
 
 void SdlRenderer::present() {
+    const bool whole = frameOpen_ && fullRedraw_;
+    finishFrame();
+    if (window_) {
+        if (whole || presentWhole_) {
+            presentWhole_ = false;
+            SDL_RenderPresent(sdl_);
+        } else if (!damage_.empty()) {
+            SDL_RenderFlush(sdl_);
+            SDL_UpdateWindowSurfaceRects(window_, damage_.data(), static_cast<int>(damage_.size()));
+        }
+        return;
+    }
     if (target_) {
         SDL_SetRenderTarget(sdl_, nullptr);
-        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-        SDL_RenderClear(sdl_);
         const Letterbox box = currentLetterbox();
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+        if (box.x > 0 || box.y > 0 || box.w < ow || box.h < oh) {  // bars to paint
+            SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+            SDL_RenderClear(sdl_);
+        }
         const SDL_Rect dst{box.x, box.y, box.w, box.h};
         SDL_RenderCopy(sdl_, target_, nullptr, &dst);
     }

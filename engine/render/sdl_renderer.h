@@ -1,12 +1,13 @@
 // The renderer on SDL: every quad through SDL_RenderGeometry into a frame of the screen's pixel size.
 #pragma once
 #include <unordered_set>
+#include <vector>
+
+#include <SDL_events.h>
+#include <SDL_render.h>
 
 #include "engine/core/renderer.h"
 #include "engine/services/image.h"
-
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace eng {
 
@@ -23,7 +24,9 @@ class SdlRenderer : public Renderer {
 public:
     // Draws with `sdl` (not owned; it must outlive this) into a frame of width × height pixels. With a
     // target texture the frame is kept apart from the window and shown letterboxed by present(); without
-    // one the renderer's own output is the frame (a software renderer on a surface, headless).
+    // one the renderer's own output is the frame (a software renderer on a surface, headless). A software
+    // renderer on a window asked for a target texture draws straight into the window's surface instead,
+    // only where the frame changed, and shows only that (the frame follows the window's size).
     SdlRenderer(SDL_Renderer* sdl, int width, int height, bool useTargetTexture);
     ~SdlRenderer() override;  // frees every texture it uploaded
     SdlRenderer(const SdlRenderer&) = delete;
@@ -37,9 +40,21 @@ public:
     // copy) and decodes them again only if it has to be uploaded again. On by default.
     void setKeepDecodedPixels(bool keep) { keepDecoded_ = keep; }
     // On: a picture with more pixels than the frame shows of it is uploaded at the frame's density (pictures
-    // made for a phone's screen hold three times the pixels of a 540 × 960 window). Off by default, so
+    // made for a phone's screen hold three times the pixels of a 540 × 960 window), and an opaque one with
+    // fewer is enlarged to it once (a backdrop on a big screen) instead of stretched on every frame. Off by default, so
     // captures keep every pixel of the picture.
     void setShrinkToFrame(bool shrink) { shrinkToFrame_ = shrink; }
+    // On: each frame is kept as a list of draws, and only where it differs from the last frame's list is
+    // cleared and drawn again (a software renderer, whose cost is the pixels it fills). On by default for a
+    // software renderer with a frame texture (a window); off, every frame is drawn whole.
+    void setDamageLimited(bool on) {
+        damageLimited_ = on;
+        fullRedraw_ = true;
+    }
+    // The next frame is drawn whole.
+    void invalidate() { fullRedraw_ = true; }
+    // Where the last frame finished was drawn again (frame pixels); the whole picture when drawn whole.
+    const std::vector<SDL_Rect>& lastDamage() const { return damage_; }
     int width() const { return width_; }
     int height() const { return height_; }
     SDL_Renderer* sdl() const { return sdl_; }
@@ -51,6 +66,9 @@ public:
     void fillRect(const Affine& toWorld, Rect rect, Color4B color) override;
     float pixelsPerUnit() const override { return ppu_; }
 
+    // Draws what the frame still owes (the damage, or the clear of an empty frame); readPixels and present
+    // do it too.
+    void endFrame();
     // The frame just drawn, top row first.
     bool readPixels(image::Pixels& out);
     // Window: shows the frame letterboxed on the renderer's output and presents it.
@@ -59,18 +77,52 @@ public:
 
     // Draw calls issued since beginFrame (quads that fell outside the frame are not counted).
 
+    // One draw of a frame as the SDL renderer receives it; compared byte for byte between frames.
+    struct Op {
+        enum Kind : uint8_t { Copy, Stretch, Geometry, Fill, FillGeometry };
+        Kind kind;
+        bool opaque;
+        bool whole;  // dst, not fdst, is drawn: a float rectangle truncated as the software renderer does
+        SDL_BlendMode blend;
+        SDL_Texture* texture;
+        uint64_t serial;  // of the upload: a texture made again at a freed one's address is another picture
+        SDL_Color color;
+        SDL_Rect src, dst;
+        SDL_FRect fdst;
+        SDL_Vertex v[4];
+        SDL_Rect bounds;  // every pixel it may touch, within the picture
+    };
+
 private:
     struct Upload;
+    void submit(Op& op);
+    void run(const Op& op);
+    std::vector<SDL_Rect> damage() const;
+    void finishFrame();
     static void releaseUpload(void* handle);
+    static int watchWindow(void* self, SDL_Event* e);
     void dropUploads();
     bool makeTarget();
     Upload* handleFor(Texture& texture);
+    // The frame's clear, if still owed, unless `opaqueCover` (an opaque rectangle about to be drawn, or null)
+    // covers the whole frame within the clip.
+    void clearUnless(const SDL_Rect* opaqueCover);
 
     SDL_Renderer* sdl_;
     SDL_Texture* target_ = nullptr;
+    SDL_Window* window_ = nullptr;  // drawn into straight (software)
+    bool presentWhole_ = true;
     int width_, height_;
     float ppu_ = 1.0f;
-    Rect picture_;  // where design (0, 0) … visible size lands, in frame pixels
+    Rect picture_;     // where design (0, 0) … visible size lands, in frame pixels
+    SDL_Rect clip_{};  // picture_ in whole pixels, as the renderer clips to it
+    bool clearPending_ = false;
+    bool frameOpen_ = false;
+    bool damageLimited_ = false;
+    bool fullRedraw_ = true;
+    uint64_t uploadSerial_ = 0;
+    std::vector<Op> ops_, previous_;  // this frame's draws and the last finished frame's
+    std::vector<SDL_Rect> damage_;
     bool ok_ = true;
     bool smooth_ = false;
     bool keepDecoded_ = true;

@@ -91,17 +91,21 @@ TEST(ArmaturePlayback, APoseStepHoldsThePoseBetweenStepsAndOnlyThoseFramesAskToB
     Player p(stage);
     p.anim().play("Stepped");  // body y 0 → 10 over 10 frames, shown every second frame
     arm_test::RecordingRenderer renderer;
+    // quiet: frames (of 30 a second) until the next pose or the event at frame 5, what the loop may sleep.
     const struct {
         int steps;
         float bodyY;
         bool drawn;
-    } rows[] = {{1, 0, false}, {3, 0, false}, {4, 2, true}, {5, 2, false}, {7, 2, false}, {8, 4, true}};
+        double quiet;
+    } rows[] = {{1, 0, false, 1.5}, {3, 0, false, 0.5}, {4, 2, true, 2},
+                {5, 2, false, 1.5}, {7, 2, false, 0.5}, {8, 4, true, 1}};
     eng::Director::getInstance()->drawFrame(renderer);
     for (const auto& r : rows) {
         SCOPED_TRACE("step " + std::to_string(r.steps));
         p.step(r.steps - p.steps);
         EXPECT_NEAR(p.pose("body").y, r.bodyY, 1e-4);
         EXPECT_EQ(eng::Director::getInstance()->needsDraw(), r.drawn);
+        EXPECT_NEAR(p.node->updateQuietSpan(), r.quiet / 30.0, 1e-6);
         eng::Director::getInstance()->drawFrame(renderer);
     }
     // Time and events still run frame by frame: the event at frame 5 comes at step 10.

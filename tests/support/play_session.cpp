@@ -22,6 +22,8 @@ PlaySession::PlaySession(PlayOptions options) {
     config.seed = options.seed;
     config.dataDir = options.dataDir;
     config.assetRoot = options.assetRoot;
+    config.shrinkToFrame = options.windowDrawing;
+    config.damageLimited = options.windowDrawing;
     session_ = std::make_unique<eng::headless::Session>(config);
     for (const auto& [key, value] : options.stored) session_->setStored(key, value);
     // Each session is a new run of the game, as a new process would be.

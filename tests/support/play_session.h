@@ -34,6 +34,8 @@ struct PlayOptions {
     std::string assetRoot;
     // Stored before launch; the rules overlay is taken as seen unless a test says otherwise.
     std::map<std::string, int> stored = {{"UDHOWTOPLAY", 1}};
+    // Drawn as a software window draws: pictures at the screen's density, frames redrawn where they changed.
+    bool windowDrawing = false;
 };
 
 class PlaySession {
