@@ -58,7 +58,7 @@ private:
 
 eng::Vec2 itemOf(eng::Menu* menu) { return centreOf(menu->getChildren().front().get()); }
 
-void turn(PlaySession& play, float width, float height) {
+void turn(PlaySession&, float width, float height) {
     eng::Director::getInstance()->resizeFrame({width, height});
     eng::Application::getInstance()->applicationScreenChanged();
 }
@@ -165,7 +165,7 @@ TEST_P(DamageOn, EveryFrameOfAJourneyThroughTheScenesEqualsAFullRedraw) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, DamageOn, ::testing::Values(Shape{"tall", 270, 480}, Shape{"wide", 480, 270}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& shape) { return std::string(shape.param.name); });
 
 }  // namespace
 }  // namespace porcamo::test
