@@ -205,11 +205,6 @@ bool Store::open(const std::string& filePath) {
     return openLocked(filePath);
 }
 
-void Store::setMergeRule(MergeRule rule) {
-    std::lock_guard lock(mutex_);
-    mergeRule_ = std::move(rule);
-}
-
 void Store::close() {
     std::lock_guard lock(mutex_);
     if (inMemory_) {
@@ -489,18 +484,6 @@ void Store::checkLasting() {
 void Store::afterWrite() {
     persist::afterWrite();
     checkLasting();
-}
-
-int Store::addSavingListener(std::function<void(bool saving)> listener) {
-    std::lock_guard lock(mutex_);
-    const int id = nextListenerId_++;
-    savingListeners_.emplace(id, std::move(listener));
-    return id;
-}
-
-void Store::removeSavingListener(int id) {
-    std::lock_guard lock(mutex_);
-    savingListeners_.erase(id);
 }
 
 void Store::checkSaving() {

@@ -92,26 +92,7 @@ bool Store::open(const std::string& filePath) {
 // Every write is already on its way to IndexedDB.
 void Store::close() {}
 
-// The page's saves merge as they commit, by the rule the page's start names (web/saves.js): the game's rule is
-// kept only so that the one store interface holds on both platforms.
-void Store::setMergeRule(MergeRule rule) {
-    std::lock_guard lock(mutex_);
-    mergeRule_ = std::move(rule);
-}
-
 bool Store::isSaving() { return savesSaving() != 0; }
-
-int Store::addSavingListener(std::function<void(bool saving)> listener) {
-    std::lock_guard lock(mutex_);
-    const int id = nextListenerId_++;
-    savingListeners_.emplace(id, std::move(listener));
-    return id;
-}
-
-void Store::removeSavingListener(int id) {
-    std::lock_guard lock(mutex_);
-    savingListeners_.erase(id);
-}
 
 void Store::checkSaving() {
     std::lock_guard lock(mutex_);
