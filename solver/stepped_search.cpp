@@ -28,6 +28,11 @@ int catHeights(const Board& board) {
     return sum;
 }
 
+// The win beam's order, which the proof's search keeps too: cats low, few pieces, many groups to eat.
+int winScore(const Board& child, int pieces, int mobility) {
+    return -(catHeights(child) * kCatHeightWeight + pieces * kPieceWeight) + mobility * kMobilityWeight;
+}
+
 std::vector<Tap> pathTo(const std::vector<SearchNode>& nodes, int index) {
     std::vector<Tap> taps;
     for (int i = index; nodes[static_cast<std::size_t>(i)].parent >= 0; i = nodes[static_cast<std::size_t>(i)].parent)
@@ -80,9 +85,9 @@ bool BeamSearch::step(std::uint64_t budget) {
             const int mobility = static_cast<int>(rules::edibleGroups(child).size());
             if (mobility == 0) continue;  // cats left and nothing to eat: lost
             nodes_.back().score = goal_ == BeamGoal::Win
-                                      ? -(catHeights(child) * kCatHeightWeight + pieces * kPieceWeight)
-                                      : -(pieces * 4 * kPieceWeight + catHeights(child) * kCatHeightWeight / 8);
-            nodes_.back().score += mobility * kMobilityWeight;
+                                      ? winScore(child, pieces, mobility)
+                                      : -(pieces * 4 * kPieceWeight + catHeights(child) * kCatHeightWeight / 8) +
+                                            mobility * kMobilityWeight;
             next_.push_back(index);
         }
     }
@@ -190,11 +195,8 @@ bool WinProofSearch::push(const Board& board, const Key& key, int movesLeft) {
         if (end != rules::MoveEnd::Playing || movesLowerBound(child) > movesLeft - 1) continue;
         const Key childKey = packBoard(child);
         if (knownLost(childKey, movesLeft - 1)) continue;
-        // The win beam's order: cats low, few pieces, many groups to eat.
         const int mobility = static_cast<int>(rules::edibleGroups(child).size());
-        frame.children.push_back({childKey, tapOf(eat),
-                                  -(catHeights(child) * kCatHeightWeight + rules::countPieces(child) * kPieceWeight) +
-                                      mobility * kMobilityWeight});
+        frame.children.push_back({childKey, tapOf(eat), winScore(child, rules::countPieces(child), mobility)});
     }
     std::stable_sort(frame.children.begin(), frame.children.end(),
                      [](const Child& a, const Child& b) { return a.score > b.score; });

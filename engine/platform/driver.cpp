@@ -166,7 +166,6 @@ std::string checkArgs(const Line& l) {
     return {};
 }
 
-// Splits into lines of words, dropping comments and blank lines.
 // The stream's text, up to the cap; false when it holds more (an endless device, a wrong file).
 bool readBounded(std::istream& in, std::string& text) {
     char buffer[1 << 16];
@@ -211,6 +210,7 @@ std::string readScriptFile(const std::string& path, std::string& text) {
     return why;
 }
 
+// Splits into lines of words, dropping comments and blank lines.
 std::vector<Line> readLines(std::istream& in) {
     std::vector<Line> lines;
     std::string text;
@@ -390,13 +390,10 @@ json dump() {
     return json::object();
 }
 
-int runScript(std::istream& in, std::ostream& out, std::ostream& err, void (*initHook)(),
-              const headless::Config& base) {
-    std::string text;
-    if (!readBounded(in, text)) {
-        err << "the script " << kOverCap << '\n';
-        return 2;
-    }
+namespace {
+
+// Checks a whole script, then runs it line by line.
+int runText(std::string text, std::ostream& out, std::ostream& err, void (*initHook)(), const headless::Config& base) {
     std::istringstream textIn(std::move(text));
     const std::vector<Line> lines = readLines(textIn);
     int bad = 0;
@@ -419,6 +416,18 @@ int runScript(std::istream& in, std::ostream& out, std::ostream& err, void (*ini
     return 0;
 }
 
+}  // namespace
+
+int runScript(std::istream& in, std::ostream& out, std::ostream& err, void (*initHook)(),
+              const headless::Config& base) {
+    std::string text;
+    if (!readBounded(in, text)) {
+        err << "the script " << kOverCap << '\n';
+        return 2;
+    }
+    return runText(std::move(text), out, err, initHook, base);
+}
+
 int runScript(std::istream& in, std::ostream& out, std::ostream& err) {
     return runScript(in, out, err, nullptr, headless::Config{});
 }
@@ -431,8 +440,7 @@ int runScriptFile(const std::string& path, std::ostream& out, std::ostream& err,
         err << "porcamo: the script " << quoted(path) << " " << why << '\n';
         return 2;
     }
-    std::istringstream in(std::move(text));
-    return runScript(in, out, err, initHook, base);
+    return runText(std::move(text), out, err, initHook, base);
 }
 
 }  // namespace eng::driver

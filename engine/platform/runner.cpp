@@ -33,7 +33,7 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
         if (a == "--headless") {
             out.headless = true;
         } else if (a == "--verbose") {
-            out.verbose = true;
+            // Taken before any line is logged, by chooseLogEcho.
         } else if (a == "--script" || a == "--assets" || a == "--datadir" || a == "--window" || a == "--state") {
             if (!hasValue) {
                 std::cerr << "porcamo: " << a << " needs a value\n";

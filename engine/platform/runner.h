@@ -9,7 +9,6 @@ namespace eng {
 
 struct RunOptions {
     bool headless = false;
-    bool verbose = false;                       // --verbose: every log line on stderr
     std::string scriptPath;                     // headless: a file, or "-" for standard input
     int windowWidth = 540, windowHeight = 960;  // window mode, pixels
     bool windowSizeGiven = false;               // --window: the size stands; otherwise it fits the display

@@ -86,7 +86,6 @@ int runWindow(const RunOptions& options, InitHook initHook) {
 #endif
     std::unique_ptr<WindowRun> run = openWindow(options, initHook);
     if (!run) return 1;
-    g_heapToTrim = true;
     Director::getInstance()->addSceneChangeHook([] { g_heapToTrim = true; });
     const int status = loop(run->w, run->clock);
     closeWindow(std::move(run));

@@ -36,7 +36,8 @@ void TitleScene::onHttpRequestCompletedGetNewRelease(const eng::HttpResponse& re
     newReleaseCount = received;
     // A stored count out of range (kept by a version that stored any count) would hide the badge for good: it
     // counts as none acknowledged.
-    const int stored = porcamo::online::isPlausibleAppCount(Progress::appCount()) ? Progress::appCount() : 0;
+    const int kept = Progress::appCount();
+    const int stored = porcamo::online::isPlausibleAppCount(kept) ? kept : 0;
     if (stored == 0) {
         Progress::setAppCount(newReleaseCount);  // the first count ever seen counts as acknowledged
     } else if (newReleaseCount > stored) {

@@ -163,14 +163,12 @@ void HttpListener::run() {
             sweep();
             lastSweep = Clock::now();
         }
-        for (auto it = connections_.begin(); it != connections_.end();) {
-            if (!it->second->dead) {
-                ++it;
-                continue;
-            }
-            ::close(it->first);
-            it = connections_.erase(it);
+        // Closed only here, so that no pointer to a connection outlives it within a pass.
+        for (const int fd : dropped_) {
+            ::close(fd);
+            connections_.erase(fd);
         }
+        dropped_.clear();
     }
 }
 
@@ -368,6 +366,7 @@ void HttpListener::watch(Connection& c) {
 void HttpListener::drop(Connection& c) {
     if (c.dead) return;
     c.dead = true;
+    dropped_.push_back(c.fd);
     ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, c.fd, nullptr);
     // No longer counted from here: a client that closes and reconnects at once is not held to its old ones.
     if (--perClient_[c.peer] == 0) perClient_.erase(c.peer);
@@ -385,12 +384,11 @@ void HttpListener::sweep() {
         const bool paced = c.writing && c.reply.secondsPerChunk > 0;
         if (held || paced) {
             timed = true;
-            if (c.blocked) {
-                // Waits for the client like any reply: the stall deadline below applies.
-            } else {
+            if (!c.blocked) {
                 progress(c);
                 continue;  // a test holds this reply back or slows it on purpose
             }
+            // Blocked: it waits for the client like any reply, and the stall deadline below applies.
         }
         if (!c.dead && now > c.deadline) drop(c);
     }

@@ -72,8 +72,9 @@ private:
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     std::unordered_map<int, std::unique_ptr<Connection>> connections_;  // by file descriptor
-    std::unordered_map<std::string, int> perClient_;                    // open connections by address
-    int open_ = 0;                                                      // in all, those being closed left out
+    std::vector<int> dropped_;                        // connections dropped in this pass, closed at its end
+    std::unordered_map<std::string, int> perClient_;  // open connections by address
+    int open_ = 0;                                    // in all, those being closed left out
     bool acceptPaused_ = false;
     bool timedReplies_ = false;  // a reply waits for its flag or its next piece: look again soon
     std::thread thread_;

@@ -150,7 +150,6 @@ std::string queryValue(const std::map<std::string, std::string>& query, const st
 Outgoing Server::reply(const std::string& path, const std::map<std::string, std::string>& query,
                        const std::string& host) const {
     const int keep = config_.cacheSeconds;
-    const bool forApp = path != "/banner.png";  // the picture's address names no app
     if (path == "/banner.png") {
         if (config_.bannerPicture.empty()) return outgoing(404, "", "text/plain", keep);
         Outgoing o = outgoing(200, "", "image/png", keep);
@@ -160,7 +159,7 @@ Outgoing Server::reply(const std::string& path, const std::map<std::string, std:
     if (path != "/getNewRelease.php" && path != "/getTweetURL.php" && path != "/getBannerURL.php")
         return outgoing(404, "", "text/plain", keep);
     // The server answers only this app; anything else gets the protocol's "nothing to report".
-    if (forApp && queryValue(query, "aid") != config_.appId) return outgoing(200, "error", "text/plain", keep);
+    if (queryValue(query, "aid") != config_.appId) return outgoing(200, "error", "text/plain", keep);
     if (path == "/getNewRelease.php") return outgoing(200, std::to_string(config_.appCount), "text/plain", keep);
     if (path == "/getTweetURL.php")
         return outgoing(200, config_.iosLink + "|" + config_.androidLink, "text/plain", keep);
@@ -184,9 +183,8 @@ Outgoing Server::reply(const std::string& path, const std::map<std::string, std:
 
 Outgoing Server::answer(const Request& req) {
     if (req.method == "OPTIONS") {
-        Outgoing o = outgoing(204, "", "text/plain", config_.cacheSeconds);
-        o.headers.erase(o.headers.begin());  // no body, no type
-        setHeader(o, "Cache-Control", "no-store");
+        Outgoing o = outgoing(204, "", "text/plain", config_.cacheSeconds);  // a 204 is never kept: no-store
+        std::erase_if(o.headers, [](const auto& h) { return h.first == "Content-Type"; });  // no body, no type
         setHeader(o, "Vary", "Origin, Access-Control-Request-Method, Access-Control-Request-Headers");
         o.headers.emplace_back("Access-Control-Allow-Methods", "GET, OPTIONS");
         const std::string names = requestedHeaderNames(req.header("access-control-request-headers"));
