@@ -8,6 +8,7 @@
 #include <malloc.h>
 #endif
 
+#include "engine/base/heap.h"
 #include "engine/core/director.h"
 #include "engine/platform/state_report.h"
 #include "engine/platform/window_fit.h"
@@ -28,9 +29,7 @@ bool g_heapToTrim = true;
 void trimHeapIfDue() {
     if (!g_heapToTrim) return;
     g_heapToTrim = false;
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
+    heap::giveBack();
 }
 
 int loop(Window& w, WallClock& clock) {

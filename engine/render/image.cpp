@@ -11,10 +11,8 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
+#include "engine/base/heap.h"
 #include "engine/base/log.h"
 #include "engine/base/quote.h"
 #include "engine/render/capture_queue.h"
@@ -32,18 +30,6 @@ Format sniff(const std::vector<unsigned char>& b) {
     if (b.size() >= 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') return Format::Png;
     if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return Format::Jpeg;
     return Format::Unknown;
-}
-
-// Freed heap that glibc keeps after a large picture's decode (its buffers, the pixels once copied) goes back
-// to the system; below this the next picture reuses it anyway. A page's heap never shrinks: there the banner's
-// limits bound what a picture may take.
-void giveBackHeap(size_t pictureBytes) {
-#ifdef __GLIBC__
-    constexpr size_t kTrimAfterBytes = 1u << 20;
-    if (pictureBytes >= kTrimAfterBytes) malloc_trim(0);
-#else
-    (void)pictureBytes;
-#endif
 }
 
 // Decodes into pixels by the reader the bytes' header names; false, with a log line, for anything refused.
@@ -136,21 +122,21 @@ SDL_Surface* decode(const std::vector<unsigned char>& bytes, const Limits& limit
     SDL_Surface* s = surfaceOf(px);
     const size_t size = px.rgba.size();
     px = {};
-    giveBackHeap(size);
+    heap::giveBackAfter(size);
     return s;
 }
 
 std::shared_ptr<DecodedImage> DecodedImage::decodeBytes(const std::vector<unsigned char>& bytes, const Limits& limits) {
     Pixels px;
     if (!decodeToPixels(bytes, limits, px)) return nullptr;
-    giveBackHeap(px.rgba.size());  // what the decoder's own buffers took
+    heap::giveBackAfter(px.rgba.size());  // what the decoder's own buffers took
     return std::make_shared<DecodedImage>(std::move(px));
 }
 
 DecodedImage::~DecodedImage() {
     const size_t size = pixels_.rgba.size();
     pixels_ = {};
-    giveBackHeap(size);
+    heap::giveBackAfter(size);
 }
 
 SDL_Surface* DecodedImage::release() {
@@ -158,7 +144,7 @@ SDL_Surface* DecodedImage::release() {
     SDL_Surface* s = surfaceOf(pixels_);
     const size_t size = pixels_.rgba.size();
     pixels_ = {};
-    giveBackHeap(size);
+    heap::giveBackAfter(size);
     return s;
 }
 

@@ -11,11 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/base/heap.h"
 #include "engine/services/http_backend.h"
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace eng::http_prepare {
 namespace {
@@ -34,18 +31,6 @@ struct Queue {
     std::atomic<size_t> pending{0};  // waiting or under way; an abandoned queue's no longer count
 };
 
-// A large body, copied and dropped by its step (a picture's bytes once decoded), leaves freed heap in this
-// thread's arena that glibc would keep: it goes back to the system.
-constexpr size_t kTrimAfterBytes = 1u << 20;
-
-void giveBackHeap(size_t bytes) {
-#ifdef __GLIBC__
-    if (bytes >= kTrimAfterBytes) malloc_trim(0);
-#else
-    (void)bytes;
-#endif
-}
-
 void run(std::shared_ptr<Queue> queue) {
     std::unique_lock lock(queue->mutex);
     while (true) {
@@ -56,7 +41,8 @@ void run(std::shared_ptr<Queue> queue) {
         lock.unlock();
         const size_t bodyBytes = step.response.body.size();
         step.request.prepare(step.response);
-        giveBackHeap(bodyBytes);
+        // A large body, copied and dropped by its step, leaves freed heap in this thread's arena.
+        heap::giveBackAfter(bodyBytes);
         lock.lock();
         if (queue->abandoned) return;  // shutdown came meanwhile: the step is dropped, and was not counted
         http_backend::deliver(std::move(step.request), std::move(step.response), step.generation);

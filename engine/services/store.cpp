@@ -310,7 +310,7 @@ int Store::markFile(bool hasTable) {
         while (random == 0) sqlite3_randomness(sizeof random, &random);
         identity = static_cast<int32_t>(random);
         const std::string sql =
-            std::string("BEGIN IMMEDIATE; ") + (hasTable ? "" : kTableSql) + (hasTable ? "" : "; ") +
+            std::string("BEGIN IMMEDIATE; ") + (hasTable ? std::string() : std::string(kTableSql) + "; ") +
             "PRAGMA application_id = " + std::to_string(static_cast<int32_t>(store_wal::kStoreMark)) +
             "; PRAGMA user_version = " + std::to_string(identity) + "; COMMIT";
         rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
