@@ -522,18 +522,22 @@ void SdlRenderer::finishFrame() {
     }
     clearPending_ = false;
     damage_ = damage();
-    if (fullRedraw_) {
+    const bool whole = fullRedraw_;
+    fullRedraw_ = false;
+    if (whole) {
         SDL_RenderSetClipRect(sdl_, nullptr);
         SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-        SDL_RenderClear(sdl_);  // the bars too
+        SDL_RenderClear(sdl_);  // the bars too, and so every box below
     }
-    fullRedraw_ = false;
     for (const SDL_Rect& box : damage_) {
         SDL_RenderSetClipRect(sdl_, &box);
-        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-        SDL_RenderFillRect(sdl_, &box);
+        if (!whole) {
+            // The draws of the box before may have left their own colour and blend set.
+            SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+            SDL_RenderFillRect(sdl_, &box);
+        }
         for (const Op& op : ops_)
             if (overlaps(op.bounds, box)) run(op);
     }
