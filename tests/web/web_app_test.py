@@ -128,13 +128,12 @@ def check(report):
     failures += ["Content-Security-Policy violation: " + v for v in report["violations"]]
     first = report["headers"].get("first", {})
     first["service_worker.js"] = report["worker_headers"]
-    for name, want_gzip in (("porcamo.wasm", True), ("porcamo.js", True), ("index.html", True),
-                            ("service_worker.js", True)):
+    for name in ("porcamo.wasm", "porcamo.js", "index.html", "service_worker.js"):
         h = first.get(name)
         if not h:
             failures.append("%s was not fetched from the host" % name)
             continue
-        if want_gzip and h.get("content-encoding") != "gzip":
+        if h.get("content-encoding") != "gzip":
             failures.append("%s came without gzip (%s)" % (name, h.get("content-encoding")))
         if h.get("cache-control") != "no-cache":
             failures.append("%s: Cache-Control %r, want no-cache (no hash in its name)" % (name, h.get("cache-control")))
@@ -155,10 +154,9 @@ def check(report):
             failures.append("with the host stopped, %s did not show the title" % step)
     if report.get("unlistedOffline") and report["unlistedOffline"] != "network error":
         failures.append("the worker answered a file outside the build: %s" % report["unlistedOffline"])
-    for tab in ("first", "offline-tab"):
-        for name, h in report["headers"].get(tab, {}).items():
-            if tab == "offline-tab" and not h.get("fromServiceWorker"):
-                failures.append("offline, %s did not come from the service worker" % name)
+    for name, h in report["headers"].get("offline-tab", {}).items():
+        if not h.get("fromServiceWorker"):
+            failures.append("offline, %s did not come from the service worker" % name)
     return failures
 
 
