@@ -2,7 +2,7 @@
 // same steps.
 #include "online/address_rule.h"
 
-#include <cstdint>
+#include "engine/base/utf8.h"
 
 namespace porcamo::online {
 namespace {
@@ -26,7 +26,7 @@ size_t webScheme(std::string_view text) {
 // Controls, spaces, and the invisible characters that change how the text around them reads: the bidi
 // marks, embeddings, overrides and isolates (a link that shows "gnp.exe" backwards), the zero-width
 // characters and the byte order mark.
-bool isRefusedCodePoint(uint32_t cp) {
+bool isRefusedCodePoint(char32_t cp) {
     if (cp <= 0x20 || (cp >= 0x7F && cp <= 0x9F)) return true;
     if (cp == 0x061C || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) ||
         (cp >= 0x2060 && cp <= 0x206F) || cp == 0xFEFF)
@@ -43,35 +43,6 @@ bool isRefusedCodePoint(uint32_t cp) {
         default:
             return cp >= 0x2000 && cp <= 0x200A;
     }
-}
-
-// The code point at text[i], advancing i past it; false for bytes that are not well-formed UTF-8.
-bool nextCodePoint(std::string_view text, size_t& i, uint32_t& cp) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    size_t length = 0;
-    uint32_t low = 0;  // the smallest code point of this length: anything below is an overlong form
-    if (lead < 0x80) {
-        cp = lead;
-        ++i;
-        return true;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, cp = lead & 0x1Fu, low = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, cp = lead & 0x0Fu, low = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, cp = lead & 0x07u, low = 0x10000;
-    } else {
-        return false;
-    }
-    if (i + length > text.size()) return false;
-    for (size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return false;
-        cp = (cp << 6) | (byte(i + k) & 0x3Fu);
-    }
-    if (cp < low || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += length;
-    return true;
 }
 
 // The part of a web address between its scheme prefix (`start` bytes) and the path, query or fragment.
@@ -200,8 +171,9 @@ bool isHostAndPort(std::string_view authority) {
 
 bool isCleanField(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
-        uint32_t cp = 0;
-        if (!nextCodePoint(text, i, cp) || isRefusedCodePoint(cp)) return false;
+        const eng::utf8::Sequence s = eng::utf8::read(text, i);
+        if (!s.valid || isRefusedCodePoint(s.codePoint)) return false;
+        i += s.length;
     }
     return true;
 }

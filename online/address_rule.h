@@ -1,6 +1,7 @@
 // The one rule for addresses that come from outside the game (the promotion server's replies) and for what
-// any host is asked to open. Plain code with no engine, so that every host can link it; the Java host keeps
-// a line-for-line copy (host/java/org/gamehost/cpp/AddressRule.java) that the same table test runs.
+// any host is asked to open. Plain code (of the engine only its UTF-8 reader), so that every host can link
+// it; the Java host keeps a line-for-line copy (host/java/org/gamehost/cpp/AddressRule.java) that the same
+// table test runs.
 #pragma once
 #include <string_view>
 
