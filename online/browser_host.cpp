@@ -44,8 +44,9 @@ EM_JS(void, pageShare, (const char* text, const char* imagePath, const char* sha
 
 class BrowserHost : public Host {
 public:
-    void openURL(const std::string& url) override {
+    bool openURL(const std::string& url) override {
         if (!pageOpen(url.c_str())) eng::log::warn(kTag, "a page opens web addresses only, not " + url);
+        return true;
     }
     void openTweetDialog(const std::string& text, const std::string& imagePath) override {
         pageShare(text.c_str(), imagePath.c_str(), "https://twitter.com/intent/tweet?text=");

@@ -1,16 +1,19 @@
-// The Java host activity (the phone's, and the desktop's JVM launcher): its static methods, called over JNI on
-// the calling thread. Only a process with a Java VM has one; a page never does.
+// The Java host activity (the phone's, and the desktop's JVM launcher) as the game's host: each request calls
+// the activity's static method over JNI on the calling thread. The JNI library's JNI_OnLoad installs it.
 #pragma once
 #include <string>
 
-namespace HostBridge::java_activity {
+#include "online/host.h"
 
-// True when the process has a Java VM: the activity then takes every request, ahead of an installed host.
-bool present();
-// False when the calling thread could not get a JNI environment.
-bool openURL(const std::string& url);
-void openTweetDialog(const std::string& text, const std::string& imagePath);
-// One of the five advertisement requests; dropped (with a log line) when the activity lacks the method.
-void advertisement(const char* method);
+namespace HostBridge {
 
-}  // namespace HostBridge::java_activity
+class JavaActivityHost final : public Host {
+public:
+    // False when the calling thread could not be attached to the Java VM.
+    bool openURL(const std::string& url) override;
+    void openTweetDialog(const std::string& text, const std::string& imagePath) override;
+    // Dropped when the activity lacks the method (the JNI utility logs it).
+    void advertisement(const std::string& method) override;
+};
+
+}  // namespace HostBridge

@@ -29,8 +29,8 @@
 #include "engine/services/audio.h"
 #include "engine/services/device.h"
 #include "engine/services/files.h"
+#include "engine/services/host_calls.h"
 #include "engine/services/http.h"
-#include "engine/services/jni.h"
 #include "engine/services/store.h"
 
 namespace eng::headless {
@@ -171,7 +171,7 @@ Session::Session(Config config) : config_(std::move(config)), impl_(std::make_un
     AudioEngine::getInstance()->setObserver([&m](const AudioCall& c) {
         m.record(m.audio, {{"op", c.op}, {"path", c.path}, {"loop", c.loop}});
     });
-    jni::setHostCallObserver([&m](const std::string& method, const std::vector<std::string>& args) {
+    host_calls::setHostCallObserver([&m](const std::string& method, const std::vector<std::string>& args) {
         m.record(m.host, {{"method", method}, {"args", args}});
     });
     HttpClient::getInstance()->setObserver([&m](const std::string& url) { m.record(m.http, {{"url", url}}); });
@@ -197,7 +197,7 @@ Session::~Session() {
     // A request still in flight would otherwise deliver into the next session.
     HttpClient::getInstance()->shutdown();
     AudioEngine::getInstance()->setObserver(nullptr);
-    jni::setHostCallObserver(nullptr);
+    host_calls::setHostCallObserver(nullptr);
     HttpClient::getInstance()->setObserver(nullptr);
     files::setAssetObserver(nullptr);
     log::setObserver(nullptr);

@@ -1,6 +1,7 @@
-// The JNI utility: the process's Java VM, per-thread environments (attached on demand, detached when the
-// thread ends), cached global class references and static-method lookup that never leaves an exception
-// pending. Links only the JNI headers: without a VM every lookup reports failure.
+// The JNI utility: the process's Java VM, the calling thread's environment for the span of a call (attached
+// and detached again when the VM did not know the thread), cached global class references, static-method
+// lookup that never leaves an exception pending, and strings through UTF-16. Links only the JNI headers:
+// without a VM every lookup reports failure.
 #include "engine/services/jni.h"
 
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <mutex>
 
 #include "engine/base/log.h"
+#include "engine/base/utf8.h"
 
 namespace eng::jni {
 namespace {
@@ -25,62 +27,6 @@ std::map<std::string, jclass>& classCache() {
     return cache;
 }
 
-// A thread this module attached is detached when it ends, so the VM does not keep a dead thread.
-struct AttachedThread {
-    JavaVM* vm = nullptr;
-    ~AttachedThread() {
-        if (vm) vm->DetachCurrentThread();
-    }
-};
-thread_local AttachedThread t_attached;
-
-// UTF-8 to UTF-16; a malformed sequence becomes U+FFFD rather than failing the whole string.
-std::u16string toUtf16(const std::string& utf8) {
-    std::u16string out;
-    out.reserve(utf8.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
-    const size_t n = utf8.size();
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char lead = s[i];
-        uint32_t cp = 0;
-        size_t extra = 0;
-        uint32_t min = 0;
-        if (lead < 0x80) {
-            cp = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            cp = lead & 0x1F, extra = 1, min = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            cp = lead & 0x0F, extra = 2, min = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            cp = lead & 0x07, extra = 3, min = 0x10000;
-        } else {
-            out.push_back(u'\uFFFD');
-            ++i;
-            continue;
-        }
-        size_t k = 1;
-        for (; k <= extra; ++k) {
-            if (i + k >= n || (s[i + k] & 0xC0) != 0x80) break;
-            cp = cp << 6 | (s[i + k] & 0x3F);
-        }
-        if (k <= extra || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(u'\uFFFD');
-            i += k;  // skip the lead and the continuation bytes that did belong to it
-            continue;
-        }
-        i += k;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 void setJavaVM(JavaVM* vm) { g_vm.store(vm); }
@@ -89,20 +35,30 @@ JavaVM* getJavaVM() { return g_vm.load(); }
 
 JNIEnv* getEnv() {
     JavaVM* vm = g_vm.load();
-    if (!vm) return nullptr;
     JNIEnv* env = nullptr;
-    const jint rc = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
-    if (rc == JNI_OK) return env;
+    if (!vm || vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK) return nullptr;
+    return env;
+}
+
+ThreadEnv::ThreadEnv() : vm_(g_vm.load()) {
+    if (!vm_) return;
+    const jint rc = vm_->GetEnv(reinterpret_cast<void**>(&env_), JNI_VERSION_1_6);
+    if (rc == JNI_OK) return;
+    env_ = nullptr;
     if (rc != JNI_EDETACHED) {
         log::error(kTag, "GetEnv failed: " + std::to_string(rc));
-        return nullptr;
+        return;
     }
-    if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) {
+    if (vm_->AttachCurrentThread(reinterpret_cast<void**>(&env_), nullptr) != JNI_OK) {
+        env_ = nullptr;
         log::error(kTag, "cannot attach this thread to the Java VM");
-        return nullptr;
+        return;
     }
-    t_attached.vm = vm;
-    return env;
+    attached_ = true;
+}
+
+ThreadEnv::~ThreadEnv() {
+    if (attached_) vm_->DetachCurrentThread();
 }
 
 void cacheClass(JNIEnv* env, const std::string& className) {
@@ -131,7 +87,7 @@ bool getStaticMethodInfo(StaticMethodInfo& info, const std::string& className, c
         // Expected when the engine runs without the Java host (tests, tools): said once, not at every call.
         static std::atomic<bool> told{false};
         if (!g_vm.load() && !told.exchange(true)) log::debug(kTag, "no Java VM: host calls are dropped");
-        if (g_vm.load()) log::error(kTag, "no JNI environment for " + className + "." + methodName);
+        if (g_vm.load()) log::error(kTag, "no JNI environment on this thread for " + className + "." + methodName);
         return false;
     }
     jclass cls = nullptr;
@@ -163,12 +119,19 @@ bool getStaticMethodInfo(StaticMethodInfo& info, const std::string& className, c
 
 jstring newStringUTF8(JNIEnv* env, const std::string& utf8) {
     if (!env) return nullptr;
-    const std::u16string utf16 = toUtf16(utf8);
+    const std::u16string utf16 = utf8::toUtf16(utf8);
     static const jchar kEmpty = 0;
     const jchar* chars = utf16.empty() ? &kEmpty : reinterpret_cast<const jchar*>(utf16.data());
     jstring s = env->NewString(chars, static_cast<jsize>(utf16.size()));
     if (!s) clearException(env, "NewString");
     return s;
+}
+
+std::string getStringUTF8(JNIEnv* env, jstring s) {
+    if (!env || !s) return {};
+    std::u16string units(static_cast<size_t>(env->GetStringLength(s)), u'\0');
+    env->GetStringRegion(s, 0, static_cast<jsize>(units.size()), reinterpret_cast<jchar*>(units.data()));
+    return utf8::fromUtf16(units);
 }
 
 bool clearException(JNIEnv* env, const char* where) {

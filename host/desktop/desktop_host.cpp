@@ -48,7 +48,10 @@ DesktopHost::DesktopHost(std::string opener) : opener_(std::move(opener)) {}
 
 DesktopHost::~DesktopHost() { reapFinished(); }
 
-void DesktopHost::openURL(const std::string& url) { open(url); }
+bool DesktopHost::openURL(const std::string& url) {
+    open(url);
+    return true;
+}
 
 void DesktopHost::openTweetDialog(const std::string& text, const std::string& imagePath) {
     if (!imagePath.empty()) say("share picture saved at " + imagePath);

@@ -16,7 +16,7 @@ public:
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;
 
-    void openURL(const std::string& url) override;
+    bool openURL(const std::string& url) override;
     // Opens the web share page with the text; the picture cannot travel that way, so its place is logged.
     void openTweetDialog(const std::string& text, const std::string& imagePath) override;
     // There is no advertising service on the desktop: each request is logged, nothing is shown.

@@ -1,8 +1,8 @@
-// The native side of the Java host: keeps the Java VM, runs the game's initialisation hook and the frame loop.
+// The native side of the Java host: keeps the Java VM, installs the activity as the game's host, runs the
+// game's initialisation hook and the frame loop.
 #include <jni.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,47 +10,12 @@
 #include "engine/base/log.h"
 #include "engine/platform/runner.h"
 #include "engine/services/jni.h"
+#include "online/java_activity_host.h"
 #include "shell/init_hook.h"
 
 namespace {
 
 constexpr const char* kHostClass = "org/gamehost/cpp/AppActivity";
-
-// A Java string as UTF-8. GetStringUTFChars would give modified UTF-8 (an emoji as two 3-byte surrogates),
-// which no file system call takes for the same name; an unpaired surrogate becomes U+FFFD.
-std::string toUtf8(JNIEnv* env, jstring s) {
-    const jsize length = env->GetStringLength(s);
-    std::vector<jchar> units(static_cast<size_t>(length));
-    env->GetStringRegion(s, 0, length, units.data());
-    std::string out;
-    auto put = [&out](uint32_t cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    };
-    for (size_t i = 0; i < units.size(); ++i) {
-        const uint32_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-            put(0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00u));
-            ++i;
-        } else {
-            put(u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
-        }
-    }
-    return out;
-}
 
 // The ASCII characters of a string, in order: what survives Java's decoding of an argument in any locale.
 std::string asciiOnly(const std::string& s) {
@@ -76,7 +41,7 @@ std::vector<std::string> toStrings(JNIEnv* env, jobjectArray array) {
     const jsize n = array ? env->GetArrayLength(array) : 0;
     for (jsize i = 0; i < n; ++i) {
         auto s = static_cast<jstring>(env->GetObjectArrayElement(array, i));
-        out.push_back(s ? toUtf8(env, s) : std::string());
+        out.push_back(eng::jni::getStringUTF8(env, s));
         if (s) env->DeleteLocalRef(s);
     }
     // The raw bytes are used only when they are plainly the same arguments (launched as "java … class ARGS").
@@ -91,8 +56,9 @@ std::vector<std::string> toStrings(JNIEnv* env, jobjectArray array) {
 
 // Lifecycle events of the native loop travel up to the activity and come back down through nativeLifecycle.
 void routeLifecycleThroughJava(bool toBackground) {
+    eng::jni::ThreadEnv thread;
     eng::jni::StaticMethodInfo info;
-    if (!eng::jni::getStaticMethodInfo(info, kHostClass, "onLifecycle", "(Z)V")) {
+    if (!thread.env() || !eng::jni::getStaticMethodInfo(info, kHostClass, "onLifecycle", "(Z)V")) {
         // No host method: deliver directly rather than lose the event.
         toBackground ? eng::notifyEnterBackground() : eng::notifyEnterForeground();
         return;
@@ -111,6 +77,9 @@ extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
     if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK || !env) return JNI_ERR;
     // Cached here: a native thread's FindClass cannot see the app's classes on Android.
     eng::jni::cacheClass(env, kHostClass);
+    // The activity is the game's host for the whole process, as a launcher installs its own.
+    static HostBridge::JavaActivityHost host;
+    HostBridge::setHost(&host);
     // Before the hook logs its first line: the process's own arguments may ask for every line.
     eng::chooseLogEcho(commandLine());
     return JNI_VERSION_1_6;

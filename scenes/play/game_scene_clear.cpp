@@ -9,7 +9,7 @@
 #include "engine/render/sprite.h"
 #include "engine/services/audio.h"
 #include "engine/services/image.h"
-#include "online/native_launcher.h"
+#include "online/host_requests.h"
 #include "online/share_text.h"
 #include "scenes/play/game_scene.h"
 #include "scenes/play/play_nodes.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-using HostBridge::NativeLauncher;
+using HostBridge::HostRequests;
 using porcamo::play::Phase;
 
 constexpr int kConfettiPieces = 150;
@@ -75,7 +75,7 @@ void GameScene::gameClear() {
 
     after(kClearSlideStart, [this] {
         soundPlay("sound/close.ogg");
-        NativeLauncher::disableBanner();
+        HostRequests::disableBanner();
     });
 
     if (variant == ClearVariant::Review) {
@@ -111,7 +111,7 @@ void GameScene::saveClear(int stars) {
 // banner come up beside the panel.
 void GameScene::revealStars(int stars) {
     clearPanel_.spinStars(stars);
-    NativeLauncher::visibleRect();
+    HostRequests::visibleRect();
     banner_.show();
 }
 
@@ -127,8 +127,8 @@ void GameScene::nextLevel() {
     if (level_ >= Progress::kLevels) return;  // the last level has no next button
     soundPlay("sound/button1.ogg");
     soundPlay("sound/open.ogg");
-    NativeLauncher::visibleBanner();
-    NativeLauncher::disableRect();
+    HostRequests::visibleBanner();
+    HostRequests::disableRect();
     banner_.remove();
 
     level_ += 1;
@@ -148,7 +148,7 @@ void GameScene::nextLevel() {
     hud_.setLevel(level_);
     restartLevel();
     clearPanel_.slideOut([this] {
-        NativeLauncher::disableRect();
+        HostRequests::disableRect();
         clearPanel_.setLevel(level_);
         phase_.go(Phase::Ready);
     });
@@ -166,8 +166,8 @@ void GameScene::endToTitle() {
     // on this button must not take that level away.
     if (!phase_.is(Phase::Cleared) || review_.shown()) return;
     soundPlay("sound/button1.ogg");
-    NativeLauncher::visibleBanner();
-    NativeLauncher::disableRect();
+    HostRequests::visibleBanner();
+    HostRequests::disableRect();
     stopMusic();
     phase_.go(Phase::Leaving);
     if (!Navigation::toTitle()) phase_.go(Phase::Cleared);
@@ -194,7 +194,7 @@ void GameScene::afterCaptured(bool succeeded, const std::string& outputFile) {
     if (succeeded) {
         const CommonItem* ci = CommonItem::sharedCommonItem();
         const std::string text = porcamo::online::clearShareText(ci->language, level_, ci->tweetUrl);
-        NativeLauncher::openTweetDialog(text.c_str(), outputFile.c_str());
+        HostRequests::openTweetDialog(text.c_str(), outputFile.c_str());
     }
     phase_.go(Phase::Cleared);
 }
@@ -207,7 +207,7 @@ void GameScene::reviewNow() {
     Progress::setReviewDone();
     reviewDone_ = 1;
     soundPlay("sound/button1.ogg");
-    NativeLauncher::openURL(CommonItem::sharedCommonItem()->reviewUrl.c_str());
+    HostRequests::openURL(CommonItem::sharedCommonItem()->reviewUrl.c_str());
     closeReview();
 }
 
@@ -217,6 +217,6 @@ void GameScene::reviewLater() {
 }
 
 void GameScene::closeReview() {
-    review_.close([] { NativeLauncher::visibleRect(); });
+    review_.close([] { HostRequests::visibleRect(); });
     soundPlay("sound/button1.ogg");
 }

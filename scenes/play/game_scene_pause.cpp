@@ -1,6 +1,6 @@
 // The pause menu over a level in play and its three ways: back to the game, the level afresh, give up.
 #include "engine/services/audio.h"
-#include "online/native_launcher.h"
+#include "online/host_requests.h"
 #include "scenes/play/game_scene.h"
 #include "state/common_item.h"
 #include "state/navigation.h"
@@ -46,7 +46,7 @@ void GameScene::giveUp() {
     if (!phase_.is(Phase::Paused)) return;
     soundPlay("sound/button1.ogg");
     if (soundOn()) eng::AudioEngine::getInstance()->stopBackgroundMusic();
-    HostBridge::NativeLauncher::disableRect();
+    HostBridge::HostRequests::disableRect();
     phase_.go(Phase::Leaving);
     if (!Navigation::toTitle()) phase_.go(Phase::Paused);
 }

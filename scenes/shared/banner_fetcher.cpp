@@ -6,7 +6,7 @@
 
 #include "engine/core/scene.h"
 #include "engine/services/http.h"
-#include "online/native_launcher.h"
+#include "online/host_requests.h"
 #include "online/promotion_protocol.h"
 
 BannerFetcher::BannerFetcher(eng::Layer& scene, porcamo::online::BannerPlace place, std::function<bool()> wanted)
@@ -53,7 +53,7 @@ void BannerFetcher::fitIntoBox() {
 
 bool BannerFetcher::placed() const { return scene_.getChildByTag(place_.tag) != nullptr; }
 
-void BannerFetcher::openLink() const { HostBridge::NativeLauncher::openURL(linkUrl_.c_str()); }
+void BannerFetcher::openLink() const { HostBridge::HostRequests::openURL(linkUrl_.c_str()); }
 
 void BannerFetcher::setAddressesForTesting(std::string imageUrl, std::string linkUrl) {
     imageUrl_ = std::move(imageUrl);

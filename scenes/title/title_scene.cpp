@@ -10,7 +10,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/services/audio.h"
-#include "online/native_launcher.h"
+#include "online/host_requests.h"
 #include "scenes/shared/save_notice.h"
 #include "scenes/shared/screen_layout.h"
 #include "state/common_item.h"
@@ -151,7 +151,7 @@ void TitleScene::startTitleMusic(float volume) {
 void TitleScene::onEnterTransitionDidFinish() {
     eng::Layer::onEnterTransitionDidFinish();
     CommonItem* ci = CommonItem::sharedCommonItem();
-    if (!ci->skipInterstitial) HostBridge::NativeLauncher::launchInterstitial();
+    if (!ci->skipInterstitial) HostBridge::HostRequests::launchInterstitial();
     ci->skipInterstitial = false;
 }
 
@@ -213,7 +213,7 @@ void TitleScene::tapOsusume(eng::Node*) {
         Progress::setAppCount(newReleaseCount);
     }
     soundPlay(kButtonSound);
-    HostBridge::NativeLauncher::openURL(CommonItem::sharedCommonItem()->developerUrl.c_str());
+    HostBridge::HostRequests::openURL(CommonItem::sharedCommonItem()->developerUrl.c_str());
     busy = false;
 }
 

@@ -8,7 +8,7 @@
 #include "engine/core/actions.h"
 #include "engine/services/files.h"
 #include "engine/services/image.h"
-#include "online/native_launcher.h"
+#include "online/host_requests.h"
 #include "online/share_text.h"
 #include "scenes/title/title_scene.h"
 #include "state/common_item.h"
@@ -31,7 +31,7 @@ void TitleScene::tapTwitter(eng::Node*) {
                                  const CommonItem* shared = CommonItem::sharedCommonItem();
                                  const std::string text =
                                      porcamo::online::titleShareText(shared->language, shared->tweetUrl);
-                                 HostBridge::NativeLauncher::openTweetDialog(text.c_str(), path.c_str());
+                                 HostBridge::HostRequests::openTweetDialog(text.c_str(), path.c_str());
                                  busy = false;
                              })}));
 }

@@ -25,7 +25,7 @@
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "engine/services/audio.h"
-#include "engine/services/jni.h"
+#include "engine/services/host_calls.h"
 #include "stage.h"
 #include "support/disk_conditions.h"
 
@@ -54,7 +54,7 @@ protected:
             layer.addChild(label, 4);
             auto item = eng::MenuItem::create("btn.png", "btn_push.png", [](eng::Node*) {
                 eng::AudioEngine::getInstance()->playEffect("sound/button1.ogg");
-                eng::jni::reportHostCall("showBanner", {"1"});
+                eng::host_calls::reportHostCall("showBanner", {"1"});
                 eng::log::debug("test", "tapped");
             });
             item->setPosition(240, 480);

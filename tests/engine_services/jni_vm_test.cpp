@@ -1,5 +1,5 @@
-// The JNI utility against a real Java VM created in this process: environments per thread, lookups that
-// leave no exception pending, local class references, and strings built through UTF-16.
+// The JNI utility against a real Java VM created in this process: a thread's environment for the span of a
+// call, lookups that leave no exception pending, local class references, and strings through UTF-16.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -18,24 +18,39 @@ protected:
     }
 };
 
-TEST_F(JniWithVm, EnvironmentOfEveryThreadAttachingWhenNeeded) {
+// A thread the VM does not know has an environment only while a ThreadEnv lives, and lookups work in it; the
+// thread that made the VM keeps its own, before, during and after one.
+TEST_F(JniWithVm, ThreadEnvAttachesAnUnknownThreadForItsSpan) {
     JNIEnv* mainEnv = eng::jni::getEnv();
     ASSERT_NE(mainEnv, nullptr);
+    {
+        eng::jni::ThreadEnv thread;
+        EXPECT_EQ(thread.env(), mainEnv);
+    }
     EXPECT_EQ(eng::jni::getEnv(), mainEnv);
 
-    JNIEnv* otherEnv = nullptr;
+    JNIEnv* before = mainEnv;
+    JNIEnv* during = nullptr;
+    JNIEnv* after = mainEnv;
     bool callWorked = false;
     std::thread([&] {
-        otherEnv = eng::jni::getEnv();
-        eng::jni::StaticMethodInfo info;
-        if (eng::jni::getStaticMethodInfo(info, "java/lang/Math", "abs", "(I)I")) {
-            callWorked = info.env->CallStaticIntMethod(info.classID, info.methodID, -5) == 5;
-            info.env->DeleteLocalRef(info.classID);
+        before = eng::jni::getEnv();
+        {
+            eng::jni::ThreadEnv thread;
+            during = thread.env();
+            eng::jni::StaticMethodInfo info;
+            if (eng::jni::getStaticMethodInfo(info, "java/lang/Math", "abs", "(I)I")) {
+                callWorked = info.env->CallStaticIntMethod(info.classID, info.methodID, -5) == 5;
+                info.env->DeleteLocalRef(info.classID);
+            }
         }
+        after = eng::jni::getEnv();
     }).join();
-    EXPECT_NE(otherEnv, nullptr);
-    EXPECT_NE(otherEnv, mainEnv);
+    EXPECT_EQ(before, nullptr);
+    EXPECT_NE(during, nullptr);
+    EXPECT_NE(during, mainEnv);
     EXPECT_TRUE(callWorked);
+    EXPECT_EQ(after, nullptr) << "the thread stays attached after its ThreadEnv";
 }
 
 TEST_F(JniWithVm, MissingClassOrMethodFailsAndLeavesNoExceptionPending) {
@@ -103,6 +118,23 @@ TEST_F(JniWithVm, StringsArriveIntactOutsideTheBmp) {
         EXPECT_EQ(svc_test::javaText(env, s), expected);
         env->DeleteLocalRef(s);
     }
+}
+
+// Back from Java: what went in comes out whole (an emoji as its four bytes, not modified UTF-8's six), an
+// unpaired surrogate as U+FFFD.
+TEST_F(JniWithVm, JavaStringsComeBackAsUtf8) {
+    JNIEnv* env = eng::jni::getEnv();
+    for (const std::string text : {"", "Level12Clear!", "\xE3\x83\xAC 12", "\xF0\x9F\x90\xB1 #Porcamo"}) {
+        jstring s = eng::jni::newStringUTF8(env, text);
+        EXPECT_EQ(eng::jni::getStringUTF8(env, s), text);
+        env->DeleteLocalRef(s);
+    }
+    const jchar lone[] = {u'a', 0xD83D, u'b'};
+    jstring s = env->NewString(lone, 3);
+    EXPECT_EQ(eng::jni::getStringUTF8(env, s),
+              "a\xEF\xBF\xBD"
+              "b");
+    env->DeleteLocalRef(s);
 }
 
 TEST_F(JniWithVm, ClearExceptionReportsAndClears) {

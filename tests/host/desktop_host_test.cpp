@@ -13,10 +13,10 @@
 
 #include "host/desktop/desktop_host.h"
 #include "online/host.h"
-#include "online/native_launcher.h"
+#include "online/host_requests.h"
 #include "support/scratch.h"
 
-using HostBridge::NativeLauncher;
+using HostBridge::HostRequests;
 
 namespace {
 
@@ -64,13 +64,13 @@ TEST(DesktopHost, OpensOnlyWhatTheAddressRuleAllowsAsOneArgument) {
     // Refused: none of these may reach the opener, through the bridge or straight to the host.
     for (const char* hostile : {"javascript:alert(1)", "-h", "http://-h", "http://127.0.0.1@-h/", "file:///etc/passwd",
                                 "https://exa mple.org/", "--help"}) {
-        NativeLauncher::openURL(hostile);
+        HostRequests::openURL(hostile);
         installed.host.openURL(hostile);
     }
     // Allowed, and shell characters in it stay the address's own.
-    NativeLauncher::openURL("https://play.google.com/store/apps/details?id=x&hl=ja");
-    NativeLauncher::openURL("market://details?id=x");
-    NativeLauncher::openURL("https://ok.example/a;b$(touch%20x)'`|");
+    HostRequests::openURL("https://play.google.com/store/apps/details?id=x&hl=ja");
+    HostRequests::openURL("market://details?id=x");
+    HostRequests::openURL("https://ok.example/a;b$(touch%20x)'`|");
     const std::vector<std::string> want = {
         "1\thttps://play.google.com/store/apps/details?id=x&hl=ja",
         "1\tmarket://details?id=x",
@@ -87,7 +87,7 @@ TEST(DesktopHost, SharingOpensTheWebSharePageAndSaysWhereThePictureIs) {
     StandInOpener opener;
     svc_test::LogCapture log;
     InstalledHost installed(opener.path());
-    NativeLauncher::openTweetDialog("Level 7 Clear! #Porcamo\n\xE3\x81\xAD\xE3\x81\x93 a&b=c", "/tmp/shot.png");
+    HostRequests::openTweetDialog("Level 7 Clear! #Porcamo\n\xE3\x81\xAD\xE3\x81\x93 a&b=c", "/tmp/shot.png");
     EXPECT_EQ(opener.calls(1),
               std::vector<std::string>{"1\thttps://twitter.com/intent/tweet?text=Level%207%20Clear%21%20%23Porcamo%0A"
                                        "%E3%81%AD%E3%81%93%20a%26b%3Dc"});
@@ -100,12 +100,12 @@ TEST(DesktopHost, AdvertisementsAreLoggedAndOpenNothing) {
     StandInOpener opener;
     svc_test::LogCapture log;
     InstalledHost installed(opener.path());
-    NativeLauncher::launchInterstitial();
-    NativeLauncher::visibleBanner();
-    NativeLauncher::disableBanner();
-    NativeLauncher::visibleRect();
-    NativeLauncher::disableRect();
-    NativeLauncher::openURL("https://ok.example/after");  // a marker: once it is recorded, nothing else was
+    HostRequests::launchInterstitial();
+    HostRequests::visibleBanner();
+    HostRequests::disableBanner();
+    HostRequests::visibleRect();
+    HostRequests::disableRect();
+    HostRequests::openURL("https://ok.example/after");  // a marker: once it is recorded, nothing else was
     EXPECT_EQ(opener.calls(1), std::vector<std::string>{"1\thttps://ok.example/after"});
     size_t noted = 0;
     for (const auto& line : log.lines()) noted += line.text.find("no advertising service") != std::string::npos;
@@ -115,7 +115,7 @@ TEST(DesktopHost, AdvertisementsAreLoggedAndOpenNothing) {
 TEST(DesktopHost, AMissingOpenerIsOneErrorLine) {
     svc_test::LogCapture log;
     InstalledHost installed("/nonexistent/xdg-open");
-    NativeLauncher::openURL("https://ok.example/");
+    HostRequests::openURL("https://ok.example/");
     EXPECT_EQ(log.count("DesktopHost", eng::log::Priority::Error), 1u);
 }
 

@@ -1,7 +1,8 @@
-// NativeLauncher against a real Java VM running a host class: the game's host
-// (headless, so it opens nothing and keeps each request) or, built with
-// HOST_LACKS_OPEN_URL, a host without onOpenURL. Each request is checked on
-// both sides: the log lines the game writes and what the Java method received.
+// The host requests through the Java activity's host against a real Java VM
+// running a host class: the game's host (headless, so it opens nothing and keeps
+// each request) or, built with HOST_LACKS_OPEN_URL, a host without onOpenURL.
+// Each request is checked on both sides: the log lines the game writes and what
+// the Java method received.
 #include <gtest/gtest.h>
 #include <jni.h>
 
@@ -10,12 +11,15 @@
 #include <vector>
 
 #include "address_table.h"
+#include "engine/services/host_calls.h"
 #include "engine/services/jni.h"
-#include "online/native_launcher.h"
+#include "online/host.h"
+#include "online/host_requests.h"
+#include "online/java_activity_host.h"
 #include "support/scratch.h"
 #include "support/test_vm.h"
 
-using HostBridge::NativeLauncher;
+using HostBridge::HostRequests;
 
 namespace {
 
@@ -55,20 +59,24 @@ std::vector<Call> hostCalls() {
     return out;
 }
 
-std::vector<std::string> launcherLines(const svc_test::LogCapture& log) {
+// The lines the activity's host writes, in order.
+std::vector<std::string> activityLines(const svc_test::LogCapture& log) {
     std::vector<std::string> out;
     for (const auto& line : log.lines())
-        if (line.tag == "NativeLauncher") out.push_back(line.text);
+        if (line.tag == "JavaActivityHost") out.push_back(line.text);
     return out;
 }
 
 class Bridge : public ::testing::Test {
 protected:
+    // The activity is installed as the JNI library's JNI_OnLoad installs it.
     void SetUp() override {
         ASSERT_NE(theVm(), nullptr) << "cannot create a Java VM";
         eng::jni::setJavaVM(theVm());
+        HostBridge::setHost(&activity_);
         before_ = hostCalls().size();
     }
+    void TearDown() override { HostBridge::setHost(nullptr); }
     // The requests the host received during this test.
     std::vector<Call> received() {
         std::vector<Call> all = hostCalls();
@@ -76,6 +84,7 @@ protected:
     }
 
 private:
+    HostBridge::JavaActivityHost activity_;
     size_t before_ = 0;
 };
 
@@ -86,14 +95,14 @@ const std::string kMissingOpenUrl =
 TEST_F(Bridge, OpenUrlLogsEachStepAndReachesTheHostWhenItHasTheMethod) {
     svc_test::LogCapture log;
     std::vector<std::string> reported;
-    eng::jni::setHostCallObserver([&](const std::string& method, const std::vector<std::string>& args) {
+    eng::host_calls::setHostCallObserver([&](const std::string& method, const std::vector<std::string>& args) {
         reported.push_back(method + " " + args.at(0));
     });
-    EXPECT_TRUE(NativeLauncher::openURL("https://example.org/app?id=1&hl=ja"));
-    eng::jni::setHostCallObserver(nullptr);
+    EXPECT_TRUE(HostRequests::openURL("https://example.org/app?id=1&hl=ja"));
+    eng::host_calls::setHostCallObserver(nullptr);
 
     const std::string outcome = kHostHasOpenUrl ? "Call Method Finish" : kMissingOpenUrl;
-    EXPECT_EQ(launcherLines(log), (std::vector<std::string>{"openURL開始", "Javaクラスを探す", "メソッドを探す",
+    EXPECT_EQ(activityLines(log), (std::vector<std::string>{"openURL開始", "Javaクラスを探す", "メソッドを探す",
                                                             "メソッドを呼び出す", outcome, "openURL終了"}));
     // The driver's host list sees the request whatever the host does with it.
     EXPECT_EQ(reported, std::vector<std::string>{"onOpenURL https://example.org/app?id=1&hl=ja"});
@@ -107,9 +116,9 @@ TEST_F(Bridge, OpenUrlLogsEachStepAndReachesTheHostWhenItHasTheMethod) {
 
 TEST_F(Bridge, TweetDialogPassesTextThenPathAndAnEmptyTextAsAnEmptyString) {
     svc_test::LogCapture log;
-    NativeLauncher::openTweetDialog("Level12Clear!\n #Porcamo", "/data/tamblin_2.png");
-    NativeLauncher::openTweetDialog("", "");
-    EXPECT_EQ(launcherLines(log), (std::vector<std::string>{"Call Method Finish", "Call Method Finish"}));
+    HostRequests::openTweetDialog("Level12Clear!\n #Porcamo", "/data/tamblin_2.png");
+    HostRequests::openTweetDialog("", "");
+    EXPECT_EQ(activityLines(log), (std::vector<std::string>{"Call Method Finish", "Call Method Finish"}));
     EXPECT_EQ(received(),
               (std::vector<Call>{{u"onOpenTweetDialog", u"Level12Clear!\n #Porcamo", u"/data/tamblin_2.png"},
                                  {u"onOpenTweetDialog", u"", u""}}));
@@ -117,13 +126,13 @@ TEST_F(Bridge, TweetDialogPassesTextThenPathAndAnEmptyTextAsAnEmptyString) {
 
 TEST_F(Bridge, AdvertisementRequestsAreSilentAndSentEveryTime) {
     svc_test::LogCapture log;
-    NativeLauncher::launchInterstitial();
-    NativeLauncher::visibleBanner();
-    NativeLauncher::visibleBanner();
-    NativeLauncher::disableBanner();
-    NativeLauncher::disableRect();
-    NativeLauncher::disableRect();
-    NativeLauncher::visibleRect();
+    HostRequests::launchInterstitial();
+    HostRequests::visibleBanner();
+    HostRequests::visibleBanner();
+    HostRequests::disableBanner();
+    HostRequests::disableRect();
+    HostRequests::disableRect();
+    HostRequests::visibleRect();
     EXPECT_TRUE(log.lines().empty());
     EXPECT_EQ(received(), (std::vector<Call>{{u"onLaunchInterstitial"},
                                              {u"onVisibleBanner"},
@@ -132,6 +141,29 @@ TEST_F(Bridge, AdvertisementRequestsAreSilentAndSentEveryTime) {
                                              {u"onDisableRect"},
                                              {u"onDisableRect"},
                                              {u"onVisibleRect"}}));
+}
+
+// The requests have one path: with a Java VM in the process, another installed
+// host still takes every request and the activity hears of none.
+TEST_F(Bridge, TheInstalledHostTakesEveryRequestEvenWithAVm) {
+    struct Recorder : HostBridge::Host {
+        bool openURL(const std::string& url) override {
+            calls.push_back("openURL " + url);
+            return true;
+        }
+        void openTweetDialog(const std::string& text, const std::string& path) override {
+            calls.push_back("openTweetDialog " + text + " " + path);
+        }
+        void advertisement(const std::string& method) override { calls.push_back(method); }
+        std::vector<std::string> calls;
+    } recorder;
+    HostBridge::setHost(&recorder);
+    EXPECT_TRUE(HostRequests::openURL("https://example.org/"));
+    HostRequests::openTweetDialog("text", "p.png");
+    HostRequests::visibleRect();
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"openURL https://example.org/", "openTweetDialog text p.png",
+                                                        "onVisibleRect"}));
+    EXPECT_TRUE(received().empty());
 }
 
 // A thread the VM does not know is attached for the call and detached after it;
@@ -143,8 +175,8 @@ TEST_F(Bridge, CallsFromAnUnknownThreadAttachAndDetachIt) {
     std::thread([&] {
         JNIEnv* env = nullptr;
         before = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
-        result = NativeLauncher::openURL("https://example.org/thread");
-        NativeLauncher::openTweetDialog("from a thread", "p.png");
+        result = HostRequests::openURL("https://example.org/thread");
+        HostRequests::openTweetDialog("from a thread", "p.png");
         after = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
     }).join();
     EXPECT_EQ(before, JNI_EDETACHED);
@@ -157,7 +189,7 @@ TEST_F(Bridge, CallsFromAnUnknownThreadAttachAndDetachIt) {
 
     JNIEnv* mainEnv = nullptr;
     ASSERT_EQ(vm->GetEnv(reinterpret_cast<void**>(&mainEnv), JNI_VERSION_1_6), JNI_OK);
-    NativeLauncher::openURL("https://example.org/main");
+    HostRequests::openURL("https://example.org/main");
     EXPECT_EQ(vm->GetEnv(reinterpret_cast<void**>(&mainEnv), JNI_VERSION_1_6), JNI_OK);
 }
 
@@ -178,12 +210,12 @@ TEST_F(Bridge, TextsArriveIntactOrSafelyReplaced) {
         {"cut \xF0\x9F\x90", u"cut \uFFFD"},
         {"\xED\xA0\xBD\xED\xB0\xB1", u"\uFFFD\uFFFD"},  // a surrogate pair encoded as two characters
     };
-    for (const auto& [utf8, expected] : cases) NativeLauncher::openTweetDialog(utf8.c_str(), "pic.png");
+    for (const auto& [utf8, expected] : cases) HostRequests::openTweetDialog(utf8.c_str(), "pic.png");
     std::vector<Call> want;
     for (const auto& [utf8, expected] : cases) want.push_back({u"onOpenTweetDialog", expected, u"pic.png"});
     EXPECT_EQ(received(), want);
     if (!kHostHasOpenUrl) return;
-    NativeLauncher::openURL("https://example.org/?q=\xF0\x9F\x90\xB1\xE7\x8C\xAB");
+    HostRequests::openURL("https://example.org/?q=\xF0\x9F\x90\xB1\xE7\x8C\xAB");
     EXPECT_EQ(received().back(), (Call{u"onOpenURL", u"https://example.org/?q=\U0001F431\u732B"}));
 }
 
@@ -191,7 +223,7 @@ TEST_F(Bridge, TextsArriveIntactOrSafelyReplaced) {
 // host, not even the driver's host list; the rest is handed over as it is.
 TEST_F(Bridge, OnlyAddressesTheRuleAllowsAreHandedToTheHost) {
     std::vector<std::string> reported;
-    eng::jni::setHostCallObserver(
+    eng::host_calls::setHostCallObserver(
         [&](const std::string&, const std::vector<std::string>& args) { reported.push_back(args.at(0)); });
     std::vector<std::string> allowed;
     std::vector<Call> want;
@@ -199,17 +231,17 @@ TEST_F(Bridge, OnlyAddressesTheRuleAllowsAreHandedToTheHost) {
     for (const porcamo::test::AddressCase& c : porcamo::test::kAddressCases) {
         if (c.text.find('\0') != std::string::npos) continue;  // a C string cannot carry it to the bridge
         svc_test::LogCapture log;
-        EXPECT_TRUE(NativeLauncher::openURL(c.text.c_str()));
+        EXPECT_TRUE(HostRequests::openURL(c.text.c_str()));
         if (c.openable) {
             allowed.push_back(c.text);
             if (kHostHasOpenUrl) want.push_back({u"onOpenURL", c.java});
         } else {
             ++refused;
-            EXPECT_EQ(log.count("NativeLauncher", eng::log::Priority::Warn), 1u) << c.text;
-            EXPECT_EQ(launcherLines(log).size(), 1u) << "no step of the call is taken: " << c.text;
+            EXPECT_EQ(log.count("HostRequests", eng::log::Priority::Warn), 1u) << c.text;
+            EXPECT_TRUE(activityLines(log).empty()) << "no step of the call is taken: " << c.text;
         }
     }
-    eng::jni::setHostCallObserver(nullptr);
+    eng::host_calls::setHostCallObserver(nullptr);
     EXPECT_GT(refused, 10u);
     EXPECT_EQ(reported, allowed);
     EXPECT_EQ(received(), want);
