@@ -166,7 +166,7 @@ TEST_F(Bridge, TheInstalledHostTakesEveryRequestEvenWithAVm) {
     EXPECT_TRUE(received().empty());
 }
 
-// A thread the VM does not know is attached for the call and detached after it;
+// A thread the VM does not know is attached for each call and detached after it;
 // one that the VM knows stays.
 TEST_F(Bridge, CallsFromAnUnknownThreadAttachAndDetachIt) {
     JavaVM* vm = theVm();
@@ -177,6 +177,7 @@ TEST_F(Bridge, CallsFromAnUnknownThreadAttachAndDetachIt) {
         before = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
         result = HostRequests::openURL("https://example.org/thread");
         HostRequests::openTweetDialog("from a thread", "p.png");
+        HostRequests::visibleBanner();
         after = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
     }).join();
     EXPECT_EQ(before, JNI_EDETACHED);
@@ -185,6 +186,7 @@ TEST_F(Bridge, CallsFromAnUnknownThreadAttachAndDetachIt) {
     std::vector<Call> expected;
     if (kHostHasOpenUrl) expected.push_back({u"onOpenURL", u"https://example.org/thread"});
     expected.push_back({u"onOpenTweetDialog", u"from a thread", u"p.png"});
+    expected.push_back({u"onVisibleBanner"});
     EXPECT_EQ(received(), expected);
 
     JNIEnv* mainEnv = nullptr;
