@@ -24,12 +24,19 @@ const down = type === "touchend" ? document.createTouchList() : document.createT
 target.dispatchEvent(new TouchEvent(type, {touches: down, targetTouches: down,
                                           changedTouches: document.createTouchList(touch), bubbles: true,
                                           cancelable: true, composed: true}));"""
-# What the page says when it cannot start, and the page's errors from its load on (WebKit's WebDriver keeps no
-# console log: the page's console.error and uncaught errors are recorded on the page once it has loaded).
+# The page's console and uncaught errors from its load on (WebKit's WebDriver keeps no console log: they are
+# recorded on the page once it has loaded).
 RECORD = """if (!window.__errors) {
   window.__errors = [];
-  const error = console.error.bind(console);
-  console.error = (...a) => { window.__errors.push(a.join(" ")); error(...a); };
+  window.__log = [];
+  for (const level of ["debug", "log", "info", "warn", "error"]) {
+    const write = console[level].bind(console);
+    console[level] = (...a) => {
+      window.__log.push(a.join(" "));
+      if (level === "error") window.__errors.push(a.join(" "));
+      write(...a);
+    };
+  }
   addEventListener("error", (e) => window.__errors.push("page error: " + e.message));
   addEventListener("unhandledrejection", (e) => window.__errors.push("page error: " + e.reason));
 }"""
@@ -62,8 +69,11 @@ def play(plan, env_display):
                         args or check, seconds, js("return window.porcamoState || null"), report["errors"]))
                 time.sleep(0.05)
 
-        def errors():
-            report["errors"] += js("const e = window.__errors || []; window.__errors = []; return e") or []
+        def recorded():
+            got = js("const got = [window.__errors || [], window.__log || []];"
+                     "window.__errors = []; window.__log = []; return got")
+            report["errors"] += got[0]
+            report["log"] += got[1]
 
         def open_page():
             until("return !!(window.Module && Module.calledRun)", 60)
@@ -94,14 +104,14 @@ def play(plan, env_display):
             if "shot" in step:
                 browser.save_screenshot(step["shot"])
             if "reload" in step:
-                errors()
+                recorded()
                 browser.refresh()  # pagehide: the page copies its saves out
                 open_page()
                 rests = 0
             unknown = set(step) - {"wait", "settle", "until", "eval", "as", "tap", "shot", "reload"}
             if unknown:
                 raise AssertionError("webkit: no such step here: %s" % sorted(unknown))
-        errors()
+        recorded()
     finally:
         browser.quit()
     return report
