@@ -18,7 +18,8 @@ const state = () => evaluate("window.porcamoState || {rests: 0}");
 let cdp;
 const firefox = !!plan.firefox;
 const evaluate = async (expression) => {
-  // BiDi's evaluate always carries a user activation: there only the values, not the sound's gesture, are read.
+  // BiDi's evaluate always carries a user activation: in Firefox a read of the page's values counts as a
+  // gesture, so a plan there checks what the page keeps and shows, not when its sound may start.
   if (firefox) return page.evaluate(expression);
   const out = await cdp.send("Runtime.evaluate", {expression, returnByValue: true, awaitPromise: true,
                                                   userGesture: false});
@@ -40,10 +41,8 @@ const args = ["--enable-unsafe-swiftshader", "--use-angle=swiftshader",
 // Chromium's sandbox cannot start as root (a CI container); anywhere else it stays on.
 if (os.userInfo().uid === 0) args.push("--no-sandbox");
 args.push(...(plan.args || []));  // e.g. --disable-webgl: the page's software fallback
-for (const step of firefox ? plan.steps : []) {
-  const needs = ["fingers", "touch", "network"].filter((k) => k in step);
-  if (needs.length || plan.requests) throw new Error("firefox: no DevTools protocol for " + (needs[0] || "requests"));
-}
+const needsCdp = plan.requests || plan.steps.some((step) => step.fingers || step.touch || step.network);
+if (firefox && needsCdp) throw new Error("firefox: the plan needs Chromium's DevTools protocol");
 // Firefox shows its own window when there is a display (its WebGL then runs, on whatever GL the display has).
 const browser = firefox
   ? await puppeteer.launch({browser: "firefox", executablePath: plan.firefox, headless: !process.env.DISPLAY,
