@@ -1,6 +1,8 @@
 // Drives the web build's page in Debian's chromium, headless, as a phone does: a viewport (changed as a phone
 // turns), touch taps, fingers put down together, keys, waits, screenshots and reloads, from a plan given as
-// JSON; prints what the page did as JSON on its last line.
+// JSON; prints what the page did as JSON on its last line. With "firefox" in the plan, the same plan plays in
+// that Firefox over WebDriver BiDi (its "prefs" added to the profile), where the steps that need Chromium's
+// DevTools protocol (fingers, raw touch events, a slow line, a host's rules) are refused.
 // Usage: node drive_page.mjs PLAN.json
 import fs from "node:fs";
 import os from "node:os";
@@ -14,7 +16,11 @@ const state = () => evaluate("window.porcamoState || {rests: 0}");
 // The page's values are read without a user gesture (puppeteer's own evaluate carries one), so only the plan's
 // taps and keys count as the player's: the browser's autoplay rule then holds the page's sound until the first.
 let cdp;
+const firefox = !!plan.firefox;
 const evaluate = async (expression) => {
+  // BiDi's evaluate always carries a user activation: in Firefox a read of the page's values counts as a
+  // gesture, so a plan there checks what the page keeps and shows, not when its sound may start.
+  if (firefox) return page.evaluate(expression);
   const out = await cdp.send("Runtime.evaluate", {expression, returnByValue: true, awaitPromise: true,
                                                   userGesture: false});
   if (out.exceptionDetails) throw new Error(expression + ": " + JSON.stringify(out.exceptionDetails));
@@ -35,15 +41,20 @@ const args = ["--enable-unsafe-swiftshader", "--use-angle=swiftshader",
 // Chromium's sandbox cannot start as root (a CI container); anywhere else it stays on.
 if (os.userInfo().uid === 0) args.push("--no-sandbox");
 args.push(...(plan.args || []));  // e.g. --disable-webgl: the page's software fallback
-const browser = await puppeteer.launch({executablePath: plan.chromium, headless: true, args,
-                                        userDataDir: plan.profile});
+const needsCdp = plan.requests || plan.steps.some((step) => step.fingers || step.touch || step.network);
+if (firefox && needsCdp) throw new Error("firefox: the plan needs Chromium's DevTools protocol");
+// Firefox shows its own window when there is a display (its WebGL then runs, on whatever GL the display has).
+const browser = firefox
+  ? await puppeteer.launch({browser: "firefox", executablePath: plan.firefox, headless: !process.env.DISPLAY,
+                            userDataDir: plan.profile, extraPrefsFirefox: plan.prefs || {}})
+  : await puppeteer.launch({executablePath: plan.chromium, headless: true, args, userDataDir: plan.profile});
 const report = {errors: [], opened: [], log: [], settled: [], loads: [], values: {}, measures: [], openedAt: []};
 let page;
 const viewport = (width, height) => ({width, height, deviceScaleFactor: plan.dpr, isMobile: true, hasTouch: true});
 try {
   const open = async (url) => {
     page = await browser.newPage();
-    cdp = await page.createCDPSession();
+    if (!firefox) cdp = await page.createCDPSession();
     await page.setViewport(viewport(plan.width, plan.height));
     // What the game asks the browser to open, recorded instead of opening a tab.
     await page.evaluateOnNewDocument(() => {

@@ -1,9 +1,11 @@
 """What the browser tests share: the page served on loopback, Debian's chromium, one plan played through
-drive_page.mjs, a design point in the page's CSS pixels, and how far two pictures stand apart."""
+drive_page.mjs, a free loopback port, a virtual display, a design point in the page's CSS pixels, and how far
+two pictures stand apart."""
 import contextlib
 import json
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -51,6 +53,29 @@ def served(folder):
     finally:
         server.terminate()
         server.wait()
+
+
+def free_port():
+    """A loopback port no one listens on now."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+@contextlib.contextmanager
+def xvfb():
+    """A virtual display of our own for the block, tall enough for a phone's window half as large again; yields
+    its DISPLAY."""
+    read, write = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1400x24", "-nolisten", "tcp"],
+                            pass_fds=(write,), stderr=subprocess.DEVNULL)
+    os.close(write)
+    try:
+        with os.fdopen(read) as f:
+            yield ":" + f.readline().strip()
+    finally:
+        proc.terminate()
+        proc.wait()
 
 
 def drive(plan, work, name):

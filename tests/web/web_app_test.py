@@ -25,14 +25,7 @@ import sys
 import time
 import urllib.request
 
-from page_support import HERE, REPO, chromium, finish, work_folder
-
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+from page_support import HERE, REPO, chromium, finish, free_port, work_folder
 
 
 def start_nginx(page, work, promotion_server, port=None):
