@@ -31,6 +31,15 @@ constexpr bool kEnlarge = false;  // a page's memory is its heap: it keeps stret
 constexpr bool kEnlarge = true;
 #endif
 
+// A page's software fallback stretches nearly every picture (a phone's screen is two or three times denser than
+// the pictures): nearest pixels there stair-step outlines and digits that WebGL draws smooth. A desktop window
+// keeps nearest pixels, the cheaper blit.
+#if defined(__EMSCRIPTEN__)
+constexpr bool kLinearSoftware = true;
+#else
+constexpr bool kLinearSoftware = false;
+#endif
+
 SDL_Surface* shrunk(SDL_Surface* native, float scale, bool opaque) {
     const bool enlarge = kEnlarge && opaque && scale > 1.05f && scale <= 2.0f;
     if (!(scale < 0.95f) && !enlarge) return nullptr;
@@ -189,8 +198,8 @@ SdlRenderer::Upload* SdlRenderer::handleFor(Texture& texture) {
         log::error("Renderer", "cannot upload \"" + texture.path() + "\": " + SDL_GetError());
         return nullptr;
     }
-    // Smooth scaling where the GPU does it for free; the software renderer samples the nearest pixel.
-    SDL_SetTextureScaleMode(t, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    // Smooth scaling where the GPU does it for free; the software renderer samples the nearest pixel but in a page.
+    SDL_SetTextureScaleMode(t, smooth_ || kLinearSoftware ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     auto* u = new Upload{t, this, &texture};
     u->serial = ++uploadSerial_;
     u->scaleX = static_cast<float>(uploadedW) / static_cast<float>(texture.pixelWidth());
