@@ -77,6 +77,20 @@ const winLevel1 = async (page) => {
   await settle(page, "TitleScene", await tap(page, taps.end));
 };
 const stars = (page) => page.evaluate(() => Module.porcamoSaves.get("UDSTAR001", 0));
+// Two fingers put down near each other and spread apart, a frame a step: the page's zoom after them.
+const pinch = async (page) => {
+  const cdp = await page.createCDPSession();
+  const points = (at) => at.map(([x, y], id) => ({x, y, id, radiusX: 1, radiusY: 1, force: 1}));
+  await cdp.send("Input.dispatchTouchEvent", {type: "touchStart", touchPoints: points([[150, 400], [240, 400]])});
+  for (let i = 1; i <= 20; i++) {
+    await cdp.send("Input.dispatchTouchEvent", {type: "touchMove",
+                                                touchPoints: points([[150 - 5 * i, 400 - 5 * i], [240 + 5 * i, 400 + 5 * i]])});
+    await sleep(1 / 60);
+  }
+  await cdp.send("Input.dispatchTouchEvent", {type: "touchEnd", touchPoints: []});
+  await sleep(0.5);
+  return page.evaluate(() => visualViewport.scale);
+};
 
 // A second build on the host over the one the worker keeps (its index.html and loader both marked "B"): the
 // open page and its reload stay the first build whole while the new worker waits; with every tab closed, the
@@ -121,6 +135,14 @@ const firstVisit = async () => {
   await sleep(0.5);
   report.shots.online = plan.work + "/app-online-title.png";
   await page.screenshot({path: report.shots.online});
+  // A pinch leaves the page as it was (the canvas's touch-action takes it), where the same pinch zooms a plain
+  // page with the same viewport: the browser's zoom is allowed, and the game keeps its own.
+  report.zoom = {page: await pinch(page)};
+  const plain = await browser.newPage();
+  await plain.setViewport(viewport);
+  await plain.setContent(`<meta name="viewport" content="${report.marks.viewport}"><p>A page of text, nothing more.</p>`);
+  report.zoom.plain = await pinch(plain);
+  await plain.close();
   // The worker has the whole build once it is active.
   await page.waitForFunction(async () => {
     const r = await navigator.serviceWorker.getRegistration();

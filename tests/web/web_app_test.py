@@ -4,11 +4,12 @@ file the build wrote (host/nginx.conf, listening on loopback here), loaded in ch
 
 Checks that the host compresses the code, caches nothing unhashed without asking again, and sends a
 Content-Security-Policy the page runs under with no violation; the page's language, title and description,
-and a viewport that leaves the browser's zoom alone; that Chromium finds nothing missing to install it; and
-that with the host stopped, a reload and a new tab open the title from the service worker, which answers
-nothing outside the build, and level 1 won there keeps its stars across a reload; and that a second build put
-on the host over the installed one reaches the player whole, once no tab of the first is open, and never mixed
-with the first.
+and a viewport that leaves the browser's zoom alone (a pinch zooms a plain page with it, never the game's;
+Chromium zooms no page of the phone's width on a double tap, so that is not checked); that Chromium finds
+nothing missing to install it; that with the host stopped, a reload and a new tab open the title from the
+service worker, which answers nothing outside the build, and level 1 won there keeps its stars across a
+reload; and that a second build put on the host over the installed one reaches the player whole, once no tab
+of the first is open, and never mixed with the first.
 
 The site file is made here as the build makes it (web/host/make_nginx_conf.py), naming as the promotion server
 the reference server's replies exported as static files (porcamo_promoserver --export), served by the same
@@ -178,6 +179,12 @@ def check(report):
         failures.append("the page's marks: %s" % marks)
     if "user-scalable" in marks.get("viewport", "") or "maximum-scale" in marks.get("viewport", ""):
         failures.append("the viewport still forbids the browser's zoom: %s" % marks.get("viewport"))
+    zoom = report.get("zoom", {})
+    if zoom.get("page") != 1:
+        failures.append("a pinch zoomed the page to %s" % zoom.get("page"))
+    if not zoom.get("plain", 0) > 1:
+        failures.append("the same pinch did not zoom a plain page with the page's viewport (%s): the check "
+                        "proves nothing" % zoom.get("plain"))
     if report.get("installability") != []:
         failures.append("Chromium's installability errors: %s" % report.get("installability"))
     caches = report.get("caches", {})
@@ -272,8 +279,9 @@ def main():
             nginx.wait()
         print("host: %s" % {k: {h: v.get(h) for h in ("content-encoding", "cache-control")}
                             for k, v in report["headers"].get("first", {}).items()})
-        print("marks: %s; installability errors: %s; caches: %s" % (report.get("marks"), report.get("installability"),
-                                                                    report.get("caches")))
+        print("marks: %s; installability errors: %s; caches: %s; a pinch zooms the page to %s, a plain page to %s" % (
+            report.get("marks"), report.get("installability"), report.get("caches"), report.get("zoom", {}).get("page"),
+            report.get("zoom", {}).get("plain")))
         print("offline: reload %s, new tab %s, a file outside the build: %s; level 1 won offline: stars %s, "
               "after a reload %s" % (report.get("offlineReload"), report.get("offlineNewTab"),
                                      report.get("unlistedOffline"), report.get("offlineStars"),
