@@ -4,7 +4,9 @@
 // only grows (progress: the page's start names them) keeps the larger value, any other the later
 // change; each commit is told to the other tabs, whose memory takes it by the same rule. A transaction the
 // browser aborts (a full quota, an evicted database) leaves its changes waiting: the game is told that
-// progress is not being saved, and every later change tries them all again until one commits.
+// progress is not being saved, and every later change tries them all again until one commits. Once the saves
+// hold progress, the browser is asked to keep them for good; where it refuses, the title says they may be
+// cleared.
 "use strict";
 (() => {
   const dbName = "porcamo-saves", storeName = "keys";
@@ -23,12 +25,21 @@
   const saves = {
     refused: false,  // the browser refuses IndexedDB (a private window): memory only, for the session
     failing: false,  // the last transaction aborted; waiting changes are tried again with the next one
-    growing: [],  // prefixes of the keys that only grow
+    // The browser keeps the saves only while it has room (persistent storage refused, or no way to ask): it may
+    // clear them under storage pressure, or after weeks without a visit (Safari's engine).
+    evictable: false,
     commits: 0, aborts: 0, closed: 0,  // for whoever watches the page from outside
   };
   Module.porcamoSaves = saves;
+  // Prefixes of the keys that only grow, named by the game as it starts (after the saves are read): a visit
+  // that finds progress stored asks then to keep it.
+  let growing = [];
+  Object.defineProperty(saves, "growing", {enumerable: true, get: () => growing, set: (prefixes) => {
+    growing = prefixes;
+    askToKeep();
+  }});
 
-  const grows = (key) => saves.growing.some((prefix) => key.startsWith(prefix));
+  const grows = (key) => growing.some((prefix) => key.startsWith(prefix));
   const isRecord = (r) => r && Number.isInteger(r.v) && r.v >= -2147483648 && r.v <= 2147483647 &&
                           typeof r.t === "number";
   // What a key holds once a change meets what is stored (or what another tab committed).
@@ -135,6 +146,28 @@
     });
   };
 
+  // A best-effort site's storage is the first a browser clears, so the saves ask to be kept for good once they
+  // hold something worth keeping: at the first clear, or at a later visit's start (the browser's answer may
+  // have changed with use). Once a page load; Chromium answers by its own measure of the site, Firefox asks the
+  // player.
+  let askedToKeep = false;
+  const hasProgress = () => [...values].some(([key, v]) => grows(key) && v > 0);
+  const askToKeep = () => {
+    if (askedToKeep || saves.refused || !hasProgress()) return;
+    askedToKeep = true;
+    const storage = navigator.storage;
+    const answered = (kept) => {
+      saves.evictable = !kept;
+      if (kept) console.info("saves: the browser keeps the saves for good");
+      else console.warn("saves: the browser may clear the saves (persistent storage refused)");
+    };
+    if (!storage || typeof storage.persist !== "function") return answered(false);
+    storage.persisted().then((kept) => kept || storage.persist()).then(answered, (e) => {
+      console.warn("saves: the browser did not answer the request to keep the saves (" + (e && e.message) + ")");
+      answered(false);
+    });
+  };
+
   // The store's browser side: reads, the changes of one write or one transaction ("key\nvalue\n" each),
   // whether progress is being saved, and everything held.
   saves.get = (key, fallback) => (values.has(key) ? values.get(key) : fallback);
@@ -148,8 +181,10 @@
       pending.set(key, {key, v, t: at});
     }
     commit();
+    askToKeep();
   };
   saves.saving = () => !saves.refused && !saves.failing;
+  saves.mayBeCleared = () => !saves.refused && saves.evictable;
   saves.entries = () => [...values].map(([key, v]) => key + "\n" + v + "\n").join("");
 
   if (channel) channel.onmessage = (event) => {

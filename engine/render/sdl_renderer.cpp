@@ -22,17 +22,27 @@ struct SdlRenderer::Upload {
 
 namespace {
 
-// The picture at `scale` of its pixels, in its own format: smooth for opaque pictures, nearest pixels where there is
-// alpha (smoothing straight alpha would darken the edges). An opaque picture (a backdrop) is also enlarged for a
-// screen denser than it, once here rather than stretched on every frame. Null when it needs neither or that fails.
+// A page's software fallback stretches nearly every picture (a phone's screen is two or three times denser than
+// the pictures), and nearest pixels there stair-step outlines and digits that WebGL draws smooth. Smooth, but not
+// on the frame: SDL's linear stretch of a blended picture goes through two temporary copies per draw (twice the
+// frame's cost), so a picture with alpha is enlarged smoothly once, at upload, and then copied at whole pixels
+// (cheaper than the nearest stretch it replaces). An opaque one (a backdrop) keeps its nearest stretch on the
+// frame: a smooth one there costs more than the rest of the frame, an enlarged copy a backdrop's worth of heap,
+// and its soft shapes show no steps. A desktop window keeps nearest pixels throughout.
 #if defined(__EMSCRIPTEN__)
+constexpr bool kSmoothEnlargeInSoftware = true;
 constexpr bool kEnlarge = false;  // a page's memory is its heap: it keeps stretching on the frame instead
 #else
+constexpr bool kSmoothEnlargeInSoftware = false;
 constexpr bool kEnlarge = true;
 #endif
 
-SDL_Surface* shrunk(SDL_Surface* native, float scale, bool opaque) {
-    const bool enlarge = kEnlarge && opaque && scale > 1.05f && scale <= 2.0f;
+// The picture at `scale` of its pixels, in its own format: smooth for opaque pictures, nearest pixels where there is
+// alpha (smoothing straight alpha would darken the edges, as a GPU's sampling does). An opaque picture (a backdrop)
+// is also enlarged for a screen denser than it, once here rather than stretched on every frame, and so is one with
+// alpha when `enlargeWithAlpha`, smoothly. Null when it needs neither or that fails.
+SDL_Surface* shrunk(SDL_Surface* native, float scale, bool opaque, bool enlargeWithAlpha) {
+    const bool enlarge = (opaque ? kEnlarge : enlargeWithAlpha) && scale > 1.05f && scale <= 2.0f;
     if (!(scale < 0.95f) && !enlarge) return nullptr;
     const int w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(native->w) * scale)));
     const int h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(native->h) * scale)));
@@ -41,8 +51,8 @@ SDL_Surface* shrunk(SDL_Surface* native, float scale, bool opaque) {
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
     SDL_GetSurfaceBlendMode(native, &mode);
     SDL_SetSurfaceBlendMode(native, SDL_BLENDMODE_NONE);
-    const int done = opaque ? SDL_SoftStretchLinear(native, nullptr, small, nullptr)
-                            : SDL_BlitScaled(native, nullptr, small, nullptr);
+    const int done = opaque || enlarge ? SDL_SoftStretchLinear(native, nullptr, small, nullptr)
+                                       : SDL_BlitScaled(native, nullptr, small, nullptr);
     SDL_SetSurfaceBlendMode(native, mode);
     if (done != 0) {
         SDL_FreeSurface(small);
@@ -178,7 +188,7 @@ SdlRenderer::Upload* SdlRenderer::handleFor(Texture& texture) {
     SDL_Surface* small = nullptr;
     if (shrinkToFrame_ && texture.pixelWidth() > 0) {
         const float framePerPixel = ppu_ * texture.contentSize().width / static_cast<float>(texture.pixelWidth());
-        small = shrunk(source, framePerPixel, texture.isOpaque());
+        small = shrunk(source, framePerPixel, texture.isOpaque(), kSmoothEnlargeInSoftware && !smooth_);
     }
     SDL_Surface* native = SDL_ConvertSurfaceFormat(small ? small : source, SDL_PIXELFORMAT_ARGB8888, 0);
     if (small) SDL_FreeSurface(small);

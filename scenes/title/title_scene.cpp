@@ -118,7 +118,7 @@ bool TitleScene::init() {
     musicToggle->setPosition(w - 15 - musicToggle->getContentSize().width / 2, twitterItem->getPositionY());
 
     // Along the top edge, over the banner and the pages: the first thing to read when saving has stopped.
-    porcamo::addSaveNotice(*this, {w / 2, h - 24}, z::kSaveNotice);
+    porcamo::addSaveNotice(*this, {w / 2, h - 24}, z::kSaveNotice, porcamo::SaveNoticeKind::UnsavedOrEvictable);
 
     help.build(*this, visibleSize, bottomMargin, topMargin, z::kHelp,
                {.mayTap = [this] { return !busy; },

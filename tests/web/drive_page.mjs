@@ -49,6 +49,10 @@ const browser = firefox
                             userDataDir: plan.profile, extraPrefsFirefox: plan.prefs || {}})
   : await puppeteer.launch({executablePath: plan.chromium, headless: true, args, userDataDir: plan.profile});
 const report = {errors: [], opened: [], log: [], settled: [], loads: [], values: {}, measures: [], openedAt: []};
+// Persistent storage as an installed app has it, unless the plan names another answer ("denied", "prompt"):
+// where the browser refuses it the title warns that the saves may be cleared, which the driver never shows.
+await (await browser.target().createCDPSession()).send("Browser.setPermission", {
+  permission: {name: "persistent-storage"}, setting: plan.persist || "granted", origin: new URL(plan.url).origin});
 let page;
 const viewport = (width, height) => ({width, height, deviceScaleFactor: plan.dpr, isMobile: true, hasTouch: true});
 try {

@@ -15,6 +15,10 @@ if (os.userInfo().uid === 0) args.push("--no-sandbox");  // chromium's sandbox c
 const browser = await puppeteer.launch({executablePath: plan.chromium, headless: true, args, userDataDir: plan.profile});
 const report = {errors: [], log: [], values: {}, shots: {}};
 const origin = new URL(plan.url).origin;
+// Persistent storage granted, as to an installed app, unless the plan names the browser's answer: where it is
+// refused the title warns that the saves may be cleared.
+await (await browser.target().createCDPSession()).send("Browser.setPermission", {
+  permission: {name: "persistent-storage"}, setting: plan.persist || "granted", origin});
 
 // One tab of the page, with the game started and its assets in.
 const openTab = async (name) => {
@@ -67,7 +71,7 @@ const stored = (page, keys) => evaluate(page, `(${JSON.stringify(keys)}).reduce(
 const commits = (page) => evaluate(page, "Module.porcamoSaves.commits");
 const shot = async (page, name) => {
   await page.bringToFront();
-  const path = plan.work + "/saves-" + plan.scenario + "-" + name + ".png";
+  const path = plan.work + "/saves-" + plan.scenario + "-" + (plan.persist ? plan.persist + "-" : "") + name + ".png";
   await page.screenshot({path});
   report.shots[name] = path;
 };
@@ -202,6 +206,25 @@ const scenarios = {
     report.values.lastSetting = 1;
     await a.close();
     await reopen("C");
+  },
+  // The browser's answer to the saves' request to be kept for good (plan.persist): nothing asked before the first
+  // clear, asked with it, and asked again by a later visit; the title says whether the saves may be cleared.
+  async persist() {
+    const asked = (name) => report.log.filter((line) => line.startsWith(name + ": saves: the browser "));
+    const a = await openTab("A");
+    await shot(a, "A-title");
+    report.values.askedBeforeClear = asked("A");
+    await playFromTitle(a, taps.win1);
+    await until(a, "Module.porcamoSaves.get('SOPEN002', 0) === 1");
+    await toTitle(a);
+    await shot(a, "A-cleared");
+    report.values.askedAtClear = asked("A");
+    report.values.A = await evaluate(a, "Module.porcamoSaves.mayBeCleared()");
+    await a.close();
+    const c = await openTab("C");
+    await shot(c, "C-title");
+    report.values.askedByNextVisit = asked("C");
+    report.values.C = await evaluate(c, "Module.porcamoSaves.mayBeCleared()");
   },
   // Two tabs writing the same keys in the same moment, as two clears or toggles a few milliseconds apart would,
   // before either hears of the other: progress keeps the larger value whichever commits last, and every tab ends

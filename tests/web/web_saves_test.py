@@ -10,6 +10,8 @@
 - two tabs writing the same keys in the same moment, before either hears of the other: the larger progress
   stays, and all tabs agree with the stored setting;
 - a tab closed a few milliseconds after a clear's last write keeps the clear (the figures are printed);
+- the browser refusing or granting persistent storage: asked at the first clear and at the next visit, never
+  before; the title warns that the saves may be cleared only where it refused;
 and no error in the consoles but the ones a full storage is expected to give.
 
 Usage: web_saves_test.py --game build/porcamo_native --page build-web/page
@@ -104,7 +106,7 @@ def reference(game, work):
 def play(scenario, url, taps, work, **extra):
     plan = {"chromium": chromium("web_saves_test"), "url": url, "width": WIDTH, "height": HEIGHT, "taps": taps,
             "scenario": scenario, "work": work, "profile": os.path.join(work, "profile-%s-%s" % (
-                scenario, extra.get("delay", ""))), **extra}
+                scenario, extra.get("delay", extra.get("persist", "")))), **extra}
     path = os.path.join(work, "plan-saves-%s.json" % scenario)
     with open(path, "w") as f:
         json.dump(plan, f)
@@ -202,6 +204,30 @@ def main():
                     (report["values"]["whileFull"]["commits"] == 0, "a transaction committed over the quota"),
                     (seen["C-title"] == 0, "the notice shows on a new tab once saved")) if not ok]
                 union_kept(failures, "quota", report, 1)
+
+        if want("persist"):
+            for answer, warned in (("denied", True), ("granted", False)):
+                report = play("persist", url, TAPS, work, persist=answer)
+                name = "persist %s" % answer
+                if report.get("failed"):
+                    failures.append("%s: %s" % (name, report["failed"]))
+                    continue
+                v = report["values"]
+                failures += ["%s: console: %s" % (name, e) for e in errors(report)]
+                seen = {shot: notice_pixels(report["shots"][shot], TAPS["notice_region"])
+                        for shot in ("A-title", "A-cleared", "C-title")}
+                print("%s: the warning's pixels %s; may be cleared: after the clear %s, next visit %s; the page said %s"
+                      % (name, seen, v["A"], v["C"], v["askedAtClear"] + v["askedByNextVisit"]))
+                failures += ["%s: %s" % (name, why) for ok, why in (
+                    (not v["askedBeforeClear"], "the browser was asked before any clear: %s" % v["askedBeforeClear"]),
+                    (len(v["askedAtClear"]) == 1, "the first clear asked %d times" % len(v["askedAtClear"])),
+                    (len(v["askedByNextVisit"]) == 1, "the next visit asked %d times" % len(v["askedByNextVisit"])),
+                    (v["A"] == warned and v["C"] == warned, "the saves say they may be cleared: %s, then %s" % (
+                        v["A"], v["C"])),
+                    (seen["A-title"] == 0, "a warning on the title before any clear"),
+                    ((seen["A-cleared"] > 200) == warned, "the title after the clear, warning pixels %d" % seen["A-cleared"]),
+                    ((seen["C-title"] > 200) == warned, "the next visit's title, warning pixels %d" % seen["C-title"]))
+                    if not ok]
 
         if want("close"):
             kept = []

@@ -4,7 +4,8 @@ ratio; a turn to landscape and back lays the title out anew for each shape, with
 each compared with the headless driver's capture at that screen size; two fingers put down together act on one
 button at most, as the driver's multitap does; a swipe or a pinch neither scrolls nor zooms the page; Escape is
 the back key. Played once with SDL's software renderer
-at pixel ratio 3 (WebGL switched off) and once with WebGL at ratio 1.
+at pixel ratio 3 (WebGL switched off), and with WebGL at ratios 1 and 3; at ratio 3 the software title is as
+smooth as WebGL's.
 
 Usage: web_screen_test.py --game build/porcamo_native --page build-web/page
 """
@@ -22,7 +23,11 @@ PORTRAIT, LANDSCAPE = (390, 844), (844, 390)
 # Root mean square difference (0 to 1) allowed between a browser frame and the driver's: the title's sparkles
 # move in real time in the page.
 THRESHOLD = 0.10
-RUNS = [("software", 3, ["--disable-webgl"], "drawing in software"), ("webgl", 1, [], "drawing with opengles")]
+RUNS = [("software", 3, ["--disable-webgl"], "drawing in software"), ("webgl", 1, [], "drawing with opengles"),
+        ("webgl-dpr3", 3, [], "drawing with opengles")]
+# How far the software title may stand from WebGL's at ratio 3, in device pixels: sampled by nearest pixels,
+# its stretched outlines and letters stair-step 0.05 away; smoothed, about 0.03.
+SHARP = 0.04
 
 
 def node_centre(dump, image):
@@ -136,6 +141,12 @@ def main():
         for name, dpr, browser_args, drawing in RUNS:
             report = play(name, dpr, browser_args, url, browser, points, visible, work)
             failures += check(name, dpr, drawing, report, points, visible, work)
+        # The software fallback as smooth as WebGL on the same dense screen.
+        device = (PORTRAIT[0] * 3, PORTRAIT[1] * 3)
+        d = difference(*(os.path.join(work, "%s-portrait.png" % name) for name in ("software", "webgl-dpr3")), device)
+        print("software and webgl at dpr 3: the title %.4f apart in device pixels" % d)
+        if d > SHARP:
+            failures.append("at dpr 3 the software title stands %.4f from WebGL's (> %.2f): stair-stepped" % (d, SHARP))
     finish(failures)
 
 
