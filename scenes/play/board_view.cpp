@@ -56,7 +56,7 @@ std::optional<rules::Cell> BoardView::cellAt(eng::Vec2 point) const {
     return hit;
 }
 
-eng::Node* BoardView::piece(int x, int y) const { return scene_.getChildByTag(rules::getTag(x, y)); }
+eng::Node* BoardView::piece(int x, int y) const { return scene_.getChildByTag(cellTag(x, y)); }
 
 void BoardView::layOut(const rules::Board& board) {
     std::vector<eng::Node*> old;
@@ -82,7 +82,7 @@ void BoardView::layOut(const rules::Board& board) {
                 node->getAnimation()->play("Normal" + std::to_string(code));
             }
             node->setPosition(cellCentre(x, y));
-            scene_.addChild(node, z::kPiece, rules::getTag(x, y));
+            scene_.addChild(node, z::kPiece, cellTag(x, y));
         }
     }
 }
@@ -131,11 +131,11 @@ double BoardView::eat(const rules::Eat& eat, int code) {
 eng::Node* BoardView::startMove(const char* what, rules::Cell from, rules::Cell to) {
     eng::Node* node = piece(from.x, from.y);
     if (!node) {
-        eng::log::error("game", std::string(what) + ": no piece node at cell " + std::to_string(from.tag()));
+        eng::log::error("game", std::string(what) + ": no piece node at cell " + std::to_string(cellTag(from)));
         return nullptr;
     }
     // The tag goes with the piece at once, so the cell it goes to finds it.
-    node->setTag(to.tag());
+    node->setTag(cellTag(to));
     return node;
 }
 

@@ -7,7 +7,6 @@
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
 #include "engine/platform/driver.h"
-#include "engine/services/audio.h"
 #include "levels/level_data.h"
 #include "scenes/play/game_scene.h"
 #include "scenes/play/play_nodes.h"
@@ -100,13 +99,8 @@ bool GameScene::init() {
         help_.open();
     }
 
-    if (ci->soundOff == 0) {
-        eng::AudioEngine* audio = eng::AudioEngine::getInstance();
-        audio->setBackgroundMusicVolume(1.0f);
-        audio->preloadBackgroundMusic("sound/game.ogg");
-        audio->playBackgroundMusic("sound/game.ogg", true);
-        audio->setEffectsVolume(1.0f);
-    }
+    porcamo::music::start("sound/game.ogg", 1.0f);
+    porcamo::music::readyEffects();
 
     reviewDone_ = Progress::reviewDone();
     if (screen_.playBanner) banner_.fetch(visible);

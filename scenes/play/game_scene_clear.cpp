@@ -7,7 +7,6 @@
 #include "engine/base/log.h"
 #include "engine/core/actions.h"
 #include "engine/render/sprite.h"
-#include "engine/services/audio.h"
 #include "engine/services/image.h"
 #include "online/native_launcher.h"
 #include "online/share_text.h"
@@ -17,6 +16,7 @@
 #include "state/common_item.h"
 #include "state/navigation.h"
 #include "state/progress.h"
+#include "state/sound_effect.h"
 
 namespace {
 
@@ -28,10 +28,6 @@ constexpr int kConfettiPieces = 150;
 enum class ClearVariant { Normal, Review, Final };
 
 bool isReviewLevel(int level) { return level == 20 || level == 40 || level == 60 || level == 80; }
-
-void stopMusic() {
-    if (CommonItem::sharedCommonItem()->soundOff == 0) eng::AudioEngine::getInstance()->stopBackgroundMusic();
-}
 
 // The star total that moving on to this level asks for: only the first level of a page has a gate.
 int starsToMoveOnTo(int level) {
@@ -48,7 +44,7 @@ void GameScene::gameClear() {
     const float h = screen_.visible.height;
     phase_.go(Phase::Clearing);
     soundPlay("sound/ok1.ogg");
-    if (ci->soundOff == 0) eng::AudioEngine::getInstance()->stopBackgroundMusic();
+    porcamo::music::stop();
 
     const int stars = porcamo::rules::starRating(play_.piecesLeft);
     const float extraWait = static_cast<float>(1.5 + 0.2 * stars);
@@ -87,15 +83,9 @@ void GameScene::gameClear() {
 
     if (variant == ClearVariant::Final) {
         confetti_.drop(*this, screen_.visible, kConfettiPieces);
-        after(0.8, [] {
-            if (CommonItem::sharedCommonItem()->soundOff == 0)
-                eng::AudioEngine::getInstance()->playBackgroundMusic("sound/end.ogg", true);
-        });
+        after(0.8, [] { porcamo::music::play("sound/end.ogg", true); });
     } else {
-        after(0.5, [] {
-            if (CommonItem::sharedCommonItem()->soundOff == 0)
-                eng::AudioEngine::getInstance()->playBackgroundMusic("sound/ok2.ogg", false);
-        });
+        after(0.5, [] { porcamo::music::play("sound/ok2.ogg", false); });
     }
 
     after(kClearPanelInPlace + static_cast<double>(extraWait), [this] { phase_.go(Phase::Cleared); });
@@ -133,7 +123,7 @@ void GameScene::nextLevel() {
 
     level_ += 1;
     if (totalStars_ < starsToMoveOnTo(level_)) {
-        stopMusic();
+        porcamo::music::stop();
         // Late banner replies must not reach a scene on its way out.
         phase_.go(Phase::Leaving);
         // Level selection shows the player the page's lock; should it fail to build, the title.
@@ -153,11 +143,8 @@ void GameScene::nextLevel() {
         phase_.go(Phase::Ready);
     });
 
-    if (CommonItem::sharedCommonItem()->soundOff == 0) {
-        eng::AudioEngine* audio = eng::AudioEngine::getInstance();
-        audio->stopBackgroundMusic();
-        audio->playBackgroundMusic("sound/game.ogg", true);
-    }
+    porcamo::music::stop();
+    porcamo::music::play("sound/game.ogg", true);
     if (screen_.playBanner) banner_.fetch(screen_.visible);
 }
 
@@ -168,7 +155,7 @@ void GameScene::endToTitle() {
     soundPlay("sound/button1.ogg");
     NativeLauncher::visibleBanner();
     NativeLauncher::disableRect();
-    stopMusic();
+    porcamo::music::stop();
     phase_.go(Phase::Leaving);
     if (!Navigation::toTitle()) phase_.go(Phase::Cleared);
 }

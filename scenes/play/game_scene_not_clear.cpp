@@ -1,9 +1,8 @@
 // A level that can no longer be won: the not-cleared notice with its sounds, and its ways out (the same
 // level afresh, or the title).
-#include "engine/services/audio.h"
 #include "scenes/play/game_scene.h"
-#include "state/common_item.h"
 #include "state/navigation.h"
+#include "state/sound_effect.h"
 
 using porcamo::play::Phase;
 
@@ -11,7 +10,7 @@ void GameScene::gameNotClear(int reason) {
     phase_.go(Phase::NotClearing);
     soundPlay("sound/ng1.ogg");
     after(2.0, [this] { soundPlay("sound/ng2.ogg"); });
-    if (CommonItem::sharedCommonItem()->soundOff == 0) eng::AudioEngine::getInstance()->stopBackgroundMusic();
+    porcamo::music::stop();
     notClearPanel_.show(reason, [this] { phase_.go(Phase::NotCleared); });
 }
 

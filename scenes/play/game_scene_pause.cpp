@@ -1,22 +1,16 @@
 // The pause menu over a level in play and its three ways: back to the game, the level afresh, give up.
-#include "engine/services/audio.h"
 #include "online/native_launcher.h"
 #include "scenes/play/game_scene.h"
 #include "state/common_item.h"
 #include "state/navigation.h"
+#include "state/sound_effect.h"
 
 using porcamo::play::Phase;
-
-namespace {
-
-bool soundOn() { return CommonItem::sharedCommonItem()->soundOff == 0; }
-
-}  // namespace
 
 void GameScene::togglePause() {
     if (phase_.is(Phase::Paused)) {
         pauseMenu_->close();
-        if (soundOn()) eng::AudioEngine::getInstance()->resumeBackgroundMusic();
+        porcamo::music::resume();
         // The touch that pressed the closing button also ends on the board: it must not eat a group there.
         touchTakenByButton_ = true;
         phase_.go(Phase::Ready);
@@ -24,7 +18,7 @@ void GameScene::togglePause() {
     }
     if (!phase_.is(Phase::Ready)) return;
     pauseMenu_->open(CommonItem::sharedCommonItem()->imageLanguage());
-    if (soundOn()) eng::AudioEngine::getInstance()->pauseBackgroundMusic();
+    porcamo::music::pause();
     phase_.go(Phase::Paused);
 }
 
@@ -45,7 +39,7 @@ void GameScene::retryFromPause() {
 void GameScene::giveUp() {
     if (!phase_.is(Phase::Paused)) return;
     soundPlay("sound/button1.ogg");
-    if (soundOn()) eng::AudioEngine::getInstance()->stopBackgroundMusic();
+    porcamo::music::stop();
     HostBridge::NativeLauncher::disableRect();
     phase_.go(Phase::Leaving);
     if (!Navigation::toTitle()) phase_.go(Phase::Paused);
