@@ -66,7 +66,6 @@ void BoardView::layOut(const rules::Board& board) {
     }
     for (eng::Node* node : old) scene_.removeChild(node);
     kittens_ = 0;
-    moving_ = 0;
     ++layouts_;
     for (int x = 0; x < rules::kSize; ++x) {
         for (int y = 0; y < rules::kSize; ++y) {
@@ -146,13 +145,11 @@ bool BoardView::fall(const std::vector<rules::FallMove>& moves) {
         auto* armature = dynamic_cast<eng::Armature*>(node);
         const bool bounces = m.code != rules::kCat;
         node->runAction(eng::sequence({
-            eng::MoveTo::create(0.1, cellCentre(m.x, m.toY)),
-            eng::CallFunc::create([this, armature, bounces] {
+            eng::MoveTo::create(kMoveTime, cellCentre(m.x, m.toY)),
+            eng::CallFunc::create([armature, bounces] {
                 if (bounces && armature) armature->getAnimation()->play("Bound");
-                --moving_;
             }),
         }));
-        ++moving_;
     }
     return !moves.empty();
 }
@@ -160,7 +157,7 @@ bool BoardView::fall(const std::vector<rules::FallMove>& moves) {
 bool BoardView::shift(const std::vector<rules::ShiftMove>& moves) {
     for (const rules::ShiftMove& m : moves)
         if (eng::Node* node = startMove("shift", {m.fromX, m.y}, {m.toX, m.y}))
-            node->runAction(eng::MoveTo::create(0.1, cellCentre(m.toX, m.y)));
+            node->runAction(eng::MoveTo::create(kMoveTime, cellCentre(m.toX, m.y)));
     return !moves.empty();
 }
 

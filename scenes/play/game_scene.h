@@ -125,11 +125,9 @@ private:
     void startLevel(const porcamo::rules::Board& board, int moves);
     // The current level afresh.
     void restartLevel();
-    void playMove(const Trace& trace, int code);
-    void fallThen(const std::vector<porcamo::rules::FallMove>& moves, std::function<void()> next);
-    void checkCats(const Trace& trace, std::size_t index, int freedBefore);
-    void shiftThen(const Trace& trace, std::size_t index, int freedBefore);
-    void endMove(const Trace& trace, std::size_t index, int freedBefore);
+    // The move's animation (move_animation.h) plays the trace; the counters follow it.
+    void playMove(const Trace& trace);
+    void endMove(porcamo::rules::MoveEnd end);
 
     // --- end of a level ---
     void gameClear();
@@ -168,8 +166,6 @@ private:
     int reviewDone_ = 0;
     porcamo::play::PhaseMachine phase_{porcamo::play::Phase::Ready};
     porcamo::rules::Play play_;
-    // Run once every piece of the last fall has landed (checked each frame).
-    std::function<void()> whenBoardAtRest_;
     // The touch a button of the scene acted on reaches the scene's listener too; it must not act again there.
     bool touchTakenByButton_ = false;
 

@@ -1,5 +1,4 @@
-// The play scene's factories, its build from its parts, the start of a level, entering and leaving, and the
-// per-frame wait for the board to come to rest.
+// The play scene's factories, its build from its parts, the start of a level, entering and leaving.
 #include <random>
 #include <string>
 
@@ -133,14 +132,7 @@ void GameScene::onExit() {
     cleanup();
 }
 
-void GameScene::update(float) {
-    if (whenBoardAtRest_ && boardView_->atRest()) {
-        const std::function<void()> next = std::move(whenBoardAtRest_);
-        whenBoardAtRest_ = nullptr;
-        next();
-    }
-    updateKeys();
-}
+void GameScene::update(float) { updateKeys(); }
 
 void GameScene::soundPlay(const std::string& path) { porcamo::playSoundEffect(path); }
 

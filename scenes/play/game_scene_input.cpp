@@ -39,10 +39,9 @@ bool GameScene::tapBoard(eng::Vec2 point) {
 
 bool GameScene::tapCell(const rules::Cell& cell) {
     hint_->dismiss();
-    const int code = play_.board.at(cell.x, cell.y);
     auto trace = std::make_shared<rules::MoveTrace>();
     if (!play_.tap(cell.x, cell.y, trace.get())) return false;
-    playMove(trace, code);
+    playMove(trace);
     return true;
 }
 
