@@ -93,7 +93,8 @@ void removeCells(Board& board, const std::vector<Cell>& cells) {
 }
 
 int fall(Board& board, std::vector<Cell> emptied, std::vector<FallMove>* moves) {
-    std::sort(emptied.begin(), emptied.end(), [](const Cell& a, const Cell& b) { return a.tag() < b.tag(); });
+    std::sort(emptied.begin(), emptied.end(),
+              [](const Cell& a, const Cell& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
     bool done[kSize] = {};
     int moved = 0;
     for (const Cell& e : emptied) {

@@ -14,15 +14,9 @@ inline constexpr int kSize = 9;    // columns and rows
 inline constexpr int kEmpty = -1;  // cell code of an empty cell
 inline constexpr int kCat = 5;     // cell code of a cat; 0 … 4 are sushi kinds
 
-// Node tag of a cell: the tens digit after 100 is the column, the units digit the row.
-constexpr int getTag(int x, int y) { return 10 * x + y + 100; }
-constexpr int getTagX(int tag) { return (tag - 100) / 10; }
-constexpr int getTagY(int tag) { return (tag - 100) % 10; }
-
 struct Cell {
     int x = 0;
     int y = 0;
-    constexpr int tag() const { return getTag(x, y); }
     friend constexpr bool operator==(const Cell&, const Cell&) = default;
 };
 
@@ -75,7 +69,7 @@ struct FallMove {
     friend bool operator==(const FallMove&, const FallMove&) = default;
 };
 
-// Closes every column over the cells just emptied. The cells are taken in ascending tag order and the
+// Closes every column over the cells just emptied. The cells are taken column by column, each bottom up, and the
 // lowest emptied cell of a column compacts that whole column, which relies on every column having been
 // compact from the bottom before the cells were emptied. Moves are appended to `moves` (when given) in
 // the order they start. Returns the number of pieces moved.

@@ -14,8 +14,12 @@ int checkCats(Board& board, MoveTrace* trace) {
     const std::vector<Cell> left = escapeCats(board);
     if (!left.empty()) fall(board, left, &check.fall);
     shiftColumns(board, &check.shift);
-    if (trace) trace->checks.push_back(std::move(check));
-    return static_cast<int>(left.size());
+    const int freed = static_cast<int>(left.size());
+    if (trace) {
+        check.catsFreed = (trace->checks.empty() ? trace->catsFreedBefore : trace->checks.back().catsFreed) + freed;
+        trace->checks.push_back(std::move(check));
+    }
+    return freed;
 }
 
 bool lost(MoveEnd end) { return end == MoveEnd::MovesUsedUp || end == MoveEnd::NoMoveLeft; }
@@ -26,6 +30,13 @@ MoveSummary playEat(Board& board, const Eat& eat, int movesLeft, MoveTrace* trac
     MoveSummary summary;
     const int catsBefore = countCats(board);
     summary.eaten = static_cast<int>(eat.group.size());
+    if (trace) {
+        const int freedBefore = trace->catsFreedBefore;
+        *trace = MoveTrace{};
+        trace->eat = eat;
+        trace->eatenKind = board.at(eat.group.front().x, eat.group.front().y);
+        trace->catsFreedBefore = freedBefore;
+    }
     removeCells(board, eat.group);
     fall(board, eat.group, trace ? &trace->firstFall : nullptr);
     // Only the cats standing on the bottom row after the first fall escape in the move's own check.
@@ -36,10 +47,7 @@ MoveSummary playEat(Board& board, const Eat& eat, int movesLeft, MoveTrace* trac
         summary.catsFreed += checkCats(board, trace);
         summary.end = judgeMove(board, summary.catsFreed, catsBefore, movesLeft);
     }
-    if (trace) {
-        trace->eat = eat;
-        trace->end = summary.end;
-    }
+    if (trace) trace->end = summary.end;
     return summary;
 }
 
@@ -77,6 +85,7 @@ Play Play::start(const Board& board, int moveLimit) {
 
 bool Play::tap(int x, int y, MoveTrace* trace) {
     if (end != MoveEnd::Playing) return false;
+    if (trace) trace->catsFreedBefore = catsFreed;
     const std::optional<MoveSummary> summary = playTap(board, x, y, movesLeft - 1, trace);
     if (!summary) return false;
     piecesLeft -= summary->eaten + summary->catsFreed;

@@ -16,11 +16,17 @@ struct CatCheck {
     std::vector<int> escapedColumns;  // ascending; empty when no cat stands on the bottom row
     std::vector<FallMove> fall;       // closes the cells the escaped cats left
     std::vector<ShiftMove> shift;
+    // Cats freed in the level once this check's cats have walked off: the move's catsFreedBefore and every
+    // cat of the checks so far.
+    int catsFreed = 0;
 };
 
 // Everything a move did, step by step, for a caller that animates it after the board has changed.
 struct MoveTrace {
     Eat eat;
+    int eatenKind = kEmpty;  // the code of the eaten group, 0 … 4
+    // Cats freed in the level before this move: Play::tap sets it; 0 for a move played on a bare board.
+    int catsFreedBefore = 0;
     std::vector<FallMove> firstFall;
     // The move's own cat check first. A cat that lands on the bottom row in its fall waits for the next
     // move, except when the move would end the level not cleared: then it escapes in one more check, and
@@ -36,7 +42,7 @@ struct MoveSummary {
 };
 
 // Plays an eat found by findEat on the same board and judges the move, `movesLeft` being the moves left
-// once this one is counted.
+// once this one is counted. A trace, when given, is filled afresh but for its catsFreedBefore.
 MoveSummary playEat(Board& board, const Eat& eat, int movesLeft, MoveTrace* trace = nullptr);
 
 // Plays a tap on (x, y). Returns nullopt and leaves the board alone when the tap would not be taken.

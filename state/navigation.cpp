@@ -17,11 +17,7 @@ Navigation::Scenes& scenes() {
     return installed;
 }
 
-bool replaceWith(std::shared_ptr<eng::Scene> next, const char* what, SceneTransition transition) {
-    if (!next) {
-        eng::log::error("navigation", std::string("the ") + what + " could not be built; staying");
-        return false;
-    }
+void replaceWith(std::shared_ptr<eng::Scene> next, SceneTransition transition) {
     eng::Director* director = eng::Director::getInstance();
     switch (transition) {
         case SceneTransition::None:
@@ -34,28 +30,43 @@ bool replaceWith(std::shared_ptr<eng::Scene> next, const char* what, SceneTransi
             director->replaceScene(eng::TransitionFadeTR::create(Navigation::kTransitionSeconds, std::move(next)));
             break;
     }
-    return true;
 }
 
 template <class Factory, class... Args>
-bool build(const Factory& factory, const char* what, SceneTransition transition, Args... args) {
+Navigation::Prepared build(const Factory& factory, const char* what, SceneTransition transition, Args... args) {
     if (!factory) {
         eng::log::error("navigation", std::string("no factory for the ") + what);
-        return false;
+        return {};
     }
-    return replaceWith(factory(args...), what, transition);
+    std::shared_ptr<eng::Scene> next = factory(args...);
+    if (!next) eng::log::error("navigation", std::string("the ") + what + " could not be built; staying");
+    return {std::move(next), transition};
 }
 
 }  // namespace
 
 void Navigation::setScenes(Scenes installed) { scenes() = std::move(installed); }
 
-bool Navigation::toTitle(SceneTransition transition) { return build(scenes().title, "title", transition); }
+Navigation::Prepared Navigation::prepareTitle(SceneTransition transition) {
+    return build(scenes().title, "title", transition);
+}
 
-bool Navigation::toSelectLevel(SceneTransition transition) {
+Navigation::Prepared Navigation::prepareSelectLevel(SceneTransition transition) {
     return build(scenes().selectLevel, "level selection", transition);
 }
 
-bool Navigation::toLevel(int level, SceneTransition transition) {
+Navigation::Prepared Navigation::prepareLevel(int level, SceneTransition transition) {
     return build(scenes().play, "play scene", transition, level);
 }
+
+bool Navigation::start(Prepared next) {
+    if (!next) return false;
+    replaceWith(std::move(next.scene), next.transition);
+    return true;
+}
+
+bool Navigation::toTitle(SceneTransition transition) { return start(prepareTitle(transition)); }
+
+bool Navigation::toSelectLevel(SceneTransition transition) { return start(prepareSelectLevel(transition)); }
+
+bool Navigation::toLevel(int level, SceneTransition transition) { return start(prepareLevel(level, transition)); }

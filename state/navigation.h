@@ -34,6 +34,20 @@ public:
     static bool toSelectLevel(SceneTransition transition = SceneTransition::Fade);
     static bool toLevel(int level, SceneTransition transition = SceneTransition::Fade);
 
+    // The next scene built and not yet started, for a scene that must change its own state between the two
+    // (the play scene becomes leaving only once there is a scene to leave for). Empty, with the error
+    // logged, when the build failed.
+    struct Prepared {
+        std::shared_ptr<eng::Scene> scene;
+        SceneTransition transition = SceneTransition::Fade;
+        explicit operator bool() const { return scene != nullptr; }
+    };
+    static Prepared prepareTitle(SceneTransition transition = SceneTransition::Fade);
+    static Prepared prepareSelectLevel(SceneTransition transition = SceneTransition::Fade);
+    static Prepared prepareLevel(int level, SceneTransition transition = SceneTransition::Fade);
+    // Starts the replacement by a prepared scene; false for an empty one.
+    static bool start(Prepared next);
+
     // The length of every transition, in seconds.
     static constexpr double kTransitionSeconds = 0.7;
 };

@@ -56,7 +56,7 @@ std::optional<rules::Cell> BoardView::cellAt(eng::Vec2 point) const {
     return hit;
 }
 
-eng::Node* BoardView::piece(int x, int y) const { return scene_.getChildByTag(rules::getTag(x, y)); }
+eng::Node* BoardView::piece(int x, int y) const { return scene_.getChildByTag(cellTag(x, y)); }
 
 void BoardView::layOut(const rules::Board& board) {
     std::vector<eng::Node*> old;
@@ -66,7 +66,6 @@ void BoardView::layOut(const rules::Board& board) {
     }
     for (eng::Node* node : old) scene_.removeChild(node);
     kittens_ = 0;
-    moving_ = 0;
     ++layouts_;
     for (int x = 0; x < rules::kSize; ++x) {
         for (int y = 0; y < rules::kSize; ++y) {
@@ -82,7 +81,7 @@ void BoardView::layOut(const rules::Board& board) {
                 node->getAnimation()->play("Normal" + std::to_string(code));
             }
             node->setPosition(cellCentre(x, y));
-            scene_.addChild(node, z::kPiece, rules::getTag(x, y));
+            scene_.addChild(node, z::kPiece, cellTag(x, y));
         }
     }
 }
@@ -131,11 +130,11 @@ double BoardView::eat(const rules::Eat& eat, int code) {
 eng::Node* BoardView::startMove(const char* what, rules::Cell from, rules::Cell to) {
     eng::Node* node = piece(from.x, from.y);
     if (!node) {
-        eng::log::error("game", std::string(what) + ": no piece node at cell " + std::to_string(from.tag()));
+        eng::log::error("game", std::string(what) + ": no piece node at cell " + std::to_string(cellTag(from)));
         return nullptr;
     }
     // The tag goes with the piece at once, so the cell it goes to finds it.
-    node->setTag(to.tag());
+    node->setTag(cellTag(to));
     return node;
 }
 
@@ -146,13 +145,11 @@ bool BoardView::fall(const std::vector<rules::FallMove>& moves) {
         auto* armature = dynamic_cast<eng::Armature*>(node);
         const bool bounces = m.code != rules::kCat;
         node->runAction(eng::sequence({
-            eng::MoveTo::create(0.1, cellCentre(m.x, m.toY)),
-            eng::CallFunc::create([this, armature, bounces] {
+            eng::MoveTo::create(kMoveTime, cellCentre(m.x, m.toY)),
+            eng::CallFunc::create([armature, bounces] {
                 if (bounces && armature) armature->getAnimation()->play("Bound");
-                --moving_;
             }),
         }));
-        ++moving_;
     }
     return !moves.empty();
 }
@@ -160,7 +157,7 @@ bool BoardView::fall(const std::vector<rules::FallMove>& moves) {
 bool BoardView::shift(const std::vector<rules::ShiftMove>& moves) {
     for (const rules::ShiftMove& m : moves)
         if (eng::Node* node = startMove("shift", {m.fromX, m.y}, {m.toX, m.y}))
-            node->runAction(eng::MoveTo::create(0.1, cellCentre(m.toX, m.y)));
+            node->runAction(eng::MoveTo::create(kMoveTime, cellCentre(m.toX, m.y)));
     return !moves.empty();
 }
 

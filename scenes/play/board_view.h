@@ -39,8 +39,11 @@ public:
     // Removes every piece and kitten, then lays out the board's pieces afresh.
     void layOut(const rules::Board& board);
 
-    // The eaten pieces leave, their copies fly into the cat one after another; returns the delay at which
-    // the last copy arrives.
+    // A piece's step of a fall or a shift takes this long; all of one fall land together.
+    static constexpr double kMoveTime = 0.1;
+
+    // The eaten pieces leave, their copies (of kind `code`) fly into the cat one after another; returns the
+    // delay at which the last copy arrives.
     double eat(const rules::Eat& eat, int code);
     // Starts the pieces' moves; false when nothing moves.
     bool fall(const std::vector<rules::FallMove>& moves);
@@ -48,8 +51,6 @@ public:
     // The cats of these bottom-row columns hop off and walk away; kitten `firstKitten` + k comes up for the
     // k-th 1.5 s later. Returns the longest walk in seconds.
     double escape(const std::vector<int>& columns, int firstKitten);
-    // No piece of a fall or a shift is still on its way.
-    bool atRest() const { return moving_ == 0; }
 
 private:
     // The piece of `from`, retagged for `to`; null (logged) when no piece stands there.
@@ -60,7 +61,6 @@ private:
     eng::Node& scene_;
     float bottomMargin_;
     eng::Sprite* field_ = nullptr;
-    int moving_ = 0;
     int kittens_ = 0;
     // Counts the layouts: a kitten due after a retry or a next level belongs to an old one.
     int layouts_ = 0;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,14 @@
 #include "scenes/play/hud.h"
 #include "scenes/play/not_clear_panel.h"
 #include "scenes/play/pause_menu.h"
+#include "scenes/play/play_nodes.h"
 #include "scenes/play/play_phase.h"
 #include "scenes/play/promotion_banner.h"
 #include "scenes/play/review_prompt.h"
 #include "scenes/shared/help_overlay.h"
 #include "scenes/shared/screen_layout.h"
+#include "state/navigation.h"
+#include "state/sound_effect.h"
 
 class GameScene : public eng::Layer {
 public:
@@ -55,8 +59,10 @@ public:
     const ScreenLayout& screen() const { return screen_; }
     eng::Size visibleSize() const { return screen_.visible; }
     float bottomMargin() const { return screen_.bottomMargin; }
-    // What the scene is doing; the steps it took are checked against porcamo::play::phaseSteps().
-    porcamo::play::Phase phase() const { return phase_.now(); }
+    // What the scene is doing: its steps are those of porcamo::play::phaseSteps(), what input does in each is
+    // its table.
+    // A sub-phase shows as the phase it belongs to (the review prompt's as cleared).
+    porcamo::play::Phase phase() const { return porcamo::play::mainPhase(phase_.now()); }
     const porcamo::play::PhaseMachine& phases() const { return phase_; }
     // The dump's flags, read from the phase and the parts.
     bool moveInProgress() const;
@@ -91,45 +97,101 @@ public:
     // The banner's addresses and replies, as the promotion server's would set them.
     BannerFetcher& bannerFetcherForTesting() { return banner_.fetcher(); }
     // The share button's tap and its capture's completion, within one frame as two quick taps would be.
-    void shareForTesting() { share(); }
-    void shareCapturedForTesting(bool succeeded, const std::string& file) { afterCaptured(succeeded, file); }
+    void shareForTesting() { act(Input::ClearShare); }
+    void shareCapturedForTesting(bool succeeded, const std::string& file) {
+        act(Input::Captured, InputArgs::captured(succeeded, file));
+    }
 
 private:
     using Trace = std::shared_ptr<const porcamo::rules::MoveTrace>;
+    using Phase = porcamo::play::Phase;
+    using Input = porcamo::play::Input;
 
-    // --- input ---
+    // What came with an input: where a touch ended, the key, the share capture's outcome.
+    struct InputArgs {
+        eng::Vec2 point{};
+        std::string key;
+        bool press = false;  // a panel key: press the button, not only give it the focus
+        bool succeeded = false;
+        std::string file;
+
+        static InputArgs at(eng::Vec2 point) { return {point, {}, false, false, {}}; }
+        static InputArgs ofKey(std::string key) { return {{}, std::move(key), false, false, {}}; }
+        static InputArgs pressing() { return {{}, {}, true, false, {}}; }
+        static InputArgs captured(bool succeeded, std::string file) {
+            return {{}, {}, false, succeeded, std::move(file)};
+        }
+    };
+    using Handler = void (GameScene::*)(const InputArgs&);
+    // One row of the table: in `phase`, `input` runs `handler` (none: taken, with nothing of the scene's own
+    // to do).
+    struct Row {
+        Phase phase;
+        Input input;
+        Handler handler;
+    };
+    // Everything input may do, by phase (game_scene_table.cpp). An input no row holds does nothing.
+    static std::span<const Row> table();
+    static const Row* rowFor(Phase phase, Input input);
+    // Runs the current phase's handler of `input`; false when the phase takes no such input.
+    bool act(Input input, const InputArgs& args);
+    bool act(Input input);
+    bool takes(Input input) const;
+
+    // --- input: from the player to the table ---
     void onTouchesEnded(const std::vector<eng::Touch>& touches);
-    // Returns whether a group was eaten.
-    bool tapBoard(eng::Vec2 point);
-    bool tapCell(const porcamo::rules::Cell& cell);
     void onBackKey();
-    void tapPause();
+    // A key the focus did not take: the hint, the board cursor and its tap. False for the pause menu's keys.
+    bool onKey(const std::string& key);
+
+    // --- the handlers, each for the phases the table gives it ---
+    void tapBoard(const InputArgs& args);
+    void pressCursor(const InputArgs& args);
+    void moveCursor(const InputArgs& args);
+    // H and the pause menu's hint button: the move to make pulses, or a notice says no win is left.
+    void askHint(const InputArgs& args);
+    void tapPauseHint(const InputArgs& args);
+    void tapPause(const InputArgs& args);
+    void backKeyToGame(const InputArgs& args);
+    // After a clear the banner sits where the player looks: the pause button leads to its link.
+    void tapPauseForBanner(const InputArgs& args);
+    void touchBanner(const InputArgs& args);
+    void openHelp(const InputArgs& args);
+    void closeHelp(const InputArgs& args);
+    void backToGame(const InputArgs& args);
+    void retryFromPause(const InputArgs& args);
+    void giveUp(const InputArgs& args);
+    // The hint came frames after its button: the pause menu gives way to the pulse.
+    void closePauseForHint(const InputArgs& args);
+    // The button Enter presses on a result panel at rest when nothing has the focus.
+    void clearPanelKey(const InputArgs& args);
+    void lossPanelKey(const InputArgs& args);
+    void nextLevel(const InputArgs& args);
+    void endToTitle(const InputArgs& args);
+    void share(const InputArgs& args);
+    // The share capture's completion: the dialog when the file was written; the share button works again.
+    void afterCaptured(const InputArgs& args);
+    void reviewNow(const InputArgs& args);
+    void reviewLater(const InputArgs& args);
+    void retryAfterLoss(const InputArgs& args);
+    void titleAfterLoss(const InputArgs& args);
 
     // --- hint and keyboard ---
     void buildKeys();
-    // H and the pause menu's hint button: the move to make pulses, or a notice says no win is left.
-    void askHint();
-    // A key the focus did not take: the hint, the board cursor and its tap. False for the pause menu's keys.
-    bool onKey(const std::string& key);
     // Each frame: the hint's next slice, the cursor after a move, and whether it shows.
     void updateKeys();
     bool boardTakesKeys() const;
     void pointAtRetry();
-    // The back key on a result panel at rest; false when no panel takes it.
-    bool panelBackKey();
-    // The button Enter presses on a result panel at rest when no button has the focus; null elsewhere.
-    eng::MenuItem* panelDefaultButton() const;
 
     // --- a move, on the screen's timeline ---
     // Starts the level afresh on this board with this many moves: pieces, kittens, counters and labels.
     void startLevel(const porcamo::rules::Board& board, int moves);
     // The current level afresh.
     void restartLevel();
-    void playMove(const Trace& trace, int code);
-    void fallThen(const std::vector<porcamo::rules::FallMove>& moves, std::function<void()> next);
-    void checkCats(const Trace& trace, std::size_t index, int freedBefore);
-    void shiftThen(const Trace& trace, std::size_t index, int freedBefore);
-    void endMove(const Trace& trace, std::size_t index, int freedBefore);
+    void tapCell(const porcamo::rules::Cell& cell);
+    // The move's animation (move_animation.h) plays the trace; the counters follow it.
+    void playMove(const Trace& trace);
+    void endMove(porcamo::rules::MoveEnd end);
 
     // --- end of a level ---
     void gameClear();
@@ -138,29 +200,23 @@ private:
     void gameNotClear(int reason);
     void revealStars(int stars);
     void revealStarsQuietly(int stars);
-
-    // --- the buttons' taps ---
-    void nextLevel();
-    void endToTitle();
-    void share();
-    // The share capture's completion: the dialog when the file was written; the share button works again.
-    void afterCaptured(bool succeeded, const std::string& outputFile);
-    void reviewNow();
-    void reviewLater();
     void closeReview();
-    void retryAfterLoss();
-    void titleAfterLoss();
-    // Opens the pause menu when closed, closes it when open; nothing while the board is busy or locked.
-    void togglePause();
-    void backToGame();
-    void retryFromPause();
-    void giveUp();
+    // Leaves for a scene already built: the phase becomes leaving only once there is a scene to leave for.
+    void leaveFor(Navigation::Prepared next);
 
+    // --- the pause menu ---
+    // Also the notice of no win left, which comes up under the pause window.
+    void openPause(const InputArgs& args);
+    // The touch that pressed the closing button also ends on the board: it must not eat a group there.
+    void closePause();
+
+    // The banner is up and no review window lies over the panel.
+    bool bannerTakesTaps() const;
     // A promotion reply may act on this scene: it is the play scene and is not being replaced.
     bool promotionReplyWanted() const;
     // Runs fn on the scene after delay seconds (a timed action, stopped when the scene is left).
-    void after(double delay, std::function<void()> fn);
-    void soundPlay(const std::string& path);
+    void after(double delay, std::function<void()> fn) { porcamo::play::after(*this, delay, std::move(fn)); }
+    void soundPlay(const std::string& path) { porcamo::playSoundEffect(path); }
 
     ScreenLayout screen_;
     int level_ = 0;
@@ -168,8 +224,6 @@ private:
     int reviewDone_ = 0;
     porcamo::play::PhaseMachine phase_{porcamo::play::Phase::Ready};
     porcamo::rules::Play play_;
-    // Run once every piece of the last fall has landed (checked each frame).
-    std::function<void()> whenBoardAtRest_;
     // The touch a button of the scene acted on reaches the scene's listener too; it must not act again there.
     bool touchTakenByButton_ = false;
 

@@ -1,5 +1,5 @@
-// The play scene's factories, its build from its parts, the start of a level, entering and leaving, and the
-// per-frame wait for the board to come to rest.
+// The play scene's factories, its build from its parts (each button an input of the table), the start of a
+// level, the how-to-play pages of a first play, entering and leaving.
 #include <random>
 #include <string>
 
@@ -7,7 +7,6 @@
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
 #include "engine/platform/driver.h"
-#include "engine/services/audio.h"
 #include "levels/level_data.h"
 #include "scenes/play/game_scene.h"
 #include "scenes/play/play_nodes.h"
@@ -15,8 +14,6 @@
 #include "state/common_item.h"
 #include "state/progress.h"
 #include "state/sound_effect.h"
-
-using porcamo::play::Phase;
 
 namespace {
 
@@ -70,43 +67,32 @@ bool GameScene::init() {
     hud_.build(
         *this, visible, boardView_->fieldTop(),
         {.language = ci->imageLanguage(), .level = level_, .catCount = play_.catCount, .movesLeft = play_.movesLeft},
-        [this] { tapPause(); });
+        [this] { act(Input::PauseButton); });
     clearPanel_.build(*this, visible, screen_.playBanner, level_,
-                      {.end = [this] { endToTitle(); }, .share = [this] { share(); }, .next = [this] { nextLevel(); }});
-    review_.build(*this, visible, {.now = [this] { reviewNow(); }, .later = [this] { reviewLater(); }});
+                      {.end = [this] { act(Input::ClearEnd); },
+                       .share = [this] { act(Input::ClearShare); },
+                       .next = [this] { act(Input::ClearNext); }});
+    review_.build(*this, visible,
+                  {.now = [this] { act(Input::ReviewNow); }, .later = [this] { act(Input::ReviewLater); }});
     notClearPanel_.build(*this, visible, ci->imageLanguage(),
-                         {.retry = [this] { retryAfterLoss(); }, .title = [this] { titleAfterLoss(); }});
+                         {.retry = [this] { act(Input::LossRetry); }, .title = [this] { act(Input::LossTitle); }});
     pauseMenu_ = std::make_unique<porcamo::play::PauseMenu>(
         *this, visible,
-        porcamo::play::PauseMenu::Taps{.back = [this] { backToGame(); },
-                                       .retry = [this] { retryFromPause(); },
-                                       .giveUp = [this] { giveUp(); },
-                                       .hint =
-                                           [this] {
-                                               soundPlay("sound/button1.ogg");
-                                               askHint();
-                                           }});
+        porcamo::play::PauseMenu::Taps{.back = [this] { act(Input::PauseBack); },
+                                       .retry = [this] { act(Input::PauseRetry); },
+                                       .giveUp = [this] { act(Input::PauseGiveUp); },
+                                       .hint = [this] { act(Input::PauseHint); }});
 
     if (!Progress::howToPlaySeen()) {
         // Closed for good by its close button: the board waits until then.
-        help_.build(*this, visible, screen_.bottomMargin, 0, porcamo::play::z::kHelp,
-                    {.mayTap = [this] { return phase_.is(Phase::HelpOpen); },
-                     .closed =
-                         [this] {
-                             Progress::setHowToPlaySeen();
-                             phase_.go(Phase::Ready);
-                         }});
-        phase_ = porcamo::play::PhaseMachine(Phase::HelpOpen);
-        help_.open();
+        help_.build(
+            *this, visible, screen_.bottomMargin, 0, porcamo::play::z::kHelp,
+            {.mayTap = [this] { return takes(Input::HelpPage); }, .closed = [this] { act(Input::HelpClosed); }});
+        act(Input::FirstPlay);
     }
 
-    if (ci->soundOff == 0) {
-        eng::AudioEngine* audio = eng::AudioEngine::getInstance();
-        audio->setBackgroundMusicVolume(1.0f);
-        audio->preloadBackgroundMusic("sound/game.ogg");
-        audio->playBackgroundMusic("sound/game.ogg", true);
-        audio->setEffectsVolume(1.0f);
-    }
+    porcamo::music::start("sound/game.ogg", 1.0f);
+    porcamo::music::readyEffects();
 
     reviewDone_ = Progress::reviewDone();
     if (screen_.playBanner) banner_.fetch(visible);
@@ -127,6 +113,23 @@ void GameScene::restartLevel() {
                porcamo::levels::moveLimit(level_ - 1));
 }
 
+void GameScene::openHelp(const InputArgs&) {
+    phase_.go(Phase::HelpOpen);
+    help_.open();
+}
+
+void GameScene::closeHelp(const InputArgs&) {
+    Progress::setHowToPlaySeen();
+    phase_.go(Phase::Ready);
+}
+
+void GameScene::leaveFor(Navigation::Prepared next) {
+    if (!next) return;  // logged; the phase, and what takes a tap, stay as they were
+    // Late banner replies must not reach a scene on its way out (they ask the phase).
+    phase_.go(Phase::Leaving);
+    Navigation::start(std::move(next));
+}
+
 void GameScene::onEnter() {
     eng::Layer::onEnter();
     scheduleUpdate();
@@ -139,15 +142,4 @@ void GameScene::onExit() {
     cleanup();
 }
 
-void GameScene::update(float) {
-    if (whenBoardAtRest_ && boardView_->atRest()) {
-        const std::function<void()> next = std::move(whenBoardAtRest_);
-        whenBoardAtRest_ = nullptr;
-        next();
-    }
-    updateKeys();
-}
-
-void GameScene::soundPlay(const std::string& path) { porcamo::playSoundEffect(path); }
-
-void GameScene::after(double delay, std::function<void()> fn) { porcamo::play::after(*this, delay, std::move(fn)); }
+void GameScene::update(float) { updateKeys(); }

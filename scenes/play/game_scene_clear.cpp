@@ -6,8 +6,8 @@
 
 #include "engine/base/log.h"
 #include "engine/core/actions.h"
+#include "engine/render/menu_focus.h"
 #include "engine/render/sprite.h"
-#include "engine/services/audio.h"
 #include "engine/services/image.h"
 #include "online/host_requests.h"
 #include "online/share_text.h"
@@ -17,21 +17,17 @@
 #include "state/common_item.h"
 #include "state/navigation.h"
 #include "state/progress.h"
+#include "state/sound_effect.h"
 
 namespace {
 
 using HostBridge::HostRequests;
-using porcamo::play::Phase;
 
 constexpr int kConfettiPieces = 150;
 
 enum class ClearVariant { Normal, Review, Final };
 
 bool isReviewLevel(int level) { return level == 20 || level == 40 || level == 60 || level == 80; }
-
-void stopMusic() {
-    if (CommonItem::sharedCommonItem()->soundOff == 0) eng::AudioEngine::getInstance()->stopBackgroundMusic();
-}
 
 // The star total that moving on to this level asks for: only the first level of a page has a gate.
 int starsToMoveOnTo(int level) {
@@ -48,7 +44,7 @@ void GameScene::gameClear() {
     const float h = screen_.visible.height;
     phase_.go(Phase::Clearing);
     soundPlay("sound/ok1.ogg");
-    if (ci->soundOff == 0) eng::AudioEngine::getInstance()->stopBackgroundMusic();
+    porcamo::music::stop();
 
     const int stars = porcamo::rules::starRating(play_.piecesLeft);
     const float extraWait = static_cast<float>(1.5 + 0.2 * stars);
@@ -87,18 +83,15 @@ void GameScene::gameClear() {
 
     if (variant == ClearVariant::Final) {
         confetti_.drop(*this, screen_.visible, kConfettiPieces);
-        after(0.8, [] {
-            if (CommonItem::sharedCommonItem()->soundOff == 0)
-                eng::AudioEngine::getInstance()->playBackgroundMusic("sound/end.ogg", true);
-        });
+        after(0.8, [] { porcamo::music::play("sound/end.ogg", true); });
     } else {
-        after(0.5, [] {
-            if (CommonItem::sharedCommonItem()->soundOff == 0)
-                eng::AudioEngine::getInstance()->playBackgroundMusic("sound/ok2.ogg", false);
-        });
+        after(0.5, [] { porcamo::music::play("sound/ok2.ogg", false); });
     }
 
-    after(kClearPanelInPlace + static_cast<double>(extraWait), [this] { phase_.go(Phase::Cleared); });
+    // The presentation over, the panel takes its buttons; with the review prompt up, the prompt takes its own
+    // first.
+    const Phase rest = variant == ClearVariant::Review ? Phase::Reviewing : Phase::Cleared;
+    after(kClearPanelInPlace + static_cast<double>(extraWait), [this, rest] { phase_.go(rest); });
 }
 
 // The best rating and the next level are saved together (all or none); the total follows the store.
@@ -122,8 +115,7 @@ void GameScene::revealStarsQuietly(int stars) {
     clearPanel_.showStars(stars);
 }
 
-void GameScene::nextLevel() {
-    if (!phase_.is(Phase::Cleared) || review_.shown()) return;
+void GameScene::nextLevel(const InputArgs&) {
     if (level_ >= Progress::kLevels) return;  // the last level has no next button
     soundPlay("sound/button1.ogg");
     soundPlay("sound/open.ogg");
@@ -131,19 +123,19 @@ void GameScene::nextLevel() {
     HostRequests::disableRect();
     banner_.remove();
 
-    level_ += 1;
-    if (totalStars_ < starsToMoveOnTo(level_)) {
-        stopMusic();
-        // Late banner replies must not reach a scene on its way out.
-        phase_.go(Phase::Leaving);
-        // Level selection shows the player the page's lock; should it fail to build, the title.
-        if (Navigation::toSelectLevel() || Navigation::toTitle()) return;
-        // Neither could be built (logged): stay on the panel, as it was.
-        level_ -= 1;
-        phase_.go(Phase::Cleared);
+    if (totalStars_ < starsToMoveOnTo(level_ + 1)) {
+        porcamo::music::stop();
+        // Level selection shows the player the page's lock; should it fail to build, the title; should neither
+        // (logged), the panel stays as it was.
+        Navigation::Prepared next = Navigation::prepareSelectLevel();
+        if (!next) next = Navigation::prepareTitle();
+        if (!next) return;
+        level_ += 1;  // the scene leaves one level on, as it would have played it here
+        leaveFor(std::move(next));
         return;
     }
 
+    level_ += 1;
     phase_.go(Phase::Advancing);
     hud_.setLevel(level_);
     restartLevel();
@@ -153,48 +145,50 @@ void GameScene::nextLevel() {
         phase_.go(Phase::Ready);
     });
 
-    if (CommonItem::sharedCommonItem()->soundOff == 0) {
-        eng::AudioEngine* audio = eng::AudioEngine::getInstance();
-        audio->stopBackgroundMusic();
-        audio->playBackgroundMusic("sound/game.ogg", true);
-    }
+    porcamo::music::stop();
+    porcamo::music::play("sound/game.ogg", true);
     if (screen_.playBanner) banner_.fetch(screen_.visible);
 }
 
-void GameScene::endToTitle() {
-    // Only on the panel at rest: while next is laying out the next level here (advancing), a second finger
-    // on this button must not take that level away.
-    if (!phase_.is(Phase::Cleared) || review_.shown()) return;
+// Only on the panel at rest: while next is laying out the next level here (advancing), a second finger on this
+// button must not take that level away.
+void GameScene::endToTitle(const InputArgs&) {
     soundPlay("sound/button1.ogg");
     HostRequests::visibleBanner();
     HostRequests::disableRect();
-    stopMusic();
-    phase_.go(Phase::Leaving);
-    if (!Navigation::toTitle()) phase_.go(Phase::Cleared);
+    porcamo::music::stop();
+    leaveFor(Navigation::prepareTitle());
+}
+
+void GameScene::clearPanelKey(const InputArgs& args) {
+    // On to the next level after a clear; back to the title after the last one, which has no next.
+    const auto& nodes = clearPanel_.nodes();
+    eng::MenuItem* button = level_ < Progress::kLevels ? nodes.nextItem : nodes.endItem;
+    eng::MenuFocus::instance().focus(button);
+    if (args.press) button->activate();
 }
 
 // A capture of the screen as it is drawn (the panel with its stars), then the host's share dialog with the
 // clear text. The button stays locked until the capture has completed.
-void GameScene::share() {
-    if (!phase_.is(Phase::Cleared) || review_.shown()) return;
+void GameScene::share(const InputArgs&) {
     phase_.go(Phase::Sharing);
     // The capture completes after this frame is drawn; a scene replaced by then gets no call.
     std::weak_ptr<eng::Node> self = weak_from_this();
     eng::image::captureScreen(
         [this, self](bool succeeded, const std::string& fullPath) {
-            if (self.lock()) afterCaptured(succeeded, fullPath);
+            if (self.lock()) act(Input::Captured, InputArgs::captured(succeeded, fullPath));
         },
         "tamblin_2.png");
     soundPlay("sound/button1.ogg");
 }
 
-void GameScene::afterCaptured(bool succeeded, const std::string& outputFile) {
-    // A completion for a share that is already over (its failure was told first) opens nothing.
-    if (!phase_.is(Phase::Sharing)) return;
-    if (succeeded) {
+// A completion for a share that is already over (its failure was told first) finds the phase moved on, and
+// opens nothing.
+void GameScene::afterCaptured(const InputArgs& args) {
+    if (args.succeeded) {
         const CommonItem* ci = CommonItem::sharedCommonItem();
         const std::string text = porcamo::online::clearShareText(ci->language, level_, ci->tweetUrl);
-        HostRequests::openTweetDialog(text.c_str(), outputFile.c_str());
+        HostRequests::openTweetDialog(text.c_str(), args.file.c_str());
     }
     phase_.go(Phase::Cleared);
 }
@@ -202,8 +196,7 @@ void GameScene::afterCaptured(bool succeeded, const std::string& outputFile) {
 // The review prompt beside the clear panel of levels 20, 40, 60 and 80 for a Japanese-speaking player who has
 // not reviewed yet: review now (the store page, remembered for good) or later. It takes one tap, once the
 // presentation is over.
-void GameScene::reviewNow() {
-    if (!phase_.is(Phase::Cleared) || review_.state() != porcamo::play::ReviewPrompt::State::Up) return;
+void GameScene::reviewNow(const InputArgs&) {
     Progress::setReviewDone();
     reviewDone_ = 1;
     soundPlay("sound/button1.ogg");
@@ -211,12 +204,13 @@ void GameScene::reviewNow() {
     closeReview();
 }
 
-void GameScene::reviewLater() {
-    if (!phase_.is(Phase::Cleared) || review_.state() != porcamo::play::ReviewPrompt::State::Up) return;
-    closeReview();
-}
+void GameScene::reviewLater(const InputArgs&) { closeReview(); }
 
 void GameScene::closeReview() {
-    review_.close([] { HostRequests::visibleRect(); });
+    phase_.go(Phase::ReviewClosing);
+    review_.close([this] {
+        HostRequests::visibleRect();
+        phase_.go(Phase::Cleared);
+    });
     soundPlay("sound/button1.ogg");
 }

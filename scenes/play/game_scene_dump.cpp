@@ -30,6 +30,8 @@ bool GameScene::inputLocked() const {
         case Phase::HelpOpen:
         case Phase::Clearing:
         case Phase::Cleared:
+        case Phase::Reviewing:
+        case Phase::ReviewClosing:
         case Phase::Sharing:
         case Phase::Advancing:
         case Phase::NotClearing:
@@ -63,7 +65,7 @@ nlohmann::json GameScene::dumpState() const {
         {"piecesLeft", play_.piecesLeft},
         {"totalStars", totalStars_},
         {"cells", cells},
-        {"phase", porcamo::play::phaseName(phase_.now())},
+        {"phase", porcamo::play::phaseName(phase())},
         {"moveInProgress", moveInProgress()},
         {"inputLocked", inputLocked()},
         {"paused", paused()},

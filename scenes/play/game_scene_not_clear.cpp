@@ -1,35 +1,34 @@
 // A level that can no longer be won: the not-cleared notice with its sounds, and its ways out (the same
 // level afresh, or the title).
-#include "engine/services/audio.h"
+#include "engine/render/menu_focus.h"
 #include "scenes/play/game_scene.h"
-#include "state/common_item.h"
 #include "state/navigation.h"
-
-using porcamo::play::Phase;
+#include "state/sound_effect.h"
 
 void GameScene::gameNotClear(int reason) {
     phase_.go(Phase::NotClearing);
     soundPlay("sound/ng1.ogg");
     after(2.0, [this] { soundPlay("sound/ng2.ogg"); });
-    if (CommonItem::sharedCommonItem()->soundOff == 0) eng::AudioEngine::getInstance()->stopBackgroundMusic();
+    porcamo::music::stop();
     notClearPanel_.show(reason, [this] { phase_.go(Phase::NotCleared); });
 }
 
 // Both ways out leave the not-cleared phase at once: two fingers on both buttons in one event (or two events
 // before the next frame) must not build two scenes, the later of which would replace the earlier with the game
 // music started by a play scene that never shows. A scene that cannot be built (logged) leaves the panel as it
-// was, its buttons live again.
-void GameScene::retryAfterLoss() {
-    if (!phase_.is(Phase::NotCleared)) return;
+// was, its buttons live.
+void GameScene::retryAfterLoss(const InputArgs&) {
     soundPlay("sound/button1.ogg");
-    // Banner replies still in flight for this scene must not reach it (they ask the phase).
-    phase_.go(Phase::Leaving);
-    if (!Navigation::toLevel(level_)) phase_.go(Phase::NotCleared);
+    leaveFor(Navigation::prepareLevel(level_));
 }
 
-void GameScene::titleAfterLoss() {
-    if (!phase_.is(Phase::NotCleared)) return;
+void GameScene::titleAfterLoss(const InputArgs&) {
     soundPlay("sound/button1.ogg");
-    phase_.go(Phase::Leaving);
-    if (!Navigation::toTitle()) phase_.go(Phase::NotCleared);
+    leaveFor(Navigation::prepareTitle());
+}
+
+void GameScene::lossPanelKey(const InputArgs& args) {
+    eng::MenuItem* retry = notClearPanel_.nodes().retryItem;
+    eng::MenuFocus::instance().focus(retry);
+    if (args.press) retry->activate();
 }

@@ -1,52 +1,54 @@
-// The pause menu over a level in play and its three ways: back to the game, the level afresh, give up.
-#include "engine/services/audio.h"
+// The pause menu over a level in play: opened by the pause button or the back key, and its three ways: back
+// to the game, the level afresh, give up.
 #include "online/host_requests.h"
 #include "scenes/play/game_scene.h"
 #include "state/common_item.h"
 #include "state/navigation.h"
+#include "state/sound_effect.h"
 
-using porcamo::play::Phase;
-
-namespace {
-
-bool soundOn() { return CommonItem::sharedCommonItem()->soundOff == 0; }
-
-}  // namespace
-
-void GameScene::togglePause() {
-    if (phase_.is(Phase::Paused)) {
-        pauseMenu_->close();
-        if (soundOn()) eng::AudioEngine::getInstance()->resumeBackgroundMusic();
-        // The touch that pressed the closing button also ends on the board: it must not eat a group there.
-        touchTakenByButton_ = true;
-        phase_.go(Phase::Ready);
-        return;
-    }
-    if (!phase_.is(Phase::Ready)) return;
+void GameScene::openPause(const InputArgs&) {
     pauseMenu_->open(CommonItem::sharedCommonItem()->imageLanguage());
-    if (soundOn()) eng::AudioEngine::getInstance()->pauseBackgroundMusic();
+    porcamo::music::pause();
     phase_.go(Phase::Paused);
 }
 
-// Also reached by the back key, which shares the button's guard: a second close must not open the menu.
-void GameScene::backToGame() {
-    if (!phase_.is(Phase::Paused)) return;
-    soundPlay("sound/button1.ogg");
-    togglePause();
+void GameScene::closePause() {
+    pauseMenu_->close();
+    porcamo::music::resume();
+    touchTakenByButton_ = true;
+    phase_.go(Phase::Ready);
 }
 
-void GameScene::retryFromPause() {
-    if (!phase_.is(Phase::Paused)) return;
+void GameScene::tapPause(const InputArgs& args) {
+    soundPlay("sound/button1.ogg");
+    openPause(args);
+}
+
+void GameScene::backToGame(const InputArgs&) {
+    soundPlay("sound/button1.ogg");
+    closePause();
+}
+
+// The back key presses no button on the board, so the closing leaves the player's next touch alone.
+void GameScene::backKeyToGame(const InputArgs& args) {
+    backToGame(args);
+    touchTakenByButton_ = false;
+}
+
+void GameScene::retryFromPause(const InputArgs&) {
     soundPlay("sound/button1.ogg");
     restartLevel();
-    togglePause();
+    closePause();
 }
 
-void GameScene::giveUp() {
-    if (!phase_.is(Phase::Paused)) return;
+void GameScene::giveUp(const InputArgs&) {
     soundPlay("sound/button1.ogg");
-    if (soundOn()) eng::AudioEngine::getInstance()->stopBackgroundMusic();
+    porcamo::music::stop();
     HostBridge::HostRequests::disableRect();
-    phase_.go(Phase::Leaving);
-    if (!Navigation::toTitle()) phase_.go(Phase::Paused);
+    leaveFor(Navigation::prepareTitle());
+}
+
+void GameScene::closePauseForHint(const InputArgs&) {
+    closePause();
+    touchTakenByButton_ = false;  // no touch is on its way: the hint came frames after its button
 }

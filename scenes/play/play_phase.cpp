@@ -13,25 +13,26 @@ namespace {
 using P = Phase;
 
 constexpr PhaseStep kSteps[] = {
-    {P::HelpOpen, P::Ready},          // the pages are closed
-    {P::Ready, P::Moving},            // a tap was taken
-    {P::Moving, P::Ready},            // the move ended and the level goes on
-    {P::Moving, P::Clearing},         // the move freed the last cat
-    {P::Moving, P::NotClearing},      // the move ended the level not cleared
-    {P::Ready, P::Paused},            // the pause button or the back key
-    {P::Paused, P::Ready},            // back to the game, or the level afresh
-    {P::Paused, P::Leaving},          // give up: the title
-    {P::Leaving, P::Paused},          // the title could not be built
-    {P::Clearing, P::Cleared},        // the presentation is over
-    {P::Cleared, P::Sharing},         // the share button
-    {P::Sharing, P::Cleared},         // the capture completed
-    {P::Cleared, P::Advancing},       // next, on this scene
-    {P::Advancing, P::Ready},         // the clear panel has gone
-    {P::Cleared, P::Leaving},         // end, or next to a page that needs more stars
-    {P::Leaving, P::Cleared},         // the scene to go to could not be built
-    {P::NotClearing, P::NotCleared},  // the notice has landed
-    {P::NotCleared, P::Leaving},      // retry, or the title
-    {P::Leaving, P::NotCleared},      // the scene to go to could not be built
+    {P::Ready, P::HelpOpen},           // a first play: the how-to-play pages come up
+    {P::HelpOpen, P::Ready},           // the pages are closed
+    {P::Ready, P::Moving},             // a tap was taken
+    {P::Moving, P::Ready},             // the move ended and the level goes on
+    {P::Moving, P::Clearing},          // the move freed the last cat
+    {P::Moving, P::NotClearing},       // the move ended the level not cleared
+    {P::Ready, P::Paused},             // the pause button or the back key
+    {P::Paused, P::Ready},             // back to the game, or the level afresh
+    {P::Paused, P::Leaving},           // give up: the title, built
+    {P::Clearing, P::Cleared},         // the presentation is over
+    {P::Clearing, P::Reviewing},       // the presentation is over, with the review prompt up
+    {P::Reviewing, P::ReviewClosing},  // review now or later
+    {P::ReviewClosing, P::Cleared},    // the prompt has gone
+    {P::Cleared, P::Sharing},          // the share button
+    {P::Sharing, P::Cleared},          // the capture completed
+    {P::Cleared, P::Advancing},        // next, on this scene
+    {P::Advancing, P::Ready},          // the clear panel has gone
+    {P::Cleared, P::Leaving},          // end, or next to a page that needs more stars: that scene, built
+    {P::NotClearing, P::NotCleared},   // the notice has landed
+    {P::NotCleared, P::Leaving},       // retry, or the title: that scene, built
 };
 
 }  // namespace
@@ -50,6 +51,10 @@ const char* phaseName(Phase phase) {
             return "clearing";
         case P::Cleared:
             return "cleared";
+        case P::Reviewing:
+            return "reviewing";
+        case P::ReviewClosing:
+            return "reviewClosing";
         case P::Sharing:
             return "sharing";
         case P::Advancing:
@@ -78,9 +83,6 @@ bool PhaseMachine::go(Phase to) {
     }
     before_ = now_;
     now_ = to;
-    ++taken_;
-    if (recent_.size() == kRecentSteps) recent_.erase(recent_.begin());
-    recent_.push_back({before_, to});
     return true;
 }
 

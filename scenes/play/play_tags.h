@@ -6,9 +6,13 @@
 
 namespace porcamo::play {
 
-// Node tags. A piece carries the tag of the cell it stands in (rules::getTag: 100 … 188).
-inline constexpr int kFirstCellTag = rules::getTag(0, 0);
-inline constexpr int kLastCellTag = rules::getTag(rules::kSize - 1, rules::kSize - 1);
+// Node tags. A piece carries the tag of the cell it stands in: the tens digit after 100 is the column, the
+// units digit the row (100 … 188), as the driver's dump shows it.
+constexpr int cellTag(int x, int y) { return 10 * x + y + 100; }
+constexpr int cellTag(rules::Cell cell) { return cellTag(cell.x, cell.y); }
+constexpr rules::Cell cellOfTag(int tag) { return {(tag - 100) / 10, (tag - 100) % 10}; }
+inline constexpr int kFirstCellTag = cellTag(0, 0);
+inline constexpr int kLastCellTag = cellTag(rules::kSize - 1, rules::kSize - 1);
 inline constexpr int kKittenTag = 750;  // + the kitten's place in the row of freed cats
 inline constexpr int kPauseWindowTag = 6;
 inline constexpr int kBannerTag = 9999;  // the promotion banner, hidden until a clear shows it

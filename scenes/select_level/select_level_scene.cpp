@@ -10,7 +10,6 @@
 #include "engine/render/label.h"
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
-#include "engine/services/audio.h"
 #include "scenes/select_level/select_level_nodes.h"
 #include "scenes/shared/screen_layout.h"
 #include "state/common_item.h"
@@ -129,17 +128,9 @@ bool SelectLevelScene::init() {
         for (int c = 0; c < 5; ++c) makeLevelBtn(r, c);
 
     eng::Director::getInstance()->touchDispatcher().addBackKeyHandler([this] { backKey(); }, this);
-    if (CommonItem::sharedCommonItem()->soundOff == 0) {
-        eng::AudioEngine* audio = eng::AudioEngine::getInstance();
-        // The title's music, when it is playing, goes on unchanged.
-        if (!audio->isBackgroundMusicPlaying()) {
-            audio->setBackgroundMusicVolume(0.7f);
-            audio->preloadBackgroundMusic("sound/title.ogg");
-            audio->playBackgroundMusic("sound/title.ogg", true);
-        }
-        audio->setEffectsVolume(1.0f);
-        audio->preloadEffect(kButtonSound);
-    }
+    // The title's music, when it is playing, goes on unchanged.
+    porcamo::music::startUnlessPlaying("sound/title.ogg", 0.7f);
+    porcamo::music::readyEffects(kButtonSound);
     busy = false;
     return true;
 }
@@ -238,8 +229,7 @@ void SelectLevelScene::tapLevel(eng::Node* sender) {
         busy = false;
         return;
     }
-    CommonItem* ci = CommonItem::sharedCommonItem();
-    if (ci->soundOff == 0) eng::AudioEngine::getInstance()->stopBackgroundMusic(false);
+    porcamo::music::stop();
     // Kept set through the fade, so no second level is chosen meanwhile.
     if (!Navigation::toLevel(n)) busy = false;
 }

@@ -128,24 +128,14 @@ bool TitleScene::init() {
                         setButtonsFocusable(true);
                     }});
 
-    if (ci->soundOff == 0) {
-        // Music already playing (back from level selection's own start of it) goes on unchanged.
-        if (!eng::AudioEngine::getInstance()->isBackgroundMusicPlaying()) startTitleMusic(1.0f);
-        eng::AudioEngine::getInstance()->setEffectsVolume(1.0f);
-        eng::AudioEngine::getInstance()->preloadEffect(kButtonSound);
-    }
+    // Music already playing (back from level selection's own start of it) goes on unchanged.
+    porcamo::music::startUnlessPlaying(kTitleMusic, 1.0f);
+    porcamo::music::readyEffects(kButtonSound);
 
     busy = false;
     helpShown = false;
     startServerRequests();
     return true;
-}
-
-void TitleScene::startTitleMusic(float volume) {
-    eng::AudioEngine* audio = eng::AudioEngine::getInstance();
-    audio->setBackgroundMusicVolume(volume);
-    audio->preloadBackgroundMusic(kTitleMusic);
-    audio->playBackgroundMusic(kTitleMusic, true);
 }
 
 void TitleScene::onEnterTransitionDidFinish() {
@@ -170,17 +160,15 @@ void TitleScene::onTouchesEnded(const std::vector<eng::Touch>& touches) {
 
 void TitleScene::toggleSound() {
     CommonItem* ci = CommonItem::sharedCommonItem();
-    eng::AudioEngine* audio = eng::AudioEngine::getInstance();
     if (ci->soundOff == 0) {
         musicToggle->setNormalImage("back/Title/music_no.png");
         ci->soundOff = 1;
-        audio->end();
+        eng::AudioEngine::getInstance()->end();
     } else {
         musicToggle->setNormalImage("back/Title/music.png");
         ci->soundOff = 0;
-        startTitleMusic(0.7f);
-        audio->setEffectsVolume(1.0f);
-        audio->preloadEffect(kButtonSound);
+        porcamo::music::start(kTitleMusic, 0.7f);
+        porcamo::music::readyEffects(kButtonSound);
         soundPlay(kButtonSound);
     }
     Progress::setSoundFlag(ci->soundOff);

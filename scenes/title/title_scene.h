@@ -79,5 +79,4 @@ private:
     void toggleSound();
     // The title's own buttons take no keyboard focus while the how-to-play pages lock them.
     void setButtonsFocusable(bool focusable);
-    void startTitleMusic(float volume);
 };

@@ -1,4 +1,5 @@
-// Level 1 as the player first sees it on each screen class: counters, board, margins, strip and banner.
+// Level 1 as the player first sees it on each screen class: counters, board, margins, strip and banner; the
+// tags its pieces are found by.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,10 +10,23 @@
 #include "engine/services/image.h"
 #include "engine/services/store.h"
 #include "levels/level_data.h"
+#include "scenes/play/play_tags.h"
 #include "support/play_session.h"
 
 namespace porcamo::test {
 namespace {
+
+// A piece's node tag is its cell's, in the encoding the dump shows and the tests find pieces by.
+TEST(CellTags, EncodeColumnAndRow) {
+    EXPECT_EQ(play::cellTag(0, 0), 100);
+    EXPECT_EQ(play::cellTag(8, 8), 188);
+    EXPECT_EQ(play::cellTag(3, 7), 137);
+    for (int x = 0; x < rules::kSize; ++x)
+        for (int y = 0; y < rules::kSize; ++y) {
+            EXPECT_EQ(play::cellOfTag(play::cellTag(x, y)), (rules::Cell{x, y}));
+            EXPECT_TRUE(play::isCellTag(play::cellTag(x, y)));
+        }
+}
 
 struct ScreenCase {
     int width, height;  // device pixels

@@ -71,7 +71,7 @@ TEST(MoveTimeline, EatFallShiftAndCountAtTheirTimes) {
         fallerMoves.look(*faller, t);
         const eng::Vec2 p = faller->getPosition();
         // A fall starts when its pieces take the tags of the cells they fall to; they move from the next frame.
-        if (fallStart < 0 && faller->getTag() == rules::getTag(1, 0)) fallStart = t;
+        if (fallStart < 0 && faller->getTag() == play::cellTag(1, 0)) fallStart = t;
         if (fallEnd < 0 && std::abs(p.y - landed.y) < 0.01f) fallEnd = t;
         if (shiftStart < 0 && p.x < start.x - 0.01f) shiftStart = t;
         if (shiftEnd < 0 && std::abs(p.x - shifted.x) < 0.01f) shiftEnd = t;
@@ -165,7 +165,7 @@ TEST(CatEscape, HopWalkKittenAndTheCatThatLandsInTheSecondFallStays) {
             EXPECT_NEAR(escaping->getPositionX(), -catSize.width / 2, 0.01) << "walked off the left edge";
         }
         // The upper cat takes the tag of row 1 in the first fall and that of row 0 when the second starts.
-        if (secondFall < 0 && stacked->getTag() == rules::getTag(2, 0)) secondFall = t;
+        if (secondFall < 0 && stacked->getTag() == play::cellTag(2, 0)) secondFall = t;
         if (kitten < 0 && game.getChildByTag(play::kKittenTag)) kitten = t;
     }
     ASSERT_GT(check, 0);
@@ -191,7 +191,7 @@ TEST(CatEscape, HopWalkKittenAndTheCatThatLandsInTheSecondFallStays) {
     ASSERT_TRUE(play.settle());
     play.advance(2.0);
     EXPECT_EQ(game.play().board.at(2, 0), 5);
-    EXPECT_EQ(game.getChildByTag(rules::getTag(2, 0)), stacked);
+    EXPECT_EQ(game.getChildByTag(play::cellTag(2, 0)), stacked);
     EXPECT_EQ(game.play().catsFreed, 1);
     EXPECT_EQ(game.play().piecesLeft, 81 - 2 - 1);
     expectBoardAtRest(game);

@@ -134,5 +134,54 @@ TEST(NotClearedPanel, StaysLiveWhenTheSceneToGoToCannotBeBuilt) {
     EXPECT_NE(&play.game(), game);
 }
 
+// The clear panel's end and its next to a page that asks for more stars, and the pause menu's give up, with no
+// scene to go to: the scene stays as it was (its level too), its buttons live; once a scene can be built, the
+// same button leaves.
+TEST(LeavingPlay, StaysAsItWasWhenTheSceneToGoToCannotBeBuilt) {
+    struct Case {
+        const char* name;
+        bool clear;  // the clear panel's button, else the pause menu's give up
+        bool next;
+    };
+    for (const Case& c :
+         {Case{"end", true, false}, Case{"next to a locked page", true, true}, Case{"give up", false, false}}) {
+        PlayOptions options;
+        options.level = 20;  // level 21 opens a page that asks for 40 stars
+        PlaySession play(options);
+        GameScene* game = &play.game();
+        eng::Menu* menu = nullptr;
+        if (c.clear) {
+            endLevel(play, true);
+            play.advance(5.3);
+            ASSERT_EQ(game->phase(), play::Phase::Cleared) << c.name;
+            menu = c.next ? game->clearPanel().nodes().nextMenu : game->clearPanel().nodes().endMenu;
+        } else {
+            play.session().back();
+            ASSERT_EQ(game->phase(), play::Phase::Paused) << c.name;
+            menu = game->pauseMenu().nodes().giveUpMenu;
+        }
+        const eng::Vec2 button = menu->convertToWorldSpace(menu->getChildren().front()->getPosition());
+        const play::Phase was = game->phase();
+        Navigation::setScenes({.title = [] { return std::shared_ptr<eng::Scene>(); },
+                               .selectLevel = [] { return std::shared_ptr<eng::Scene>(); },
+                               .play = [](int) { return std::shared_ptr<eng::Scene>(); }});
+        play.tap(button);
+        play.advance(1.0);
+        EXPECT_EQ(GameScene::running(), game) << c.name;
+        EXPECT_EQ(game->phase(), was) << c.name;
+        EXPECT_EQ(game->level(), 20) << c.name;
+        EXPECT_EQ(game->phases().refusals(), 0) << c.name;
+
+        Navigation::setScenes({.title = [] { return TitleScene::createScene(); },
+                               .selectLevel = nullptr,
+                               .play = [](int level) { return GameScene::createScene(level); }});
+        play.tap(button);
+        EXPECT_EQ(game->phase(), play::Phase::Leaving) << c.name;
+        EXPECT_EQ(game->level(), c.next ? 21 : 20) << c.name << ": leaves one level on after next";
+        play.advance(1.0);
+        EXPECT_EQ(play.dump()["scene"], "TitleScene") << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace porcamo::test

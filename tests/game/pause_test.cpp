@@ -135,7 +135,7 @@ TEST(Pause, BackToGameResumesWithoutEatingTheGroupUnderTheFinger) {
     bool overPiece = false;
     for (int x = 0; x < 9; ++x)
         for (int y = 0; y < 9; ++y)
-            if (eng::Node* piece = game.getChildByTag(rules::getTag(x, y)))
+            if (eng::Node* piece = game.getChildByTag(play::cellTag(x, y)))
                 overPiece |= piece->getBoundingBox().containsPoint(back);
     ASSERT_TRUE(overPiece) << "back to game at " << back.x << ", " << back.y;
     play.forget();

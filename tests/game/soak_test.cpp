@@ -1,11 +1,14 @@
 // A long seeded random play through the real play scene over all 100 levels: random taps on and around the
 // board, the pause menu opened and closed by button and back key, retries, and on every level a winning
-// line to the clear and the next level in place. After every move at rest the board must be sound, and after
-// every act each phase step the scene took must be one its table holds, taken from the phase it was in.
+// line to the clear and the next level in place. After every move at rest the board must be sound, and the
+// phase, looked at after every frame and every act the soak sends, must change only by the steps of the
+// scene's table and only as the acts ask: a tap of the winning line starts a move, the back key and the
+// pause button open and close the menu, next and retry start the level they name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -64,15 +67,16 @@ public:
             fault("level " + std::to_string(level) + " was not cleared");
             return;
         }
-        while (game().resultAnimating()) play_.advanceFrames(1);
+        while (game().resultAnimating()) advance(kFrame);
         if (level == 100) return;
         GameScene& g = game();
         const eng::Vec2 next =
             g.clearPanel().nodes().nextMenu->convertToWorldSpace(g.clearPanel().nodes().nextItem->getPosition());
         ++taps;
         play_.session().multitap(next, next);
+        look("two fingers on next");
         tap(next);
-        play_.advance(0.8 + kFrame);
+        advance(0.8 + kFrame);
         movesMade_ = 0;
         if (!play_.hasGame() || game().level() != level + 1 || game().inputLocked())
             fault("next after level " + std::to_string(level) + " did not start the level after it");
@@ -93,39 +97,43 @@ private:
     void tap(eng::Vec2 p) {
         ++taps;
         play_.tap(p);
-        checkPhases("a tap");
+        look("a tap");
     }
 
-    // The steps taken since the last look, against the table and one after another; none refused.
-    void checkPhases(const std::string& when) {
+    void back(const std::string& when) {
+        play_.session().back();
+        look(when);
+    }
+
+    // Frame by frame, looking at the phase after each.
+    void advance(double seconds) {
+        for (long frame = std::lround(seconds / kFrame); frame > 0; --frame) {
+            play_.advanceFrames(1);
+            look("a frame");
+        }
+    }
+
+    // The phase as the player's side sees it: a change since the last look must be one step of the table, and
+    // a scene is replaced only from the leaving phase.
+    void look(const std::string& when) {
         if (!play_.hasGame()) return;
         GameScene& g = game();
-        if (phaseScene_.lock().get() != &g) {
-            phaseScene_ = std::static_pointer_cast<GameScene>(g.shared_from_this());
-            stepsSeen_ = 0;
-            lastPhase_.reset();
+        const std::shared_ptr<GameScene> before = seenScene_.lock();
+        if (before.get() != &g) {
+            // The scene left is gone, or still on its way out: it went there from the phase last seen.
+            const play::Phase left = before ? before->phase() : seen_;
+            if (sawScene_ &&
+                (left != play::Phase::Leaving || (seen_ != left && !play::stepAllowed(seen_, play::Phase::Leaving))))
+                fault(when + ": the scene was replaced from " + play::phaseName(seen_));
+            sawScene_ = true;
+            seenScene_ = std::static_pointer_cast<GameScene>(g.shared_from_this());
+            seen_ = g.phase();
+            return;
         }
-        const play::PhaseMachine& phases = g.phases();
-        const std::vector<play::PhaseStep>& recent = phases.recentSteps();
-        const std::uint64_t fresh = phases.stepsTaken() - stepsSeen_;
-        if (fresh > recent.size()) {
-            fault(when + ": more phase steps than the scene keeps were taken unseen");
-        } else {
-            const std::span<const play::PhaseStep> table = play::phaseSteps();
-            for (std::size_t i = recent.size() - fresh; i < recent.size(); ++i) {
-                const play::PhaseStep& step = recent[i];
-                if (std::find(table.begin(), table.end(), step) == table.end())
-                    fault(when + ": a phase step outside the table, " + play::phaseName(step.from) + " -> " +
-                          play::phaseName(step.to));
-                if (lastPhase_ && step.from != *lastPhase_)
-                    fault(when + ": a phase step from " + play::phaseName(step.from) + " after one to " +
-                          play::phaseName(*lastPhase_));
-                lastPhase_ = step.to;
-            }
-        }
-        stepsSeen_ = phases.stepsTaken();
-        if (lastPhase_ && *lastPhase_ != phases.now()) fault(when + ": the phase is not where its last step led");
-        if (phases.refusals() != 0) fault(when + ": the scene refused a phase step");
+        if (g.phase() != seen_ && !play::stepAllowed(seen_, g.phase()))
+            fault(when + ": a phase step outside the table, " + play::phaseName(seen_) + " -> " +
+                  play::phaseName(g.phase()));
+        seen_ = g.phase();
         if (g.moveInProgress() != (g.phase() == play::Phase::Moving)) fault(when + ": moveInProgress disagrees");
     }
 
@@ -138,12 +146,12 @@ private:
     // sometimes the pause menu.
     void randomStep() {
         if (failed()) {
-            play_.advance(3.1);
+            advance(3.1);
             GameScene& g = game();
             const eng::Vec2 retry = g.notClearPanel().nodes().retryMenu->convertToWorldSpace(
                 g.notClearPanel().nodes().retryItem->getPosition());
             tap(retry);
-            play_.advance(0.8);
+            advance(0.8);
             movesMade_ = 0;
             if (!play_.hasGame() || game().inputLocked()) fault("retry after a loss did not start the level");
             return;
@@ -171,7 +179,7 @@ private:
             return;
         }
         // A random tap on the pause button opened the menu: the back key closes it.
-        if (game().paused()) play_.session().back();
+        if (game().paused()) back("the back key on the pause menu");
         if (game().moveInProgress()) {
             if (!wasIdle) fault("a tap started a move on a busy board");
             finishMove();
@@ -182,7 +190,7 @@ private:
         if (!idle()) return;
         const bool byKey = draw(2) == 0;
         if (byKey) {
-            play_.session().back();
+            back("the back key in play");
         } else {
             tap(play::Hud::pauseButtonAt(game().visibleSize()));
         }
@@ -193,7 +201,7 @@ private:
         GameScene& g = game();
         const uint32_t choice = draw(3);
         if (choice == 0) {
-            play_.session().back();
+            back("the back key on the pause menu");
         } else {
             eng::Menu* menu = choice == 1 ? g.pauseMenu().nodes().backMenu : g.pauseMenu().nodes().retryMenu;
             tap(menu->convertToWorldSpace(menu->getChildren().front()->getPosition()));
@@ -209,7 +217,7 @@ private:
             randomStep();  // the loss's retry
             return;
         }
-        play_.session().back();
+        back("the back key for a restart");
         GameScene& g = game();
         if (!g.paused()) {
             fault("no pause menu to restart the level from");
@@ -223,12 +231,14 @@ private:
     void finishMove() {
         ++moves;
         ++movesMade_;
-        if (!play_.settle()) {
-            fault("a move never came to rest");
-            return;
+        for (int frame = 0; game().moveInProgress(); ++frame) {
+            if (frame == 600) {
+                fault("a move never came to rest");
+                return;
+            }
+            advance(kFrame);
         }
-        play_.advanceFrames(1);
-        checkPhases("after a move");
+        advance(kFrame);
         checkAtRest("after a move");
     }
 
@@ -264,9 +274,9 @@ private:
     PlaySession& play_;
     std::mt19937 rng_;
     int movesMade_ = 0;
-    std::weak_ptr<GameScene> phaseScene_;
-    std::uint64_t stepsSeen_ = 0;
-    std::optional<play::Phase> lastPhase_;
+    std::weak_ptr<GameScene> seenScene_;
+    bool sawScene_ = false;
+    play::Phase seen_ = play::Phase::Ready;
 };
 
 TEST(Soak, SeededRandomPlayOverAllLevelsKeepsTheBoardSound) {

@@ -1,4 +1,4 @@
-// Tests of the board rules: tags, group order, the eater, falls, the shift, the move check and the end of a move.
+// Tests of the board rules: group order, the eater, falls, the shift, the move check and the end of a move.
 #include "rules/board.h"
 #include "tests/rules/board_text.h"
 
@@ -10,16 +10,6 @@ namespace {
 using test::boardOf;
 using test::full;
 using test::picture;
-
-TEST(Tags, EncodeColumnAndRow) {
-    EXPECT_EQ(getTag(0, 0), 100);
-    EXPECT_EQ(getTag(8, 8), 188);
-    EXPECT_EQ(getTag(3, 7), 137);
-    EXPECT_EQ(getTagX(137), 3);
-    EXPECT_EQ(getTagY(137), 7);
-    for (int x = 0; x < kSize; ++x)
-        for (int y = 0; y < kSize; ++y) EXPECT_EQ(Cell(getTagX(getTag(x, y)), getTagY(getTag(x, y))), Cell(x, y));
-}
 
 TEST(Group, VisitsRightLeftUpDownBreadthFirst) {
     // A plus of 1s around (1,1) with a tail at (3,1): the centre, then its right, left, up and down

@@ -26,11 +26,13 @@ TEST(WholeMove, EatFallEscapeSecondFallShiftInOrder) {
     EXPECT_EQ(summary->end, MoveEnd::Cleared);
     EXPECT_EQ(trace.eat.group, (std::vector<Cell>{{0, 0}, {1, 0}, {0, 1}}));
     EXPECT_EQ(trace.eat.eater, (Cell{0, 2}));
+    EXPECT_EQ(trace.eatenKind, 1);
     EXPECT_EQ(trace.firstFall, (std::vector<FallMove>{{0, 2, 0, kCat}, {0, 3, 1, 3}}));
     ASSERT_EQ(trace.checks.size(), 1U);
     EXPECT_EQ(trace.checks[0].escapedColumns, (std::vector<int>{0}));
     EXPECT_EQ(trace.checks[0].fall, (std::vector<FallMove>{{0, 1, 0, 3}}));
     EXPECT_EQ(trace.checks[0].shift, (std::vector<ShiftMove>{{2, 1, 0, 2}}));
+    EXPECT_EQ(trace.checks[0].catsFreed, 1);
     EXPECT_EQ(trace.end, MoveEnd::Cleared);
     EXPECT_EQ(picture(b), full({"32......."}));
 }
@@ -58,8 +60,14 @@ TEST(Play, CatLandingInTheSecondFallEscapesOnlyAfterTheNextTap) {
     EXPECT_EQ(play.board.at(0, 0), kCat) << "the upper cat lands in the bottom row and stays";
     EXPECT_EQ(play.end, MoveEnd::Playing);
     EXPECT_EQ(play.movesLeft, 1);
-    // The last move frees the last cat: a clear, not moves used up; nothing is left, three stars.
-    ASSERT_TRUE(play.tap(1, 0));
+    // The last move frees the last cat: a clear, not moves used up; nothing is left, three stars. Its trace
+    // counts on from the cat the level freed before it.
+    MoveTrace trace;
+    ASSERT_TRUE(play.tap(1, 0, &trace));
+    EXPECT_EQ(trace.eatenKind, 2);
+    EXPECT_EQ(trace.catsFreedBefore, 1);
+    ASSERT_EQ(trace.checks.size(), 1U);
+    EXPECT_EQ(trace.checks[0].catsFreed, 2);
     EXPECT_EQ(play.catsFreed, 2);
     EXPECT_EQ(play.movesLeft, 0);
     EXPECT_EQ(play.end, MoveEnd::Cleared);
@@ -126,6 +134,7 @@ TEST(Play, ACatOnTheExitEscapesBeforeTheLevelIsLost) {
         std::vector<std::vector<int>> escapes;
         for (const CatCheck& check : trace.checks) escapes.push_back(check.escapedColumns);
         EXPECT_EQ(escapes, c.escapes) << c.what;
+        EXPECT_EQ(trace.checks.back().catsFreed, c.catsFreed) << c.what << ": the running count";
         EXPECT_EQ(picture(play.board), full(c.after)) << c.what;
         EXPECT_EQ(play.piecesLeft, countPieces(play.board)) << c.what;
     }

@@ -128,11 +128,11 @@ void expectBoardAtRest(GameScene& game) {
         for (int y = 0; y < 9; ++y) {
             const int code = game.play().board.at(x, y);
             if (code == -1) {
-                EXPECT_EQ(game.getChildByTag(rules::getTag(x, y)), nullptr) << "empty cell " << x << "," << y;
+                EXPECT_EQ(game.getChildByTag(play::cellTag(x, y)), nullptr) << "empty cell " << x << "," << y;
                 continue;
             }
             ++pieces;
-            auto* piece = dynamic_cast<eng::Armature*>(game.getChildByTag(rules::getTag(x, y)));
+            auto* piece = dynamic_cast<eng::Armature*>(game.getChildByTag(play::cellTag(x, y)));
             if (!piece) {
                 ADD_FAILURE() << "no piece found by the tag of cell " << x << "," << y;
                 continue;
