@@ -145,6 +145,26 @@ std::map<std::string, int32_t> readAll(sqlite3* db, sqlite3_stmt* all) {
     return out;
 }
 
+// The prepared read of one key: SQLITE_ROW with its value, SQLITE_DONE when the file has none, or the error.
+int readOne(sqlite3_stmt* get, const std::string& key, int32_t& value) {
+    sqlite3_bind_text(get, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(get);
+    if (rc == SQLITE_ROW) value = sqlite3_column_int(get, 0);
+    sqlite3_reset(get);
+    sqlite3_clear_bindings(get);
+    return rc;
+}
+
+// The prepared write of one key: SQLITE_DONE once it is in the open transaction, or the error.
+int writeKey(sqlite3_stmt* set, const std::string& key, int32_t value) {
+    sqlite3_bind_text(set, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(set, 2, value);
+    const int rc = sqlite3_step(set);
+    sqlite3_reset(set);
+    sqlite3_clear_bindings(set);
+    return rc;
+}
+
 // A file name as an SQLite URI path: the characters a URI gives a meaning are percent-encoded.
 std::string uriPath(const std::string& path) {
     static const char* hex = "0123456789ABCDEF";
@@ -413,20 +433,15 @@ bool Store::writeKeptValues() {
     // each kept change meets the file's value through the merge rule (progress that only grows).
     bool ok = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     for (auto it = kept_.changed().begin(); ok && it != kept_.changed().end(); ++it) {
-        int32_t value = kept_.all().at(*it);
+        const int32_t kept = kept_.all().at(*it);
+        int32_t value = kept;
         if (mergeRule_) {
-            sqlite3_bind_text(get_, 1, it->data(), static_cast<int>(it->size()), SQLITE_TRANSIENT);
-            const int rc = sqlite3_step(get_);
-            if (rc == SQLITE_ROW) value = mergeRule_(*it, sqlite3_column_int(get_, 0), value);
+            int32_t inFile = 0;
+            const int rc = readOne(get_, *it, inFile);
+            if (rc == SQLITE_ROW) value = mergeRule_(*it, inFile, kept);
             ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
-            sqlite3_reset(get_);
-            sqlite3_clear_bindings(get_);
         }
-        sqlite3_bind_text(set_, 1, it->data(), static_cast<int>(it->size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(set_, 2, value);
-        ok = ok && sqlite3_step(set_) == SQLITE_DONE;
-        sqlite3_reset(set_);
-        sqlite3_clear_bindings(set_);
+        ok = ok && writeKey(set_, *it, value) == SQLITE_DONE;
     }
     ok = ok && sqlite3_step(stamp_) == SQLITE_DONE;
     sqlite3_reset(stamp_);
@@ -457,11 +472,8 @@ int32_t Store::getIntegerForKey(const std::string& key, int32_t defaultValue) {
     arm();
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!ensureOpen()) return kept_.find(key).value_or(defaultValue);
-        sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        const int rc = sqlite3_step(get_);
-        const int32_t value = rc == SQLITE_ROW ? sqlite3_column_int(get_, 0) : defaultValue;
-        sqlite3_reset(get_);
-        sqlite3_clear_bindings(get_);
+        int32_t value = defaultValue;
+        const int rc = readOne(get_, key, value);
         if (rc == SQLITE_ROW || rc == SQLITE_DONE) return value;
         if (inTransaction()) {
             mode_ = Mode::SpoiledTransaction;
@@ -513,13 +525,7 @@ int Store::writeOne(const std::string& key, int32_t value, std::string& error) {
     // A transaction's writes are stamped at its commit.
     const bool single = !inTransaction();
     int rc = single ? sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) : SQLITE_OK;
-    if (rc == SQLITE_OK) {
-        sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(set_, 2, value);
-        rc = sqlite3_step(set_);
-        sqlite3_reset(set_);
-        sqlite3_clear_bindings(set_);
-    }
+    if (rc == SQLITE_OK) rc = writeKey(set_, key, value);
     if (!single) {
         if (rc != SQLITE_DONE) error = sqlite3_errmsg(db_);
         return rc;
