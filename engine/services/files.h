@@ -7,8 +7,8 @@
 namespace eng::files {
 
 // The asset root: set here, else the first folder of findAssetRoot's that exists: the installed tree (beside
-// the executable's folder, SDL_GetBasePath, as the install lays it out), the build's asset tree, $PORCAMO_ASSETS. An empty
-// argument clears it.
+// the executable's folder as SDL_GetBasePath finds it, as the install lays it out), the build's asset tree,
+// $PORCAMO_ASSETS. An empty argument clears it.
 void setAssetRoot(const std::string& dir);
 const std::string& assetRoot();
 // The first of the three that is an existing folder, asked in this order; when none is, the environment's
