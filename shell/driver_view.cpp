@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "engine/platform/driver.h"
-#include "engine/platform/game_settings.h"
+#include "engine/platform/run_settings.h"
 #include "scenes/play/game_scene.h"
 #include "scenes/select_level/select_level_scene.h"
 #include "scenes/title/title_scene.h"
@@ -102,7 +102,7 @@ void registerDriverView() {
     eng::driver::addDumpSection("title", titleSection);
     eng::driver::addDumpSection("select", selectSection);
     eng::driver::addPreLaunchCommand("level", levelCommand, checkLevelCommand);
-    eng::game_settings::add(settings::kPromotionServerSetting, settings::promotionServerRefusal);
+    eng::run_settings::add(settings::kPromotionServerSetting, settings::promotionServerRefusal);
     // The driver keeps its hooks for the whole process, and the init hook may run once per headless session.
     static bool hooked = false;
     if (!hooked) eng::driver::addAfterLaunchHook(runRequestedStart);

@@ -3,7 +3,7 @@
 
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
-#include "engine/platform/game_settings.h"
+#include "engine/platform/run_settings.h"
 #include "engine/platform/runner.h"
 #include "engine/services/audio.h"
 #include "scenes/logo/logo_scene.h"
@@ -60,7 +60,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     director->setContentScaleFactor(2.0f);
     director->getRenderView()->setDesignResolutionSize(480.0f, 960.0f, eng::ResolutionPolicy::FixedWidth);
     // The window's --server or the script's server line; without one the game asks no promotion server.
-    porcamo::settings::setPromotionServerBase(eng::game_settings::value(porcamo::settings::kPromotionServerSetting));
+    porcamo::settings::setPromotionServerBase(eng::run_settings::value(porcamo::settings::kPromotionServerSetting));
     // The title leaves out its advertisement on its first appearance after a cold start.
     CommonItem::sharedCommonItem()->skipInterstitial = true;
     // The shell is the one part that knows every scene; the scenes reach each other through Navigation.

@@ -13,7 +13,7 @@
 #include "engine/platform/browser_loop.h"
 #include "engine/platform/driver.h"
 #include "engine/platform/framebuffer_status_cache.h"
-#include "engine/platform/game_settings.h"
+#include "engine/platform/run_settings.h"
 #include "engine/platform/scene_name.h"
 #include "engine/platform/window_step.h"
 #include "engine/render/capture_queue.h"
@@ -145,7 +145,7 @@ void step() {
 
 bool runPage(const RunOptions& options, InitHook initHook) {
     Page& p = page();
-    game_settings::setWindowValues(options.settings);
+    run_settings::setWindowValues(options.settings);
     p.run = openWindow(options, initHook);
     if (!p.run) return false;
     keepFramebufferStatus();

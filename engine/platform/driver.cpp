@@ -25,9 +25,9 @@
 
 #include "engine/base/quote.h"
 #include "engine/core/touch.h"
-#include "engine/platform/game_settings.h"
 #include "engine/platform/headless.h"
 #include "engine/platform/internal.h"
+#include "engine/platform/run_settings.h"
 #include "engine/services/files.h"
 #include "engine/services/http.h"
 
@@ -233,7 +233,7 @@ std::string check(const std::vector<Line>& lines, int& badLine) {
         badLine = l.number;
         const auto b = builtins().find(l.command);
         const bool game = b == builtins().end() && registry().commands.count(l.command);
-        const bool setting = b == builtins().end() && !game && game_settings::known(l.command);
+        const bool setting = b == builtins().end() && !game && run_settings::known(l.command);
         if (b == builtins().end() && !game && !setting) return "unknown command " + quoted(l.command);
         const Phase phase = game || setting ? Phase::Before : b->second.phase;
         if (phase == Phase::Before && launched) return quoted(l.command) + " must come before launch";
@@ -241,8 +241,7 @@ std::string check(const std::vector<Line>& lines, int& badLine) {
         if (setting) {
             if (l.args.size() != 1)
                 return quoted(l.command) + " takes 1 argument(s), got " + std::to_string(l.args.size());
-            if (std::string why = game_settings::check(l.command, l.args[0]); !why.empty())
-                return l.command + " " + why;
+            if (std::string why = run_settings::check(l.command, l.args[0]); !why.empty()) return l.command + " " + why;
             continue;
         }
         if (!game && l.args.size() != b->second.args)
@@ -330,7 +329,7 @@ std::string Runner::run(const Line& l, bool& quit) {
         std::fflush(stdout);
     } else if (c == "quit") {
         quit = true;
-    } else if (game_settings::known(c) && !registry().commands.count(c)) {
+    } else if (run_settings::known(c) && !registry().commands.count(c)) {
         config.settings[c] = a[0];
     } else {
         return registry().commands.at(c)(a);

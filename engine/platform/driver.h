@@ -15,7 +15,7 @@ namespace eng::driver {
 // A section the game adds to every dump ("common", "game"); return a null json to leave it out.
 void addDumpSection(const std::string& name, std::function<nlohmann::json()> section);
 
-// A game-defined command accepted before launch (e.g. "level N"); the game's settings (game_settings.h) are
+// A game-defined command accepted before launch (e.g. "level N"); the game's settings (run_settings.h) are
 // accepted there too, as "NAME VALUE" lines. The handler returns an error text, or
 // empty for success. The optional check looks at the arguments only, with no effect: the driver runs it
 // when it checks the whole script, so a bad argument stops the script before any line has changed anything.

@@ -18,7 +18,7 @@ struct Config {
     std::string language;                         // empty: the environment's
     std::string dataDir;                          // writable directory; empty: a fresh temporary one
     std::string assetRoot;                        // empty: the build's asset tree
-    std::map<std::string, std::string> settings;  // the game's own settings by name (game_settings.h)
+    std::map<std::string, std::string> settings;  // the game's own settings by name (run_settings.h)
     unsigned long long seed = 0;
     // Pictures uploaded at the screen's density, as a window draws them (benchmarks of the window's cost);
     // off, captures keep every pixel of a picture.

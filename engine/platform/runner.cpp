@@ -9,7 +9,7 @@
 #include "engine/base/log.h"
 #include "engine/base/quote.h"
 #include "engine/platform/application.h"
-#include "engine/platform/game_settings.h"
+#include "engine/platform/run_settings.h"
 
 namespace eng {
 namespace {
@@ -55,13 +55,13 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
             } else {
                 out.windowSizeGiven = true;
             }
-        } else if (a.rfind("--", 0) == 0 && game_settings::known(a.substr(2))) {
+        } else if (a.rfind("--", 0) == 0 && run_settings::known(a.substr(2))) {
             if (!hasValue) {
                 std::cerr << "porcamo: " << a << " needs a value\n";
                 return false;
             }
             const std::string& v = args[++i];
-            if (std::string why = game_settings::check(a.substr(2), v); !why.empty()) {
+            if (std::string why = run_settings::check(a.substr(2), v); !why.empty()) {
                 std::cerr << "porcamo: " << a << " " << why << ", not " << quoted(v) << "\n";
                 return false;
             }

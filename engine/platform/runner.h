@@ -28,7 +28,7 @@ void chooseLogEcho(const std::vector<std::string>& args);
 
 // Parses "--headless", "--verbose" (see chooseLogEcho), "--script FILE", "--assets DIR", "--datadir DIR", "--window
 // WxH", "--state FILE", and
-// "--NAME VALUE" for each setting the game has registered (game_settings.h).
+// "--NAME VALUE" for each setting the game has registered (run_settings.h).
 // False (with a message on stderr) for a bad argument.
 bool parseRunOptions(const std::vector<std::string>& args, RunOptions& out);
 

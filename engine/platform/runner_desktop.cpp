@@ -5,7 +5,7 @@
 #include "engine/base/log.h"
 #include "engine/base/quote.h"
 #include "engine/platform/driver.h"
-#include "engine/platform/game_settings.h"
+#include "engine/platform/run_settings.h"
 #include "engine/platform/runner.h"
 #include "engine/platform/window_loop.h"
 #include "engine/services/files.h"
@@ -27,7 +27,7 @@ int runApplication(const RunOptions& options, InitHook initHook) {
     if (!options.assetRoot.empty()) files::setAssetRoot(options.assetRoot);
     if (!options.writableDir.empty()) files::setWritableDir(options.writableDir);
     if (!options.headless) {
-        game_settings::setWindowValues(options.settings);
+        run_settings::setWindowValues(options.settings);
         return runWindow(options, initHook);
     }
 

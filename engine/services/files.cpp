@@ -1,6 +1,7 @@
 // Asset root and per-installation writable directory: defaults from the build and the environment, overridable.
 #include "engine/services/files.h"
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -52,20 +53,14 @@ State& state() {
     return s;
 }
 
-#ifdef PORCAMO_INSTALLED_ASSET_DIR
-// The folder of the running executable, or empty when the system does not say (a page has no installed tree).
-std::string executableDir() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.parent_path().string();
-}
-#endif
-
 std::string defaultAssetRoot() {
     std::string installed;
 #ifdef PORCAMO_INSTALLED_ASSET_DIR
-    if (const std::string exeDir = executableDir(); !exeDir.empty())
-        installed = withSlash(exeDir) + PORCAMO_INSTALLED_ASSET_DIR;
+    // SDL's folder of the running executable, with its slash; none when the system does not say.
+    if (char* base = SDL_GetBasePath()) {
+        installed = std::string(base) + PORCAMO_INSTALLED_ASSET_DIR;
+        SDL_free(base);
+    }
 #endif
 #ifdef PORCAMO_DEFAULT_ASSET_DIR
     const std::string built = PORCAMO_DEFAULT_ASSET_DIR;
@@ -75,16 +70,35 @@ std::string defaultAssetRoot() {
     return findAssetRoot(installed, built, envOrEmpty("PORCAMO_ASSETS"));
 }
 
-// XDG base directory rules: XDG_DATA_HOME only counts when absolute.
-std::string defaultWritableDir() {
-    std::string fromEnv = envOrEmpty("PORCAMO_DATA");
-    if (!fromEnv.empty()) return fromEnv;
+// The folder the game's saves have always had, by the XDG rules: XDG_DATA_HOME only counts when absolute.
+std::string xdgDataDir() {
     std::string xdg = envOrEmpty("XDG_DATA_HOME");
     if (!xdg.empty() && xdg.front() == '/') return withSlash(xdg) + "porcamo";
     std::string home = envOrEmpty("HOME");
     if (!home.empty()) return withSlash(home) + ".local/share/porcamo";
     std::error_code ec;
     return withSlash(std::filesystem::temp_directory_path(ec).string()) + "porcamo";
+}
+
+std::string defaultWritableDir() {
+    std::string fromEnv = envOrEmpty("PORCAMO_DATA");
+    if (!fromEnv.empty()) return fromEnv;
+#ifndef __EMSCRIPTEN__
+    // SDL's per-user folder is the same one ("$XDG_DATA_HOME/porcamo/", else "~/.local/share/porcamo/", made on
+    // the way), except that SDL takes any XDG_DATA_HOME as it stands: an empty one would give "/porcamo/", a
+    // relative one a folder under the working directory. There, and where SDL gives none (no HOME, a folder it
+    // cannot make), the saves stay in the old rule's folder, which an error then names. A page's SDL would
+    // choose "/libsdl/porcamo/": it keeps the old folder too.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (!xdg || xdg[0] == '/') {
+        if (char* pref = SDL_GetPrefPath(nullptr, "porcamo")) {
+            std::string dir = pref;
+            SDL_free(pref);
+            return dir;
+        }
+    }
+#endif
+    return xdgDataDir();
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 namespace eng::files {
 
 // The asset root: set here, else the first folder of findAssetRoot's that exists: the installed tree (beside
-// the executable's folder, as the install lays it out), the build's asset tree, $PORCAMO_ASSETS. An empty
-// argument clears it.
+// the executable's folder as SDL_GetBasePath finds it, as the install lays it out), the build's asset tree,
+// $PORCAMO_ASSETS. An empty argument clears it.
 void setAssetRoot(const std::string& dir);
 const std::string& assetRoot();
 // The first of the three that is an existing folder, asked in this order; when none is, the environment's
@@ -25,7 +25,8 @@ bool exists(const std::string& path);
 bool readFile(const std::string& path, std::vector<unsigned char>& out);
 
 // Per-installation writable directory, ending with '/'; created on first use. Chosen by setWritableDir, else
-// $PORCAMO_DATA, else $XDG_DATA_HOME/porcamo, else ~/.local/share/porcamo. An empty argument clears the override.
+// $PORCAMO_DATA, else SDL's per-user folder: $XDG_DATA_HOME/porcamo, else ~/.local/share/porcamo (an empty or
+// relative XDG_DATA_HOME counts as none, by the XDG rules). An empty argument clears the override.
 void setWritableDir(const std::string& dir);
 std::string writableDir();
 // Why `dir` cannot serve as the writable directory ("is a file, not a directory", "cannot be created: …",

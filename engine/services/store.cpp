@@ -11,7 +11,6 @@
 
 #include "engine/base/log.h"
 #include "engine/services/files.h"
-#include "engine/services/persist.h"
 #include "engine/services/store_wal.h"
 
 namespace eng {
@@ -146,6 +145,26 @@ std::map<std::string, int32_t> readAll(sqlite3* db, sqlite3_stmt* all) {
     return out;
 }
 
+// The prepared read of one key: SQLITE_ROW with its value, SQLITE_DONE when the file has none, or the error.
+int readOne(sqlite3_stmt* get, const std::string& key, int32_t& value) {
+    sqlite3_bind_text(get, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(get);
+    if (rc == SQLITE_ROW) value = sqlite3_column_int(get, 0);
+    sqlite3_reset(get);
+    sqlite3_clear_bindings(get);
+    return rc;
+}
+
+// The prepared write of one key: SQLITE_DONE once it is in the open transaction, or the error.
+int writeKey(sqlite3_stmt* set, const std::string& key, int32_t value) {
+    sqlite3_bind_text(set, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(set, 2, value);
+    const int rc = sqlite3_step(set);
+    sqlite3_reset(set);
+    sqlite3_clear_bindings(set);
+    return rc;
+}
+
 // A file name as an SQLite URI path: the characters a URI gives a meaning are percent-encoded.
 std::string uriPath(const std::string& path) {
     static const char* hex = "0123456789ABCDEF";
@@ -201,24 +220,23 @@ Store* Store::getInstance() {
 Store::~Store() { close(); }
 
 bool Store::open(const std::string& filePath) {
-    std::lock_guard lock(mutex_);
-    return openLocked(filePath);
+    Announcer announcer(*this);
+    return openFile(filePath);
 }
 
 void Store::close() {
-    std::lock_guard lock(mutex_);
-    if (inMemory_) {
+    onOwnThread();
+    if (mode_ == Mode::MemoryUntilWritable) {
         busyMs_ = kBusyAtCloseMs;
         writeKeptValues();
         busyMs_ = kBusyMs;
     }
-    closeLocked();
-    inMemory_ = false;  // closed for good: nobody is told, the listeners may be gone by now
-    memory_.clear();
-    unsaved_.clear();
+    closeFile();
+    mode_ = Mode::Closed;
+    kept_.clear();
 }
 
-void Store::closeLocked() {
+void Store::closeFile() {
     for (sqlite3_stmt** stmt : {&get_, &set_, &all_, &stamp_}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
@@ -227,11 +245,9 @@ void Store::closeLocked() {
     db_ = nullptr;
 }
 
-// False while the values live in memory.
 bool Store::ensureOpen() {
-    if (db_) return true;
-    if (!inMemory_) openLocked({});
-    return db_ != nullptr;
+    if (mode_ == Mode::Closed) openFile({});
+    return mode_ != Mode::MemoryUntilWritable;
 }
 
 // One attempt at opening path_ for reading and writing. Every check that can reveal a damaged, hostile or
@@ -251,7 +267,7 @@ int Store::tryOpen(std::string& why) {
     auto fail = [&](int code, const std::string& text) {
         why = text.empty() && db_ ? sqlite3_errmsg(db_) : text;
         if (why.empty()) why = sqlite3_errstr(code);
-        closeLocked();
+        closeFile();
         return code == SQLITE_OK ? SQLITE_ERROR : code;
     };
     if (rc != SQLITE_OK) return fail(rc, {});
@@ -351,16 +367,15 @@ bool Store::setAsideForeignLog() {
 
 void Store::arm() { deadline_ = Clock::now() + std::chrono::milliseconds(busyMs_) + kStatementLimit; }
 
-bool Store::openLocked(const std::string& filePath) {
-    closeLocked();
-    setInMemory(false);
-    memory_.clear();
-    unsaved_.clear();
+bool Store::openFile(const std::string& filePath) {
+    closeFile();
+    mode_ = Mode::Closed;
+    kept_.clear();
     path_ = filePath.empty() ? files::writableDir() + "store.sqlite" : filePath;
     std::string why;
     int rc = tryOpen(why);
     if (rc == SQLITE_OK) {
-        checkLasting();
+        mode_ = Mode::File;
         return true;
     }
 
@@ -375,7 +390,10 @@ bool Store::openLocked(const std::string& filePath) {
         log::error(
             kTag, "store " + path_ + " is damaged (" + why + "); moved aside to " + aside + ", starting a fresh store");
         rc = tryOpen(why);
-        if (rc == SQLITE_OK) return true;
+        if (rc == SQLITE_OK) {
+            mode_ = Mode::File;
+            return true;
+        }
     }
     if (!pathExists(path_)) {
         keepInMemory("cannot be created (" + why + ")", {});
@@ -390,29 +408,20 @@ bool Store::openLocked(const std::string& filePath) {
 void Store::recoverFromCorruption(const char* during) {
     log::error(kTag, std::string("store damaged during ") + during + ": " + (db_ ? sqlite3_errmsg(db_) : "?"));
     const std::string path = path_;
-    closeLocked();
+    closeFile();
     if (pathExists(path)) {
         const std::string aside = moveAside(path);
         if (!aside.empty()) log::error(kTag, "moved the damaged store aside to " + aside);
     }
-    openLocked(path);
+    openFile(path);
 }
 
-void Store::keepInMemory(const std::string& why, std::map<std::string, int32_t> values) {
-    closeLocked();
-    for (const auto& [key, value] : values) memory_.emplace(key, value);  // changes already kept win
+void Store::keepInMemory(const std::string& why, const std::map<std::string, int32_t>& values) {
+    closeFile();
+    kept_.fill(values);
     log::error(kTag, "progress is not being saved: store " + path_ + " " + why +
                          "; changes are kept in memory until it can be written");
-    setInMemory(true);
-}
-
-void Store::keepChangesInMemory(const std::string& why, const std::vector<std::pair<std::string, int32_t>>& changes) {
-    std::map<std::string, int32_t> values = readAll(db_, all_);
-    for (const auto& [k, v] : changes) {
-        memory_[k] = v;
-        unsaved_.insert(k);
-    }
-    keepInMemory(why, std::move(values));
+    mode_ = Mode::MemoryUntilWritable;
 }
 
 // Opens the file again and stores every change kept in memory in one transaction. Quiet on failure: the
@@ -423,97 +432,51 @@ bool Store::writeKeptValues() {
     // Under the write lock, the file as another writer may have left it since the values went to memory:
     // each kept change meets the file's value through the merge rule (progress that only grows).
     bool ok = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    for (auto it = unsaved_.begin(); ok && it != unsaved_.end(); ++it) {
-        int32_t value = memory_[*it];
+    for (auto it = kept_.changed().begin(); ok && it != kept_.changed().end(); ++it) {
+        const int32_t kept = kept_.all().at(*it);
+        int32_t value = kept;
         if (mergeRule_) {
-            sqlite3_bind_text(get_, 1, it->data(), static_cast<int>(it->size()), SQLITE_TRANSIENT);
-            const int rc = sqlite3_step(get_);
-            if (rc == SQLITE_ROW) value = mergeRule_(*it, sqlite3_column_int(get_, 0), value);
+            int32_t inFile = 0;
+            const int rc = readOne(get_, *it, inFile);
+            if (rc == SQLITE_ROW) value = mergeRule_(*it, inFile, kept);
             ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
-            sqlite3_reset(get_);
-            sqlite3_clear_bindings(get_);
         }
-        sqlite3_bind_text(set_, 1, it->data(), static_cast<int>(it->size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(set_, 2, value);
-        ok = ok && sqlite3_step(set_) == SQLITE_DONE;
-        sqlite3_reset(set_);
-        sqlite3_clear_bindings(set_);
+        ok = ok && writeKey(set_, *it, value) == SQLITE_DONE;
     }
     ok = ok && sqlite3_step(stamp_) == SQLITE_DONE;
     sqlite3_reset(stamp_);
     ok = ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!ok) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        closeLocked();
+        closeFile();
         return false;
     }
-    memory_.clear();
-    unsaved_.clear();
+    kept_.clear();
     log::write(log::Priority::Info, kTag, "store " + path_ + " is being saved again");
-    setInMemory(false);
+    mode_ = Mode::File;
     return true;
 }
 
-void Store::setInMemory(bool inMemory) {
-    const bool saving = savingLocked();
-    inMemory_ = inMemory;
-    tellIfChanged(saving);
-}
-
-void Store::tellIfChanged(bool wasSaving) {
-    if (savingLocked() == wasSaving) return;
-    // Over a copy: a listener's node may be freed by what it does.
-    const auto listeners = savingListeners_;
-    for (const auto& [id, listener] : listeners) listener(!wasSaving);
-}
-
-void Store::checkLasting() {
-    const bool lasting = persist::lasts();
-    if (lasting == lasting_) return;
-    if (!lasting) {
-        log::error(kTag, "progress is not being saved: store " + path_ +
-                             " is in a folder that will not outlast this run (storage refused or full)");
-    } else {
-        log::write(log::Priority::Info, kTag, "store " + path_ + " is being saved again");
-    }
-    const bool saving = savingLocked();
-    lasting_ = lasting;
-    tellIfChanged(saving);
-}
-
-void Store::afterWrite() {
-    persist::afterWrite();
-    checkLasting();
-}
-
-void Store::checkSaving() {
-    std::lock_guard lock(mutex_);
-    checkLasting();
-}
+// A desktop file is durable once SQLite has synced it: nothing changes behind the store's back.
+void Store::checkSaving() { onOwnThread(); }
 
 bool Store::isSaving() {
-    std::lock_guard lock(mutex_);
+    Announcer announcer(*this);
     arm();
     ensureOpen();
-    return savingLocked();
+    return saving();
 }
 
 int32_t Store::getIntegerForKey(const std::string& key, int32_t defaultValue) {
-    std::lock_guard lock(mutex_);
+    Announcer announcer(*this);
     arm();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!ensureOpen()) {
-            const auto it = memory_.find(key);
-            return it == memory_.end() ? defaultValue : it->second;
-        }
-        sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        const int rc = sqlite3_step(get_);
-        const int32_t value = rc == SQLITE_ROW ? sqlite3_column_int(get_, 0) : defaultValue;
-        sqlite3_reset(get_);
-        sqlite3_clear_bindings(get_);
+        if (!ensureOpen()) return kept_.find(key).value_or(defaultValue);
+        int32_t value = defaultValue;
+        const int rc = readOne(get_, key, value);
         if (rc == SQLITE_ROW || rc == SQLITE_DONE) return value;
-        if (inTransaction_) {
-            transactionFailed_ = true;
+        if (inTransaction()) {
+            mode_ = Mode::SpoiledTransaction;
         } else if (isCorruption(rc) && attempt == 0) {
             recoverFromCorruption("a read");
             continue;
@@ -525,23 +488,20 @@ int32_t Store::getIntegerForKey(const std::string& key, int32_t defaultValue) {
 }
 
 void Store::setIntegerForKey(const std::string& key, int32_t value) {
-    std::lock_guard lock(mutex_);
+    Announcer announcer(*this);
     arm();
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!ensureOpen()) {
-            memory_[key] = value;
-            unsaved_.insert(key);
+            kept_.change(key, value);
             return;
         }
         std::string error;
         const int rc = writeOne(key, value, error);
-        if (inTransaction_) transactionWrites_.emplace_back(key, value);
-        if (rc == SQLITE_DONE) {
-            if (!inTransaction_) afterWrite();
-            return;
-        }
-        if (inTransaction_ && isCorruption(rc)) {
-            transactionFailed_ = true;
+        // A transaction's writes wait in kept_, to go to memory together if the file stops taking them.
+        if (inTransaction()) kept_.change(key, value);
+        if (rc == SQLITE_DONE) return;
+        if (inTransaction() && isCorruption(rc)) {
+            mode_ = Mode::SpoiledTransaction;
             log::error(kTag, "cannot write \"" + key + "\" in a transaction: " + error);
             return;
         }
@@ -551,28 +511,22 @@ void Store::setIntegerForKey(const std::string& key, int32_t value) {
         }
         // A full disk, an I/O error, another writer: the file is fine, only this write did not land. A
         // transaction's writes so far go to memory with it, to be written together later.
-        const std::string why = std::string("cannot take \"") + key + "\" (" + error + ")";
-        if (inTransaction_) {
+        if (inTransaction()) {
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            transactionFailed_ = true;
+        } else {
+            kept_.change(key, value);
         }
-        keepChangesInMemory(why, inTransaction_ ? std::exchange(transactionWrites_, {})
-                                                : std::vector<std::pair<std::string, int32_t>>{{key, value}});
+        keepInMemory(std::string("cannot take \"") + key + "\" (" + error + ")", readAll(db_, all_));
         return;
     }
 }
 
 int Store::writeOne(const std::string& key, int32_t value, std::string& error) {
     // A transaction's writes are stamped at its commit.
-    int rc = inTransaction_ ? SQLITE_OK : sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(set_, 2, value);
-        rc = sqlite3_step(set_);
-        sqlite3_reset(set_);
-        sqlite3_clear_bindings(set_);
-    }
-    if (inTransaction_) {
+    const bool single = !inTransaction();
+    int rc = single ? sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) : SQLITE_OK;
+    if (rc == SQLITE_OK) rc = writeKey(set_, key, value);
+    if (!single) {
         if (rc != SQLITE_DONE) error = sqlite3_errmsg(db_);
         return rc;
     }
@@ -589,7 +543,7 @@ int Store::writeOne(const std::string& key, int32_t value, std::string& error) {
 }
 
 void Store::flush() {
-    std::lock_guard lock(mutex_);
+    Announcer announcer(*this);
     arm();
     if (!ensureOpen()) {
         writeKeptValues();
@@ -598,11 +552,9 @@ void Store::flush() {
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     // A busy checkpoint is harmless: the writes are already durable in the log.
     if (rc != SQLITE_OK && !isLockError(rc)) log::error(kTag, std::string("checkpoint failed: ") + sqlite3_errmsg(db_));
-    afterWrite();
 }
 
-bool Store::execLocked(const char* sql) {
-    if (!db_) return false;
+bool Store::exec(const char* sql) {
     const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) return true;
     log::error(kTag, std::string(sql) + " failed: " + sqlite3_errmsg(db_));
@@ -611,50 +563,54 @@ bool Store::execLocked(const char* sql) {
 
 // While the values live in memory a transaction has nothing to do: memory takes all of its writes, and the
 // flush that writes them again does so in one transaction.
-Store::Transaction::Transaction(Store& store) : store_(store), lock_(store.mutex_) {
+Store::Transaction::Transaction(Store& store) : store_(store) {
+    Announcer announcer(store_);
     // Nested transactions are not supported: an inner one would commit its outer one's writes early.
     store_.arm();
-    if (store_.inTransaction_ || !store_.ensureOpen()) return;
+    if (store_.inTransaction() || !store_.ensureOpen()) return;
     const int rc = sqlite3_exec(store_.db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    open_ = rc == SQLITE_OK;
     if (isLockError(rc)) {
         // Another writer held the lock through the whole wait: its writes go to memory at once, instead of
         // each waiting as long again on the frame thread.
-        store_.keepChangesInMemory(std::string("is in use (") + sqlite3_errmsg(store_.db_) + ")", {});
+        store_.keepInMemory(std::string("is in use (") + sqlite3_errmsg(store_.db_) + ")",
+                            readAll(store_.db_, store_.all_));
         return;
     }
-    if (!open_) log::error(kTag, std::string("BEGIN IMMEDIATE failed: ") + sqlite3_errmsg(store_.db_));
-    store_.inTransaction_ = open_;
-    store_.transactionFailed_ = false;
-    store_.transactionWrites_.clear();
+    if (rc != SQLITE_OK) {
+        log::error(kTag, std::string("BEGIN IMMEDIATE failed: ") + sqlite3_errmsg(store_.db_));
+        return;
+    }
+    open_ = true;
+    store_.mode_ = Mode::InTransaction;
 }
 
 Store::Transaction::~Transaction() {
-    if (!open_) return;
-    if (store_.db_) store_.execLocked("ROLLBACK");
-    store_.inTransaction_ = false;
-    store_.transactionWrites_.clear();
+    // A transaction whose writes went to memory stays there: they are the store's values now.
+    if (!open_ || !store_.inTransaction()) return;
+    store_.exec("ROLLBACK");
+    store_.kept_.clear();
+    store_.mode_ = Mode::File;
 }
 
 bool Store::Transaction::commit() {
     if (!open_) return false;
-    store_.arm();
     open_ = false;
-    store_.inTransaction_ = false;
-    const bool failed = store_.transactionFailed_;
-    store_.transactionFailed_ = false;
-    if (!store_.db_) return false;  // a write found the file unwritable: the writes are kept in memory
-    if (failed) {
-        store_.execLocked("ROLLBACK");
-        store_.transactionWrites_.clear();
+    Announcer announcer(store_);
+    // A write found the file unwritable: the writes are kept in memory.
+    if (!store_.inTransaction()) return false;
+    store_.arm();
+    const bool spoiled = store_.mode_ == Mode::SpoiledTransaction;
+    store_.mode_ = Mode::File;
+    if (spoiled) {
+        store_.exec("ROLLBACK");
+        store_.kept_.clear();
         return false;
     }
     int rc = sqlite3_step(store_.stamp_);
     sqlite3_reset(store_.stamp_);
     rc = rc == SQLITE_DONE ? sqlite3_exec(store_.db_, "COMMIT", nullptr, nullptr, nullptr) : rc;
     if (rc == SQLITE_OK) {
-        store_.transactionWrites_.clear();
-        store_.afterWrite();
+        store_.kept_.clear();
         return true;
     }
     const std::string why = std::string("cannot commit (") + sqlite3_errmsg(store_.db_) + ")";
@@ -662,17 +618,17 @@ bool Store::Transaction::commit() {
     sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (isCorruption(rc)) {
         log::error(kTag, why);
-        store_.transactionWrites_.clear();
+        store_.kept_.clear();
         return false;
     }
-    store_.keepChangesInMemory(why, std::exchange(store_.transactionWrites_, {}));
+    store_.keepInMemory(why, readAll(store_.db_, store_.all_));
     return false;
 }
 
 std::map<std::string, int32_t> Store::allEntries() {
-    std::lock_guard lock(mutex_);
+    Announcer announcer(*this);
     arm();
-    if (!ensureOpen()) return memory_;
+    if (!ensureOpen()) return kept_.all();
     return readAll(db_, all_);
 }
 

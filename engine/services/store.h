@@ -1,48 +1,59 @@
-// The persistent integer key-value store, on SQLite in the writable directory; durable and crash-safe.
+// The game's integer key-value store (about 300 keys of progress and settings), used on the main thread only.
+//
+// What survives a kill of the process:
+// - desktop: SQLite in the writable folder ("store.sqlite"), in WAL mode with synchronous=FULL and one committed
+//   transaction per write: a write, or a transaction's commit, that returned is on disk.
+// - page: the page's saves (web/saves.js) keep every key in IndexedDB: a write is on its way when it returns and
+//   survives once the browser commits its IndexedDB transaction a moment later; a kill in that moment loses it.
+//   While the browser refuses the writes (quota, private browsing) the store is not saving.
+//
+// On the desktop a file that SQLite finds corrupt or not a database is renamed aside with a logged error and a
+// fresh store is started. A file that is intact but cannot be written (read-only, full disk, I/O error, in use)
+// is never touched: its values are read into memory, changes are kept there, one error says progress is not
+// being saved, and every flush (and the close) tries to write them again, meeting what another writer stored
+// meanwhile through the merge rule. Nothing throws.
+// The file is data, never code: a file whose schema is anything but the store's one table (a view, a trigger,
+// a virtual table) is set aside like a damaged one, the connection is in defensive mode with triggers and views
+// off, every operation has a time limit, and a log beside the file that was written for another file is set
+// aside instead of being replayed (store_wal.h).
 #pragma once
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
-#include <mutex>
-#include <set>
 #include <string>
-#include <vector>
+#include <thread>
+
+#include "engine/services/store_kept.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace eng {
 
-// A write that returned survives a kill of the process (WAL, synchronous=FULL). A file that SQLite finds
-// corrupt or not a database is renamed aside with a logged error and a fresh store is started. A file that
-// is intact but cannot be written (read-only, full disk, I/O error, in use) is never touched: its values are
-// read into memory, changes are kept there, one error says progress is not being saved, and every flush
-// (and the close) tries to write them again. Nothing throws.
-// The file is data, never code: a file whose schema is anything but the store's one table (a view, a
-// trigger, a virtual table) is set aside like a damaged one, triggers and views are off on the connection,
-// every operation has a time limit, and a log beside the file that was written for another file is set
-// aside instead of being replayed (store_wal.h).
 class Store {
 public:
     static Store* getInstance();
+    Store();
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
     // Opens (or reopens) the store at this file; an empty path means the default,
     // "<writable dir>/store.sqlite". Without an open, the first use opens the default.
     // False when the file cannot be written (see above): the store then works in memory until a flush
     // manages to write.
     bool open(const std::string& filePath);
-    // Tries a last time to write what is kept in memory, then closes.
+    // Tries a last time to write what is kept in memory, then closes; nobody is told, the listeners may be gone.
     void close();
-    // False while changes are kept in memory only, or while the file itself will not outlast the run (a
-    // browser that refuses storage, see persist.h).
+    // False while changes are kept in memory only (desktop), or while the page's saves take no change.
     bool isSaving();
-    // Called with the new state each time saving stops or starts again, on the thread whose write or open
-    // changed it (the game's are all on the main thread), inside the store's lock: a listener may read the
-    // store but must not add or remove listeners. The id removes it.
+    // Called with the new state each time saving stops or starts again, once the call that changed it is done
+    // with the store (a listener may use the store, and add or remove listeners). The id removes it.
     int addSavingListener(std::function<void(bool saving)> listener);
     void removeSavingListener(int id);
-    // Asks again whether the file's folder outlasts the run (the page says when that changes).
+    // Asks the page's saves again whether they take changes (the page says when that changes); nothing on the
+    // desktop, where only the store's own writes find that out.
     void checkSaving();
 
     // How a value kept in memory meets the file's when it is written back (another writer may have written
@@ -56,7 +67,7 @@ public:
     // in memory.
     void flush();
     // Writes made while a transaction is open land together when it commits, or not at all: a kill or a
-    // failed write before the commit leaves every key as it was. Other threads wait for the commit.
+    // failed write before the commit leaves every key as it was.
     class Transaction {
     public:
         explicit Transaction(Store& store);
@@ -70,7 +81,6 @@ public:
 
     private:
         Store& store_;
-        std::unique_lock<std::recursive_mutex> lock_;
         bool open_ = false;
     };
 
@@ -78,11 +88,32 @@ public:
     std::map<std::string, int32_t> allEntries();
     const std::string& path() const { return path_; }
 
-    ~Store();
-
 private:
+    enum class Mode {
+        // Not opened yet, or closed: the next use opens the default file.
+        Closed,
+        // Every write lands in the file (in a page: goes to the page's saves).
+        File,
+        // A transaction is open: its writes land together at its commit, and wait in kept_ meanwhile.
+        InTransaction,
+        // A read or write of the open transaction failed: its commit rolls it back.
+        SpoiledTransaction,
+        // The file cannot be written: its values and the changes since live in kept_, and every flush and the
+        // close try to write the changes back.
+        MemoryUntilWritable,
+    };
+    // Tells the listeners, when the public call that holds it is done with the store, if saving changed.
+    class Announcer;
+
+    bool inTransaction() const { return mode_ == Mode::InTransaction || mode_ == Mode::SpoiledTransaction; }
+    bool saving() const { return mode_ != Mode::MemoryUntilWritable; }
+    void tellIfChanged(bool wasSaving);
+    // Misuse, not bad data: the store has no lock, the game calls it on its main thread only.
+    void onOwnThread() const;
+
+    // False while the values live in memory.
     bool ensureOpen();
-    bool openLocked(const std::string& filePath);
+    bool openFile(const std::string& filePath);
     int tryOpen(std::string& why);
     // Sets aside a log beside path_ that was not written for it; false when it is foreign and stays.
     bool setAsideForeignLog();
@@ -92,35 +123,21 @@ private:
     int writeOne(const std::string& key, int32_t value, std::string& error);
     // Gives the next operation its time: the busy wait plus the limit on its statements.
     void arm();
-    void closeLocked();
+    void closeFile();
     void recoverFromCorruption(const char* during);
-    bool execLocked(const char* sql);
-    void keepInMemory(const std::string& why, std::map<std::string, int32_t> values);
-    // The file is fine but took no more writes: its values and these changes go on in memory.
-    void keepChangesInMemory(const std::string& why, const std::vector<std::pair<std::string, int32_t>>& changes);
+    bool exec(const char* sql);
+    // The file is fine but takes no more writes: these values (the file's) and the changes in kept_ go on in
+    // memory.
+    void keepInMemory(const std::string& why, const std::map<std::string, int32_t>& values);
     bool writeKeptValues();
-    // Sets inMemory_ and tells the listeners when saving changed.
-    void setInMemory(bool inMemory);
-    // Asks whether the file's folder outlasts the run, and tells the listeners when saving changed.
-    void checkLasting();
-    // After a write has landed in the file: copied out where that is needed, then whether it lasts.
-    void afterWrite();
-    bool savingLocked() const { return !inMemory_ && lasting_; }
-    // Tells the listeners when saving is no longer what it was.
-    void tellIfChanged(bool wasSaving);
 
-    // While the file cannot be written: every value (as read from the file, plus changes) and the keys
-    // changed since, which the next successful write stores.
-    bool inMemory_ = false;
-    std::map<std::string, int32_t> memory_;
-    std::set<std::string> unsaved_;
-    // Whether the folder the file is in outlasts the run (persist::lasts at the last open or write).
-    bool lasting_ = true;
+    Mode mode_ = Mode::Closed;
+    KeptValues kept_;
+    std::thread::id owner_;
 
     std::map<int, std::function<void(bool)>> savingListeners_;
     int nextListenerId_ = 1;
 
-    std::recursive_mutex mutex_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* get_ = nullptr;
     sqlite3_stmt* set_ = nullptr;
@@ -137,11 +154,18 @@ private:
     static constexpr int kBusyAtCloseMs = 3000;
     int busyMs_ = kBusyMs;
     MergeRule mergeRule_;
-    // Inside a transaction a failed write spoils it (no recovery mid-way, which would commit half of it).
-    bool inTransaction_ = false;
-    bool transactionFailed_ = false;
-    // The writes of the open transaction, which go to memory if the file stops taking them.
-    std::vector<std::pair<std::string, int32_t>> transactionWrites_;
+};
+
+class Store::Announcer {
+public:
+    explicit Announcer(Store& store) : store_(store), wasSaving_(store.saving()) { store.onOwnThread(); }
+    ~Announcer() { store_.tellIfChanged(wasSaving_); }
+    Announcer(const Announcer&) = delete;
+    Announcer& operator=(const Announcer&) = delete;
+
+private:
+    Store& store_;
+    const bool wasSaving_;
 };
 
 }  // namespace eng

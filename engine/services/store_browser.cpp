@@ -43,17 +43,6 @@ EM_JS(void, savesGrowing, (const char* prefixes), {
 });
 // clang-format on
 
-// The open transaction's writes: its own reads see them, and they go to the page together at its commit.
-struct OpenTransaction {
-    bool open = false;
-    std::map<std::string, int32_t> values;
-};
-
-OpenTransaction& openTransaction() {
-    static OpenTransaction transaction;
-    return transaction;
-}
-
 // Whether the listeners were last told that the store saves.
 bool& toldSaving() {
     static bool saving = true;
@@ -84,18 +73,23 @@ Store* Store::getInstance() {
 Store::~Store() = default;
 
 bool Store::open(const std::string& filePath) {
-    std::lock_guard lock(mutex_);
+    onOwnThread();
     path_ = filePath.empty() ? "IndexedDB" : filePath;
+    mode_ = Mode::File;
     return savesSaving() != 0;
 }
 
 // Every write is already on its way to IndexedDB.
-void Store::close() {}
+void Store::close() { onOwnThread(); }
 
-bool Store::isSaving() { return savesSaving() != 0; }
+bool Store::isSaving() {
+    onOwnThread();
+    return savesSaving() != 0;
+}
 
+// The page's saves, not the store, know whether the browser takes their writes; the listeners hear it here.
 void Store::checkSaving() {
-    std::lock_guard lock(mutex_);
+    onOwnThread();
     const bool saving = savesSaving() != 0;
     if (saving == toldSaving()) return;
     toldSaving() = saving;
@@ -111,61 +105,60 @@ void Store::checkSaving() {
     for (const auto& [id, listener] : listeners) listener(saving);
 }
 
+// An open transaction's writes wait in kept_: its own reads see them, and they go to the page together at its
+// commit.
 int32_t Store::getIntegerForKey(const std::string& key, int32_t defaultValue) {
-    std::lock_guard lock(mutex_);
-    const OpenTransaction& transaction = openTransaction();
-    if (transaction.open) {
-        const auto it = transaction.values.find(key);
-        if (it != transaction.values.end()) return it->second;
+    onOwnThread();
+    if (inTransaction()) {
+        if (const auto kept = kept_.find(key)) return *kept;
     }
     return savesGet(key.c_str(), defaultValue);
 }
 
 void Store::setIntegerForKey(const std::string& key, int32_t value) {
-    std::lock_guard lock(mutex_);
-    OpenTransaction& transaction = openTransaction();
+    onOwnThread();
     std::string change;
     if (!addChange(change, key, value)) return;
-    if (transaction.open) {
-        transaction.values[key] = value;
+    if (inTransaction()) {
+        kept_.change(key, value);
         return;
     }
     savesWrite(change.c_str());
 }
 
 // Each write is its own transaction already; a change that waits is tried again with the next one.
-void Store::flush() {}
+void Store::flush() { onOwnThread(); }
 
-Store::Transaction::Transaction(Store& store) : store_(store), lock_(store.mutex_) {
+Store::Transaction::Transaction(Store& store) : store_(store) {
+    store_.onOwnThread();
     // Nested transactions are not supported, as on the desktop: an inner one would hand its outer one's writes
     // over early.
-    OpenTransaction& transaction = openTransaction();
-    if (transaction.open) return;
-    transaction.open = open_ = true;
-    transaction.values.clear();
+    if (store_.inTransaction()) return;
+    open_ = true;
+    store_.mode_ = Mode::InTransaction;
+    store_.kept_.clear();
 }
 
 Store::Transaction::~Transaction() {
     if (!open_) return;
-    openTransaction().open = false;
-    openTransaction().values.clear();
+    store_.mode_ = Mode::File;
+    store_.kept_.clear();
 }
 
 bool Store::Transaction::commit() {
     if (!open_) return false;
     open_ = false;
-    OpenTransaction& transaction = openTransaction();
-    transaction.open = false;
+    store_.mode_ = Mode::File;
     std::string changes;
-    for (const auto& [key, value] : transaction.values) addChange(changes, key, value);
-    transaction.values.clear();
+    for (const auto& [key, value] : store_.kept_.all()) addChange(changes, key, value);
+    store_.kept_.clear();
     if (!changes.empty()) savesWrite(changes.c_str());
     // Durable once the page's transaction commits; known not to be while the page's saves are failing.
     return store_.isSaving();
 }
 
 std::map<std::string, int32_t> Store::allEntries() {
-    std::lock_guard lock(mutex_);
+    onOwnThread();
     std::map<std::string, int32_t> out;
     char* text = savesEntries();
     std::string all(text);

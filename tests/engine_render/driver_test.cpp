@@ -19,7 +19,7 @@
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
 #include "engine/platform/driver.h"
-#include "engine/platform/game_settings.h"
+#include "engine/platform/run_settings.h"
 #include "engine/platform/runner.h"
 #include "engine/render/label.h"
 #include "engine/render/menu.h"
@@ -239,9 +239,9 @@ TEST_F(DriverTest, GameCommandsAndSectionsTakePart) {
 // A setting the game registers is a line before launch and a --NAME option, read by the game during its
 // launch; each session sees only its own script's value, the command line's otherwise.
 TEST_F(DriverTest, GameSettingsAreScriptLinesAndOptionsTheEngineOnlyNames) {
-    eng::game_settings::add("colour", [](const std::string& v) { return v == "red" ? "refuses red" : ""; });
+    eng::run_settings::add("colour", [](const std::string& v) { return v == "red" ? "refuses red" : ""; });
     auto seen = std::make_shared<std::vector<std::string>>();
-    eng::driver::addAfterLaunchHook([seen] { seen->push_back(eng::game_settings::value("colour")); });
+    eng::driver::addAfterLaunchHook([seen] { seen->push_back(eng::run_settings::value("colour")); });
 
     ASSERT_EQ(run("colour blue\nlaunch\n").status, 0);
     ASSERT_EQ(run("launch\n").status, 0);

@@ -92,6 +92,7 @@ TEST(Files, WritableDirFollowsOverridesThenEnvironmentAndIsCreated) {
         {"PORCAMO_DATA wins", dir / "pd", dir / "xdg", dir / "home", "pd/"},
         {"XDG_DATA_HOME", std::nullopt, dir / "xdg", dir / "home", "xdg/porcamo/"},
         {"relative XDG ignored", std::nullopt, "rel/xdg", dir / "home", "home/.local/share/porcamo/"},
+        {"empty XDG ignored", std::nullopt, "", dir / "home", "home/.local/share/porcamo/"},
         {"HOME", std::nullopt, std::nullopt, dir / "home", "home/.local/share/porcamo/"},
     };
     for (const Case& c : cases) {
@@ -106,6 +107,13 @@ TEST(Files, WritableDirFollowsOverridesThenEnvironmentAndIsCreated) {
         EXPECT_TRUE(std::filesystem::is_directory(got));
     }
     ScopedEnv env;
+    // A folder that cannot be made is still the one named, so that the store's error says where it looked.
+    svc_test::writeFile(dir / "filehome/.local", "x");
+    env.set("PORCAMO_DATA", std::nullopt);
+    env.set("XDG_DATA_HOME", std::nullopt);
+    env.set("HOME", dir / "filehome");
+    eng::files::setWritableDir("");
+    EXPECT_EQ(eng::files::writableDir(), dir / "filehome/.local/share/porcamo/");
     env.set("PORCAMO_DATA", dir / "pd");
     eng::files::setWritableDir(dir / "given/deep");
     EXPECT_EQ(eng::files::writableDir(), dir / "given/deep/");

@@ -311,6 +311,29 @@ std::vector<std::string> filesIn(const std::string& dir) {
     return names;
 }
 
+// A listener hears once the open is done: what it reads of the store is the new file's, and its reads cannot
+// open the default file under the open that told it.
+TEST(Store, ListenersHearOnceTheChangeIsDoneAndMayUseTheStore) {
+    ScratchDir dir;
+    eng::files::setWritableDir(dir / "default");
+    svc_test::writeFile(dir / "plainfile", "x");
+    const std::string good = dir / "store.sqlite";
+    writeProgress(good);
+    Store store;
+    std::vector<std::pair<bool, int32_t>> heard;  // what it was told, and UDSTAR001 as it read it then
+    store.addSavingListener([&](bool saving) {
+        EXPECT_EQ(store.isSaving(), saving);
+        heard.emplace_back(saving, store.getIntegerForKey("UDSTAR001", -1));
+    });
+    EXPECT_FALSE(store.open(dir / "plainfile/store.sqlite"));
+    store.setIntegerForKey("UDSTAR001", 1);
+    EXPECT_TRUE(store.open(good));
+    EXPECT_EQ(heard, (std::vector<std::pair<bool, int32_t>>{{false, -1}, {true, 3}}));
+    EXPECT_EQ(store.path(), good);
+    EXPECT_FALSE(std::filesystem::exists(dir / "default/store.sqlite"));
+    eng::files::setWritableDir("");
+}
+
 // An intact store that cannot be written is read and played with; its file is left exactly as it was, and
 // the next launch finds the same progress.
 TEST(Store, ReadOnlyStoreIsPlayedWithInMemoryAndKeptThroughTwoLaunches) {

@@ -32,12 +32,10 @@ class Piece:
     def lightness(self, view):
         """{(x, y): L*} over the silhouette under one view."""
         if view not in self._views:
-            cache, out = {}, {}
-            for p, c in self.colour.items():
-                if c not in cache:
-                    cache[c] = lightness(view, c)
-                out[p] = cache[c]
-            self._views[view] = out
+            # Each distinct colour once, all in one conversion.
+            colours = sorted(set(self.colour.values()))
+            of = dict(zip(colours, lightness(view, colours).tolist()))
+            self._views[view] = {p: of[c] for p, c in self.colour.items()}
         return self._views[view]
 
     def blocks(self, view):

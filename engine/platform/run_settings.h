@@ -1,4 +1,4 @@
-// Settings the game defines for itself; the engine knows only their names. Each is given as `--NAME VALUE` on
+// A run's settings: the game defines them, the engine knows only their names. Each is given as `--NAME VALUE` on
 // the command line and as a `NAME VALUE` line before `launch` in a driver script, the script's line winning
 // in a headless run. The game registers them before the command line is read (from its init hook).
 #pragma once
@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-namespace eng::game_settings {
+namespace eng::run_settings {
 
 // The values of a run's settings, by name.
 using Values = std::map<std::string, std::string>;
@@ -32,4 +32,4 @@ std::string lookUp(const Values& values, const std::string& name);
 const Values& windowValues();
 }  // namespace detail
 
-}  // namespace eng::game_settings
+}  // namespace eng::run_settings

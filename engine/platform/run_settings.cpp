@@ -1,9 +1,9 @@
 // The game's own settings: their checks, and where a run's values are read.
-#include "engine/platform/game_settings.h"
+#include "engine/platform/run_settings.h"
 
 #include <utility>
 
-namespace eng::game_settings {
+namespace eng::run_settings {
 namespace {
 
 std::map<std::string, Check>& checks() {
@@ -37,4 +37,4 @@ std::string check(const std::string& name, const std::string& value) {
 
 void setWindowValues(Values values) { storedWindowValues() = std::move(values); }
 
-}  // namespace eng::game_settings
+}  // namespace eng::run_settings

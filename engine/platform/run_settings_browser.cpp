@@ -1,8 +1,8 @@
 // A page's setting values: what its launcher read from the page's address.
-#include "engine/platform/game_settings.h"
+#include "engine/platform/run_settings.h"
 
-namespace eng::game_settings {
+namespace eng::run_settings {
 
 std::string value(const std::string& name) { return detail::lookUp(detail::windowValues(), name); }
 
-}  // namespace eng::game_settings
+}  // namespace eng::run_settings

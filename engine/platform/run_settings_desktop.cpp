@@ -1,9 +1,9 @@
 // Where a desktop run's setting values are read: a headless session's script first, then the command line.
-#include "engine/platform/game_settings.h"
 #include "engine/platform/headless.h"
 #include "engine/platform/internal.h"
+#include "engine/platform/run_settings.h"
 
-namespace eng::game_settings {
+namespace eng::run_settings {
 
 std::string value(const std::string& name) {
     if (const headless::Session* s = headless::detail::current()) return detail::lookUp(s->config().settings, name);
@@ -12,4 +12,4 @@ std::string value(const std::string& name) {
     return detail::lookUp(detail::windowValues(), name);
 }
 
-}  // namespace eng::game_settings
+}  // namespace eng::run_settings
