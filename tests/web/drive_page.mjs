@@ -51,8 +51,11 @@ const browser = firefox
 const report = {errors: [], opened: [], log: [], settled: [], loads: [], values: {}, measures: [], openedAt: []};
 // Persistent storage as an installed app has it, unless the plan names another answer ("denied", "prompt"):
 // where the browser refuses it the title warns that the saves may be cleared, which the driver never shows.
-await (await browser.target().createCDPSession()).send("Browser.setPermission", {
-  permission: {name: "persistent-storage"}, setting: plan.persist || "granted", origin: new URL(plan.url).origin});
+// Firefox has no DevTools protocol: its plan grants it through the profile's preferences.
+if (!firefox) {
+  await (await browser.target().createCDPSession()).send("Browser.setPermission", {
+    permission: {name: "persistent-storage"}, setting: plan.persist || "granted", origin: new URL(plan.url).origin});
+}
 let page;
 const viewport = (width, height) => ({width, height, deviceScaleFactor: plan.dpr, isMobile: true, hasTouch: true});
 try {

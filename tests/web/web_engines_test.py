@@ -26,7 +26,10 @@ from web_test import gold_pixels  # noqa: E402
 FIREFOX = "/usr/bin/firefox-esr"
 # Firefox's WebGL on the display's GL, named as the software rasteriser it is under Xvfb.
 FIREFOX_PREFS = {"webgl.force-enabled": True, "webgl.override-unmasked-renderer": "llvmpipe (LLVM 15.0.6, 256 bits)",
-                 "webgl.override-unmasked-vendor": "Mesa"}
+                 "webgl.override-unmasked-vendor": "Mesa",
+                 # Persistent storage refused, as WebKit's MiniBrowser refuses it and Chromium's run is told to:
+                 # all three titles then warn that the saves may be cleared, and are compared with it shown.
+                 "dom.storageManager.prompt.testing": True, "dom.storageManager.prompt.testing.allow": False}
 # How far an engine's still scene may stand from Chromium's (root mean square, 0 to 1); the clear panel's
 # confetti moves in real time, so it gets the other page tests' bound against Chromium's.
 STILL = 0.005
@@ -52,6 +55,7 @@ def journey(taps, shot):
     steps += [{"wait": 9.0}, {"shot": shot("clear")}, {"eval": "window.__inputs", "as": "inputs"}, {"reload": True},
               settle("TitleScene"), {"shot": shot("title-again")}, {"eval": STORED % "SOUNDFLG", "as": "sound"},
               {"eval": STORED % "UDSTAR001", "as": "stars"}, {"eval": "typeof WebGLRenderingContext", "as": "webgl"},
+              {"eval": "Module.porcamoSaves.evictable", "as": "evictable"},
               {"tap": taps["start"]}, settle("SelectLevelScene"), {"shot": shot("select-again")}]
     return steps
 
@@ -60,7 +64,7 @@ def play(engine, url, taps, work, display):
     shot = lambda name: os.path.join(work, "%s-%s.png" % (engine, name))  # noqa: E731
     plan = {"url": url, "steps": journey(taps, shot), "width": VIEW[0], "height": VIEW[1], "inject": [INPUTS]}
     if engine == "chromium":
-        report = drive({**plan, "chromium": chromium("web_engines_test")}, work, engine)
+        report = drive({**plan, "chromium": chromium("web_engines_test"), "persist": "denied"}, work, engine)
     elif engine == "firefox":
         os.environ["DISPLAY"] = display
         report = drive({**plan, "firefox": FIREFOX, "prefs": FIREFOX_PREFS}, work, engine)
@@ -83,6 +87,9 @@ def check(engine, report, shot, theirs, taps):
         failures.append("the sound turned off was not kept across the reload (SOUNDFLG %r)" % v["sound"])
     if v["stars"] != STARS["UDSTAR001"]:
         failures.append("level 1's stars after the reload are %r, not the %d won" % (v["stars"], STARS["UDSTAR001"]))
+    if v["evictable"] is not True:
+        failures.append("the refused persistent storage was not seen after the reload (evictable %r)" %
+                        v["evictable"])
     region = taps["level1_region"]
     before, after = gold_pixels(shot("select"), region), gold_pixels(shot("select-again"), region)
     if after < before + 40:
