@@ -1,14 +1,18 @@
 // Scene changes: builds the next scene through the shell's factory and replaces
-// the running one.
+// the running one, once the asset groups it shows are in place (a page may still be fetching them).
 #include "state/navigation.h"
 
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
 #include "engine/core/transitions.h"
+#include "engine/services/asset_groups.h"
+#include "state/progress.h"
 
 namespace {
 
@@ -37,25 +41,34 @@ bool replaceWith(std::shared_ptr<eng::Scene> next, const char* what, SceneTransi
     return true;
 }
 
+// The scene is built only once its groups are in: at once on the desktop, else when the page has them.
 template <class Factory, class... Args>
-bool build(const Factory& factory, const char* what, SceneTransition transition, Args... args) {
+bool build(std::vector<std::string> groups, const Factory& factory, const char* what, SceneTransition transition,
+           Args... args) {
     if (!factory) {
         eng::log::error("navigation", std::string("no factory for the ") + what);
         return false;
     }
-    return replaceWith(factory(args...), what, transition);
+    // Built now, its failure is the caller's to hear; built later, the tap has been taken.
+    auto started = std::make_shared<bool>(true);
+    const bool now = eng::asset_groups::whenIn(std::move(groups),
+                                               [=] { *started = replaceWith(factory(args...), what, transition); });
+    return !now || *started;
 }
 
 }  // namespace
 
 void Navigation::setScenes(Scenes installed) { scenes() = std::move(installed); }
 
-bool Navigation::toTitle(SceneTransition transition) { return build(scenes().title, "title", transition); }
+bool Navigation::toTitle(SceneTransition transition) { return build({}, scenes().title, "title", transition); }
 
 bool Navigation::toSelectLevel(SceneTransition transition) {
-    return build(scenes().selectLevel, "level selection", transition);
+    return build({"select"}, scenes().selectLevel, "level selection", transition);
 }
 
 bool Navigation::toLevel(int level, SceneTransition transition) {
-    return build(scenes().play, "play scene", transition, level);
+    // A first game opens the how-to-play pages over the board.
+    std::vector<std::string> groups{"play"};
+    if (!Progress::howToPlaySeen()) groups.push_back("help");
+    return build(std::move(groups), scenes().play, "play scene", transition, level);
 }

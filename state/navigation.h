@@ -29,7 +29,8 @@ public:
 
     // Each builds the next scene and starts the replacement; toLevel hands the play scene its level. A scene
     // whose build fails replaces nothing: the error is logged and the running scene stays. Returns whether
-    // the replacement was started.
+    // the replacement was started. A scene whose asset groups a page is still fetching is built once they
+    // are in (the page shows their progress meanwhile), and that counts as started.
     static bool toTitle(SceneTransition transition = SceneTransition::Fade);
     static bool toSelectLevel(SceneTransition transition = SceneTransition::Fade);
     static bool toLevel(int level, SceneTransition transition = SceneTransition::Fade);

@@ -201,4 +201,10 @@ void TextureCache::removeUnused() {
                   [](const auto& entry) { return entry.second.use_count() == 1 && entry.second->isReloadable(); });
 }
 
+void TextureCache::filesArrived() {
+    std::erase_if(textures_, [](const auto& entry) {
+        return entry.second->isPlaceholder() && !entry.second->isReloadable() && files::exists(entry.first);
+    });
+}
+
 }  // namespace eng
