@@ -64,21 +64,21 @@
   };
 
   // A pack gives up when no byte of it has come for this long: a stalled host is a failure the player is told
-  // about, not a wait that never ends. (A slow line keeps bytes coming.)
-  const stallSeconds = 20;
+  // about, not a wait that never ends. (A slow line keeps bytes coming.) A test may shorten it.
+  const stallSeconds = () => window.porcamoStallSeconds || 20;
   const attempt = async (group) => {
     const stop = new AbortController();
     let stalled = false, watchdog = 0;
     const progress = () => {
       clearTimeout(watchdog);
-      watchdog = setTimeout(() => { stalled = true; stop.abort(); }, stallSeconds * 1000);
+      watchdog = setTimeout(() => { stalled = true; stop.abort(); }, stallSeconds() * 1000);
       drawBar();
     };
     progress();
     try {
       return await fetchPack(group, stop.signal, progress);
     } catch (e) {
-      throw new Error(stalled ? "nothing came for " + stallSeconds + " s" : (e.message || String(e)));
+      throw new Error(stalled ? "nothing came for " + stallSeconds() + " s" : (e.message || String(e)));
     } finally {
       clearTimeout(watchdog);
     }
