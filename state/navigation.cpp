@@ -60,7 +60,7 @@ bool build(std::vector<std::string> groups, const Factory& factory, const char* 
 
 void Navigation::setScenes(Scenes installed) { scenes() = std::move(installed); }
 
-bool Navigation::toTitle(SceneTransition transition) { return build({}, scenes().title, "title", transition); }
+bool Navigation::toTitle(SceneTransition transition) { return build({"title"}, scenes().title, "title", transition); }
 
 bool Navigation::toSelectLevel(SceneTransition transition) {
     return build({"select"}, scenes().selectLevel, "level selection", transition);

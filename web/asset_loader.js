@@ -32,8 +32,9 @@
   // with what has come of it. Null until the order is in, or when it could not be had.
   let groups = null;
   const ours = (group) => group && typeof group.name === "string" && (!group.language || group.language === language);
-  // The game names a group without its language ("help"): the page's language's ("help-en") is meant.
-  const resolve = (name) => groups && (groups.get(name) || groups.get(name + "-" + language));
+  // The game names a group without its language ("title"): the group of that name and the page's language's
+  // ("title-en") are meant, whichever the order has.
+  const resolve = (name) => groups ? [name, name + "-" + language].map((n) => groups.get(n)).filter(Boolean) : [];
 
   // A pack's bytes, read as they arrive: each piece is counted into its group, so a slow line is told from a
   // stalled one and the bar moves.
@@ -124,7 +125,7 @@
   fill.style.cssText = "height:100%;width:0;background:#f0c040;";
   bar.appendChild(fill);
   const drawBar = () => {
-    const waited = state.waiting.map(resolve).filter((g) => g && !g.in);
+    const waited = state.waiting.flatMap(resolve).filter((g) => !g.in);
     if (!waited.length) {
       bar.style.display = "none";
       return;
@@ -139,9 +140,13 @@
   };
   // Asked by the game: whether a group is in (one the order does not have is: there is nothing to wait for),
   // and which groups it now waits for (none: the wait is over).
-  state.groupIn = (name) => {
-    const group = resolve(name);
-    return !group || !!group.in;
+  state.groupIn = (name) => resolve(name).every((g) => g.in);
+  // The pixel size of a picture the order lists, as [width, height] (null when it does not).
+  let sizes = null;
+  state.pictureSize = (path) => {
+    if (!sizes) sizes = new Map([...(groups || new Map()).values()].flatMap((g) => g.files).map((f) => [f.path, f.size]));
+    const size = sizes.get(path);
+    return Array.isArray(size) && size.length === 2 ? size : null;
   };
   state.waitFor = (names) => {
     state.waiting = names;

@@ -61,6 +61,12 @@ EM_JS(int, pageGroupIn, (const char* group), {
     const assets = window.porcamoAssets;
     return !assets || !assets.groupIn || assets.groupIn(UTF8ToString(group)) ? 1 : 0;
 });
+// A picture's pixel size from the page's load order, as width × 65536 + height, or 0 when it has none.
+EM_JS(double, pagePictureSize, (const char* path), {
+    const assets = window.porcamoAssets;
+    const size = assets && assets.pictureSize && assets.pictureSize(UTF8ToString(path));
+    return size && size[0] > 0 && size[0] < 65536 && size[1] > 0 && size[1] < 65536 ? size[0] * 65536 + size[1] : 0;
+});
 // The game waits for these groups ("select,play"), or for none (an empty list): the loader shows its bar.
 EM_JS(void, pageWaiting, (const char* groups), {
     const assets = window.porcamoAssets;
@@ -75,6 +81,14 @@ void waitingFor(const std::vector<std::string>& groups) {
     std::string list;
     for (const std::string& group : groups) list += (list.empty() ? "" : ",") + group;
     pageWaiting(list.c_str());
+}
+
+bool pictureSize(const std::string& path, int& width, int& height) {
+    const double size = pagePictureSize(path.c_str());
+    if (size <= 0) return false;
+    width = static_cast<int>(size / 65536);
+    height = static_cast<int>(size) % 65536;
+    return true;
 }
 
 void makeApplication() {
@@ -122,8 +136,9 @@ int main() {
     // (the per-level keys of state/progress). Settings go to the latest change.
     eng::browser_store::setGrowingKeys({"UDSTAR", "SOPEN", "LEVEL"});
     // Scenes wait for the groups the asset loader is still fetching.
-    eng::asset_groups::setSource(
-        {.isIn = [](const std::string& group) { return pageGroupIn(group.c_str()) != 0; }, .waiting = waitingFor});
+    eng::asset_groups::setSource({.isIn = [](const std::string& group) { return pageGroupIn(group.c_str()) != 0; },
+                                  .waiting = waitingFor,
+                                  .pictureSize = pictureSize});
     // The page is the host for the whole run: main returns while the page's animation frames go on.
     HostBridge::setHost(&HostBridge::browserHost());
     return eng::runPage(options, makeApplication) ? 0 : 1;

@@ -61,4 +61,9 @@ void filesArrived() {
 
 bool waiting() { return static_cast<bool>(state().then); }
 
+bool expectedPictureSize(const std::string& path, int& width, int& height) {
+    const Source& source = state().source;
+    return source.pictureSize && source.pictureSize(path, width, height) && width > 0 && height > 0;
+}
+
 }  // namespace eng::asset_groups

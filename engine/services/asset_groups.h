@@ -15,8 +15,13 @@ struct Source {
     std::function<bool(const std::string& group)> isIn;
     // A wait began for these groups (the page shows its progress), or ended (empty).
     std::function<void(const std::vector<std::string>& groups)> waiting;
+    // The pixel size of a picture of a group still on its way (a page's load order lists it), so that what
+    // shows it can be laid out before it arrives; false when unknown.
+    std::function<bool(const std::string& path, int& width, int& height)> pictureSize;
 };
 void setSource(Source source);
+// The source's pixel size of a picture not yet in place; false without a source or when it does not know it.
+bool expectedPictureSize(const std::string& path, int& width, int& height);
 
 // Runs `then` once every named group is in: at once when they are, else on the frame thread as the last of
 // them arrives. One wait at a time: a later one replaces a wait still pending (the player's latest tap wins).

@@ -184,7 +184,9 @@ def loader(failures, url, folder, work):
             failures.append("retry after %d failures: the page said %s, not %s" % (times, said, wanted))
         if bool(report["values"]["message"]) != bool(said_first):
             failures.append("retry after %d failures: the page's message was %r" % (times, report["values"]["message"]))
-        failures += ["retry: console: " + e for e in report["errors"] if "503" not in e]
+        # The music the title asked for before it came is the game's own error, expected here.
+        failures += ["retry: console: " + e for e in report["errors"]
+                     if "503" not in e and not any(kind == "sound" for kind, _ in game_driver.missing_assets(e))]
 
 
 def main():
