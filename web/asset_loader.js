@@ -21,7 +21,7 @@
 
   // What the loader has done, for the page's own bar and message and for whoever drives the page from outside:
   // the groups arrived (or given up on) in order, the files missing, and whether every group is in.
-  const state = {language, arrived: [], missing: [], done: false, message: "", waiting: []};
+  const state = {language, arrived: [], arrivedAt: {}, missing: [], done: false, message: "", waiting: []};
   window.porcamoAssets = state;
 
   // The tree's paths and the packs' names come from the server: only plain relative paths are fetched or written.
@@ -167,6 +167,7 @@
     group.in = true;
     group.got = group.bytes;
     if (!state.arrived.includes(group.name)) state.arrived.push(group.name);
+    state.arrivedAt[group.name] = performance.now();
     tellGame();
     drawBar();
   };
