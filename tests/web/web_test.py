@@ -2,7 +2,7 @@
 """The web build played in Debian's chromium, headless, by touch, in a 390 x 844 phone viewport at device pixel
 ratios 1 and 3: the title, level selection, level 1 won, the clear panel; each compared with the headless
 driver's capture of the same state; the stars kept across a second page load; no error in the page's console;
-at most 3 MB (gzipped) fetched before the game's first frame; the page's loader on a slow and on a broken host.
+at most 2 MB (gzipped) fetched before the game's first frame; the page's loader on a slow and on a broken host.
 
 Usage: web_test.py --game build/porcamo_native --page build-web/page
 """
