@@ -1,14 +1,18 @@
 // Scene changes: builds the next scene through the shell's factory and replaces
-// the running one.
+// the running one, once the asset groups it shows are in place (a page may still be fetching them).
 #include "state/navigation.h"
 
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/core/director.h"
 #include "engine/core/scene.h"
 #include "engine/core/transitions.h"
+#include "engine/services/asset_groups.h"
+#include "state/progress.h"
 
 namespace {
 
@@ -32,15 +36,28 @@ void replaceWith(std::shared_ptr<eng::Scene> next, SceneTransition transition) {
     }
 }
 
+// Built now when its groups are in; else held as its factory until they are (the page is fetching them).
 template <class Factory, class... Args>
-Navigation::Prepared build(const Factory& factory, const char* what, SceneTransition transition, Args... args) {
+Navigation::Prepared build(std::vector<std::string> groups, const Factory& factory, const char* what,
+                           SceneTransition transition, Args... args) {
     if (!factory) {
         eng::log::error("navigation", std::string("no factory for the ") + what);
         return {};
     }
-    std::shared_ptr<eng::Scene> next = factory(args...);
-    if (!next) eng::log::error("navigation", std::string("the ") + what + " could not be built; staying");
-    return {std::move(next), transition};
+    Navigation::Prepared next;
+    next.groups = std::move(groups);
+    next.what = what;
+    next.transition = transition;
+    if (!eng::asset_groups::areIn(next.groups)) {
+        next.later = [=] { return factory(args...); };
+        return next;
+    }
+    next.scene = factory(args...);
+    if (!next.scene) {
+        eng::log::error("navigation", std::string("the ") + what + " could not be built; staying");
+        return {};
+    }
+    return next;
 }
 
 }  // namespace
@@ -48,20 +65,31 @@ Navigation::Prepared build(const Factory& factory, const char* what, SceneTransi
 void Navigation::setScenes(Scenes installed) { scenes() = std::move(installed); }
 
 Navigation::Prepared Navigation::prepareTitle(SceneTransition transition) {
-    return build(scenes().title, "title", transition);
+    return build({"title"}, scenes().title, "title", transition);
 }
 
 Navigation::Prepared Navigation::prepareSelectLevel(SceneTransition transition) {
-    return build(scenes().selectLevel, "level selection", transition);
+    return build({"select"}, scenes().selectLevel, "level selection", transition);
 }
 
 Navigation::Prepared Navigation::prepareLevel(int level, SceneTransition transition) {
-    return build(scenes().play, "play scene", transition, level);
+    // A first game opens the how-to-play pages over the board.
+    std::vector<std::string> groups{"play"};
+    if (!Progress::howToPlaySeen()) groups.push_back("help");
+    return build(std::move(groups), scenes().play, "play scene", transition, level);
 }
 
 bool Navigation::start(Prepared next) {
     if (!next) return false;
-    replaceWith(std::move(next.scene), next.transition);
+    // Through the one wait even when nothing is missing: a tap that needs nothing more wins over one waiting.
+    eng::asset_groups::whenIn(std::move(next.groups), [next = std::move(next)]() mutable {
+        std::shared_ptr<eng::Scene> scene = next.scene ? std::move(next.scene) : next.later();
+        if (!scene) {
+            eng::log::error("navigation", std::string("the ") + next.what + " could not be built; staying");
+            return;
+        }
+        replaceWith(std::move(scene), next.transition);
+    });
     return true;
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace eng {
 class Scene;
@@ -29,23 +31,29 @@ public:
 
     // Each builds the next scene and starts the replacement; toLevel hands the play scene its level. A scene
     // whose build fails replaces nothing: the error is logged and the running scene stays. Returns whether
-    // the replacement was started.
+    // the replacement was started. A scene whose asset groups a page is still fetching is built once they
+    // are in (the page shows their progress meanwhile), and that counts as started.
     static bool toTitle(SceneTransition transition = SceneTransition::Fade);
     static bool toSelectLevel(SceneTransition transition = SceneTransition::Fade);
     static bool toLevel(int level, SceneTransition transition = SceneTransition::Fade);
 
     // The next scene built and not yet started, for a scene that must change its own state between the two
     // (the play scene becomes leaving only once there is a scene to leave for). Empty, with the error
-    // logged, when the build failed.
+    // logged, when the build failed. While a page is still fetching the scene's asset groups it cannot be
+    // built yet: it is then held as its factory, built when they arrive (a failure then is logged and the
+    // running scene stays).
     struct Prepared {
         std::shared_ptr<eng::Scene> scene;
+        std::function<std::shared_ptr<eng::Scene>()> later;  // set only while its groups are on their way
+        std::vector<std::string> groups;
+        const char* what = "";
         SceneTransition transition = SceneTransition::Fade;
-        explicit operator bool() const { return scene != nullptr; }
+        explicit operator bool() const { return scene != nullptr || later != nullptr; }
     };
     static Prepared prepareTitle(SceneTransition transition = SceneTransition::Fade);
     static Prepared prepareSelectLevel(SceneTransition transition = SceneTransition::Fade);
     static Prepared prepareLevel(int level, SceneTransition transition = SceneTransition::Fade);
-    // Starts the replacement by a prepared scene; false for an empty one.
+    // Starts the replacement by a prepared scene (when its groups are in); false for an empty one.
     static bool start(Prepared next);
 
     // The length of every transition, in seconds.

@@ -6,9 +6,12 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/core/director.h"
 #include "engine/platform/browser_loop.h"
+#include "engine/render/texture.h"
+#include "engine/services/asset_groups.h"
 #include "engine/services/audio.h"
 #include "engine/services/device.h"
 #include "engine/services/files.h"
@@ -53,9 +56,40 @@ EM_JS(char*, pageLanguage, (), {
     stringToUTF8(language, text, size);
     return text;
 });
+// Whether the asset loader has a group in place (a group it does not know counts as in: nothing to wait for).
+EM_JS(int, pageGroupIn, (const char* group), {
+    const assets = window.porcamoAssets;
+    return !assets || !assets.groupIn || assets.groupIn(UTF8ToString(group)) ? 1 : 0;
+});
+// A picture's pixel size from the page's load order, as width × 65536 + height, or 0 when it has none.
+EM_JS(double, pagePictureSize, (const char* path), {
+    const assets = window.porcamoAssets;
+    const size = assets && assets.pictureSize && assets.pictureSize(UTF8ToString(path));
+    return size && size[0] > 0 && size[0] < 65536 && size[1] > 0 && size[1] < 65536 ? size[0] * 65536 + size[1] : 0;
+});
+// The game waits for these groups ("select,play"), or for none (an empty list): the loader shows its bar.
+EM_JS(void, pageWaiting, (const char* groups), {
+    const assets = window.porcamoAssets;
+    const list = UTF8ToString(groups);
+    if (assets && assets.waitFor) assets.waitFor(list ? list.split(",") : []);
+});
 EM_JS(int, pageWidth, (), { return Math.max(16, Math.floor(window.innerWidth)); });
 EM_JS(int, pageHeight, (), { return Math.max(16, Math.floor(window.innerHeight)); });
 // clang-format on
+
+void waitingFor(const std::vector<std::string>& groups) {
+    std::string list;
+    for (const std::string& group : groups) list += (list.empty() ? "" : ",") + group;
+    pageWaiting(list.c_str());
+}
+
+bool pictureSize(const std::string& path, int& width, int& height) {
+    const double size = pagePictureSize(path.c_str());
+    if (size <= 0) return false;
+    width = static_cast<int>(size / 65536);
+    height = static_cast<int>(size) % 65536;
+    return true;
+}
 
 void makeApplication() {
     // The engine keeps the application as its running application for the life of the page.
@@ -64,9 +98,17 @@ void makeApplication() {
 
 }  // namespace
 
-// The asset loader's word that a group of files has arrived after the start: a sound asked for before its file
-// was in place is asked for again (the title's music starts as the title does).
-extern "C" EMSCRIPTEN_KEEPALIVE void porcamo_assets_arrived() { eng::AudioEngine::getInstance()->filesArrived(); }
+// The asset loader's word that a group of files has arrived after the start, taken on the frame thread before
+// the next frame: a sound asked for before its file was in place is asked for again (the title's music starts as
+// it arrives), a picture drawn as a placeholder is read again when next asked for, and a scene change waiting for
+// its groups goes on.
+extern "C" EMSCRIPTEN_KEEPALIVE void porcamo_assets_arrived() {
+    eng::Director::getInstance()->runOnMainThread([] {
+        eng::AudioEngine::getInstance()->filesArrived();
+        eng::TextureCache::getInstance()->filesArrived();
+        eng::asset_groups::filesArrived();
+    });
+}
 
 // The browser's back, as the phone's back key: 1 when the game took it, 0 where the game has no back (the
 // title), and the page then leaves.
@@ -93,6 +135,10 @@ int main() {
     // Progress only grows: another tab's older view of it never lowers a best rating or shuts a level again
     // (the per-level keys of state/progress). Settings go to the latest change.
     eng::browser_store::setGrowingKeys({"UDSTAR", "SOPEN", "LEVEL"});
+    // Scenes wait for the groups the asset loader is still fetching.
+    eng::asset_groups::setSource({.isIn = [](const std::string& group) { return pageGroupIn(group.c_str()) != 0; },
+                                  .waiting = waitingFor,
+                                  .pictureSize = pictureSize});
     // The page is the host for the whole run: main returns while the page's animation frames go on.
     HostBridge::setHost(&HostBridge::browserHost());
     return eng::runPage(options, makeApplication) ? 0 : 1;

@@ -1,6 +1,8 @@
-// The page's service worker: it keeps one build of the page (its code, the page's own files and the asset tree
-// by its load order, in the player's language) in a cache named by the build's hash, and serves the page from
-// there, so the game opens with no network. The build step fills in BUILD and FILES.
+// The page's service worker: it keeps one build of the page (its code, the page's own files and the asset packs
+// of its load order, in the player's language) in a cache named by the build's hash, and serves the page from
+// there, so the game opens with no network. The build step fills in BUILD and FILES. The page registers it only
+// once its loader has every group in, so that its install finds the packs in the browser's cache instead of
+// fetching them over the line the loader needs.
 //
 // One build at a time, whole: a new build's worker fetches every file of it, checks each against the hash the
 // build wrote down (a host changed mid-way fails the install, and the old build stays), and waits; it takes over
@@ -24,11 +26,14 @@ const language = (() => {
 const listed = new Set([...FILES.all, ...Object.values(FILES.languages).flat()].map(([path]) => path));
 
 const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, "0")).join("");
+// A name that carries its content's hash (the asset packs) never changes under that name.
+const hashed = (path) => /\.[0-9a-f]{8,}\.[a-z0-9]+$/.test(path);
 const fetchChecked = async (cache, [path, sha]) => {
   const url = new URL(path, scope).href;
-  // Asked of the host again (a file the page has just fetched comes back as a small "not modified"), and
-  // checked against the build's hash below, so a stale copy never makes its way in.
-  const response = await fetch(url, {cache: "no-cache"});
+  // A file under a fixed name is asked of the host again (one the page has just fetched comes back as a small
+  // "not modified"); a pack is taken from the browser's cache, where the page's loader has just put it, with no
+  // request at all. Both are checked against the build's hash below, so a stale copy never makes its way in.
+  const response = await fetch(url, {cache: hashed(path) ? "default" : "no-cache"});
   if (!response.ok) throw new Error(path + ": HTTP " + response.status);
   const digest = hex(await crypto.subtle.digest("SHA-256", await response.clone().arrayBuffer()));
   if (digest !== sha) throw new Error(path + ": not the file of build " + BUILD);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the page's service worker (service_worker.js with its build filled in) into the page folder: the
-list of the page's files, the page's own and the asset tree's by its load-order.json (the language groups
+list of the page's files, the page's own and the asset packs of its load-order.json (the language groups'
 apart), each with its SHA-256, and the build's hash made of them all."""
 import argparse
 import hashlib
@@ -35,7 +35,7 @@ def main():
     common = page_files(args.page)
     languages = {}
     for group in order["groups"]:
-        paths = ["assets/" + item["path"] for item in group["files"]]
+        paths = ["assets/" + group["pack"]]
         if group.get("language"):
             languages.setdefault(group["language"], []).extend(paths)
         else:

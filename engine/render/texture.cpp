@@ -9,6 +9,7 @@
 
 #include "engine/base/log.h"
 #include "engine/core/director.h"
+#include "engine/services/asset_groups.h"
 #include "engine/services/files.h"
 #include "engine/services/image.h"
 
@@ -162,7 +163,9 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& path) {
     if (auto it = textures_.find(path); it != textures_.end()) return it->second;
     std::shared_ptr<Texture> texture;
     int w = 0, h = 0;
-    if (pngSize(path, w, h)) {
+    if (pngSize(path, w, h) || (!files::exists(path) && asset_groups::expectedPictureSize(path, w, h))) {
+        // A picture still on its way (a page fetches its later groups while the game runs) is read when first
+        // drawn, by then in place: what shows it is laid out by its size meanwhile.
         texture = std::make_shared<Texture>(path, w, h);
     } else if (SDL_Surface* surface = loadAsset(path)) {
         texture = std::make_shared<Texture>(surface, path, false);
@@ -199,6 +202,12 @@ void TextureCache::removeAll() { textures_.clear(); }
 void TextureCache::removeUnused() {
     std::erase_if(textures_,
                   [](const auto& entry) { return entry.second.use_count() == 1 && entry.second->isReloadable(); });
+}
+
+void TextureCache::filesArrived() {
+    std::erase_if(textures_, [](const auto& entry) {
+        return entry.second->isPlaceholder() && !entry.second->isReloadable() && files::exists(entry.first);
+    });
 }
 
 }  // namespace eng

@@ -70,6 +70,10 @@ public:
     // Placeholders stay, so a missing picture is still reported once, and so do pictures made from bytes,
     // which could not be loaded again.
     void removeUnused();
+    // Forgets the placeholders of pictures whose file has arrived since (a page fetches its later groups while
+    // the game runs), so the next ask reads the file; a sprite that holds a placeholder keeps it until it is
+    // given its picture again.
+    void filesArrived();
 
 private:
     std::unordered_map<std::string, std::shared_ptr<Texture>> textures_;

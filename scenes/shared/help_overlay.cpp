@@ -9,6 +9,7 @@
 #include "engine/render/label.h"
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
+#include "engine/services/asset_groups.h"
 #include "state/common_item.h"
 #include "state/sound_effect.h"
 
@@ -87,6 +88,14 @@ void HelpOverlay::build(eng::Node& layer, eng::Size visible, float bottomMargin,
 }
 
 void HelpOverlay::open() {
+    // A page may still be fetching the pages: they open as they arrive, unless the overlay is gone by then.
+    std::weak_ptr<eng::Node> alive = mask_->shared_from_this();
+    eng::asset_groups::whenIn({"help"}, [this, alive] {
+        if (!alive.expired()) openNow();
+    });
+}
+
+void HelpOverlay::openNow() {
     page_ = 1;
     pageLabel_->setString("1");
     image_->setTexture(pagePicture(1));

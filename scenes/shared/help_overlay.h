@@ -48,6 +48,8 @@ public:
     eng::Label* pageLabel() const { return pageLabel_; }
 
 private:
+    void openNow();
+
     // One page back (−1) or on (+1), with the button's sound; nothing at page 1 or 4.
     void turnPage(int step);
     void tapClose();

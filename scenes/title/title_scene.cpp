@@ -8,7 +8,6 @@
 #include "engine/core/director.h"
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
-#include "engine/render/texture.h"
 #include "engine/services/audio.h"
 #include "online/host_requests.h"
 #include "scenes/shared/save_notice.h"
@@ -48,8 +47,6 @@ bool TitleScene::init() {
     topMargin = screen.titleTopMargin;
     bannerEnabled = screen.titleBanner;
     showBottomStrip = screen.tall;
-
-    for (int page = 1; page <= 4; ++page) eng::TextureCache::getInstance()->preload(HelpOverlay::pagePicture(page));
 
     auto back = eng::Sprite::create("back/Title/Tback.png");
     back->setAnchorPoint({0.5f, 0.0f});

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The asset tree's load order against what the game reads: played by the headless driver from launch through
 the logo to the title at rest, in ja, en and zh, with the sound on and off, the game reads nothing outside the
-first groups of its language and the music, and every file of those first groups is read by some such start
-(none is fetched early for nothing). The order names every file of the tree, each once outside the languages'
-groups.
+logo's and the title's groups of its language, the music and the how-to-play pages (the title reads the first
+page's size only, which a page has from the load order), and every file of the logo's and the title's groups is
+read by some such start (none is fetched early for nothing). The order names every file of the tree, each once
+outside the languages' groups.
 
 Usage: load_order_test.py --game PORCAMO_NATIVE --assets ASSET_DIR
 """
@@ -50,15 +51,15 @@ def main():
     listed = set().union(*groups.values())
     if listed != on_disk:
         problems.append("the order and the tree differ: %s" % sorted(listed ^ on_disk))
-    shared = ["first", MUSIC, "later"]
+    shared = [name for name in groups if not any(name.endswith("-" + lang) for lang in LANGUAGES)]
     for i, a in enumerate(shared):
-        for b in shared[i + 1:] + ["first-" + lang for lang in LANGUAGES]:
+        for b in shared[i + 1:] + ["title-" + lang for lang in LANGUAGES]:
             if groups[a] & groups[b]:
                 problems.append("%s and %s both hold %s" % (a, b, sorted(groups[a] & groups[b])))
 
     read_by_some = set()
     for lang in LANGUAGES:
-        early = groups["first"] | groups["first-" + lang] | groups[MUSIC]
+        early = groups["first"] | groups["title"] | groups["title-" + lang] | groups[MUSIC] | groups["help-" + lang]
         read_in_language = set()
         for sound_off in (False, True):
             read = reads(args.game, args.assets, lang, sound_off)
@@ -67,13 +68,13 @@ def main():
             if late:
                 problems.append("%s, sound %s: read before the title is at rest but fetched later: %s"
                                 % (lang, "off" if sound_off else "on", late))
-        unread = sorted(groups["first-" + lang] - read_in_language)
+        unread = sorted(groups["title-" + lang] - read_in_language)
         if unread:
-            problems.append("first-%s holds what a %s start never reads: %s" % (lang, lang, unread))
+            problems.append("title-%s holds what a %s start never reads: %s" % (lang, lang, unread))
         read_by_some |= read_in_language
-    unread = sorted(groups["first"] - read_by_some)
+    unread = sorted((groups["first"] | groups["title"]) - read_by_some)
     if unread:
-        problems.append("first holds what no start reads: %s" % unread)
+        problems.append("the logo's or the title's group holds what no start reads: %s" % unread)
     music_unread = sorted(groups[MUSIC] - read_by_some)
     print("load_order_test: music fetched after the first frame, of which the title reads %s"
           % sorted(groups[MUSIC] & read_by_some))

@@ -40,23 +40,26 @@ class LoadOrder(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             proc, groups = run(tmp, '[first]\nRogo/*\nback/Title/back0.png\n[first ja]\nback/Title/*0.png\n'
                                     '[first en]\nback/Title/*1.png\n[first zh]\nback/Title/*1.png\n'
-                                    '[music]\nsound/*.ogg\n')
+                                    '[select]\nRogo/*/*\nRogo/a.png\n[music]\nsound/*.ogg\n')
             self.assertEqual(proc.returncode, 0, proc.stderr)
             paths = {name: [e['path'] for e in g['files']] for name, g in groups.items()}
-            self.assertEqual(list(paths), ['first', 'first-ja', 'first-en', 'first-zh', 'music', 'later'])
+            self.assertEqual(list(paths), ['first', 'first-ja', 'first-en', 'first-zh', 'select', 'music',
+                                           'later'])
             self.assertEqual(paths['first'], ['Rogo/a.png', 'back/Title/back0.png'], '* stays in its folder; '
                              'first wins over a language')
             self.assertEqual(paths['first-ja'], ['back/Title/Start0.png'])
             self.assertEqual(paths['first-en'], ['back/Title/Start1.png'], 'languages may share a picture')
             self.assertEqual(paths['first-zh'], ['back/Title/Start1.png'])
             self.assertEqual(paths['music'], ['sound/title.ogg'])
-            self.assertEqual(sorted(paths['later']), ['Rogo/deep/b.png', 'icon.png'])
+            self.assertEqual(paths['select'], ['Rogo/deep/b.png'], 'the earlier group wins')
+            self.assertEqual(paths['later'], ['icon.png'])
             self.assertEqual(groups['first']['bytes'], 11)
             self.assertEqual(groups['first-zh']['language'], 'zh')
 
     def test_a_list_that_went_stale_or_is_malformed_fails(self):
         for text, said in [('[first]\nRogo/gone.png\n', 'Rogo/gone.png'), ('Rogo/*\n', 'before any'),
-                           ('[first]\nRogo/*\n[first]\nicon.png\n', 'twice'), ('[later]\nicon.png\n', 'unknown'),
+                           ('[first]\nRogo/*\n[first]\nicon.png\n', 'twice'), ('[later]\nicon.png\n', 'no patterns'),
+                           ('[Title]\nicon.png\n', 'unknown'),
                            ('[music ja]\nsound/*\n', 'no language')]:
             with self.subTest(text=text), tempfile.TemporaryDirectory() as tmp:
                 proc, groups = run(tmp, text)

@@ -1,6 +1,6 @@
-// Pictures in memory: a PNG is sized from its header and decoded only when first drawn, a scene change lets go
-// of the pictures only the old scene showed, and a renderer that keeps no decoded pixels still draws a picture
-// again after another renderer took it.
+// Pictures in memory: a PNG is sized from its header and decoded only when first drawn, a picture still on its way
+// by the size its source gives, a scene change lets go of the pictures only the old scene showed, and a renderer
+// that keeps no decoded pixels still draws a picture again after another renderer took it.
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -13,6 +13,7 @@
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
+#include "engine/services/asset_groups.h"
 #include "engine/services/files.h"
 #include "stage.h"
 
@@ -113,6 +114,39 @@ TEST_F(TextureMemory, APictureIsSizedAtOnceAndDecodedOnlyWhenFirstDrawn) {
     EXPECT_TRUE(broken->isPlaceholder()) << "drawn as the magenta checks";
     window.redAtCentre(*broken);
     EXPECT_EQ(logLinesAbout(session.dump(), "broken.png"), 1);
+}
+
+// A page fetching its later groups while the game runs: a picture not yet in place is laid out by the size the
+// page's load order gives and drawn from its file once that has come; one with no size is the placeholder until
+// its file comes, and is read again then.
+TEST_F(TextureMemory, APictureStillOnItsWayIsSizedByItsSourceAndReadOnceItArrives) {
+    eng::asset_groups::setSource({.pictureSize = [](const std::string& path, int& w, int& h) {
+        if (path != "coming.png") return false;
+        w = 8;
+        h = 8;
+        return true;
+    }});
+    struct Reset {
+        ~Reset() { eng::asset_groups::setSource({}); }
+    } reset;
+    eng::headless::Session session(rtest::config(assets, 270, 480));
+    eng::TextureCache* cache = eng::TextureCache::getInstance();
+    std::shared_ptr<eng::Texture> coming = cache->get("coming.png");
+    std::shared_ptr<eng::Texture> unsized = cache->get("unsized.png");
+    EXPECT_FALSE(coming->isPlaceholder());
+    EXPECT_EQ(coming->pixelWidth(), 8);
+    EXPECT_EQ(coming->pixelHeight(), 8);
+    EXPECT_TRUE(unsized->isPlaceholder());
+
+    assets.picture("coming.png", 8, 8, {255, 0, 0, 255});
+    assets.picture("unsized.png", 8, 8, {255, 0, 0, 255});
+    Target window(false);
+    EXPECT_EQ(window.redAtCentre(*coming), 255) << "drawn from the file that came";
+    EXPECT_EQ(cache->get("unsized.png"), unsized) << "kept until the page says files came";
+    cache->filesArrived();
+    std::shared_ptr<eng::Texture> again = cache->get("unsized.png");
+    EXPECT_FALSE(again->isPlaceholder());
+    EXPECT_EQ(window.redAtCentre(*again), 255);
 }
 
 TEST_F(TextureMemory, ARendererThatKeepsNoDecodedPixelsDropsThemAndTheyLoadAgainWhenNeeded) {

@@ -2,17 +2,23 @@
 // and the background/foreground steps around the music.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/core/director.h"
 #include "engine/platform/driver.h"
+#include "engine/services/asset_groups.h"
 #include "engine/services/device.h"
 #include "levels/level_data.h"
+#include "scenes/play/game_scene.h"
+#include "scenes/select_level/select_level_scene.h"
 #include "shell/driver_view.h"
 #include "shell/init_hook.h"
 #include "state/common_item.h"
 #include "state/navigation.h"
+#include "state/running_layer.h"
 #include "support/play_session.h"
 
 namespace porcamo::test {
@@ -207,6 +213,40 @@ TEST(Navigation, ASceneThatCannotBeBuiltLeavesTheRunningSceneAndTheSharedState) 
     EXPECT_EQ(eng::Director::getInstance()->getRunningScene(), running);
     EXPECT_EQ(play.game().level(), 4);
     EXPECT_EQ(app::currentSceneId(), 2);
+}
+
+// A page still fetching a scene's groups: the tap is taken, the scene is built only once they are in, and the
+// player's latest tap is the one that opens.
+TEST(Navigation, ASceneWhoseGroupsAreStillComingOpensWhenTheyArrive) {
+    PlayOptions options;
+    options.level = 4;
+    PlaySession play(options);
+    std::set<std::string> in{"first"};
+    std::vector<std::vector<std::string>> told;
+    eng::asset_groups::setSource({.isIn = [&in](const std::string& g) { return in.count(g) > 0; },
+                                  .waiting = [&told](const std::vector<std::string>& g) { told.push_back(g); }});
+    struct Reset {
+        ~Reset() { eng::asset_groups::setSource({}); }
+    } reset;
+
+    EXPECT_TRUE(Navigation::toLevel(2));       // waits for "play" (and "help" for a first game)
+    EXPECT_TRUE(Navigation::toSelectLevel());  // the latest tap replaces it
+    play.advance(2.0);
+    EXPECT_NE(porcamo::runningLayer<GameScene>(), nullptr) << "no scene built before its groups are in";
+    EXPECT_EQ(play.game().level(), 4);
+    eng::asset_groups::filesArrived();  // nothing new for the wait
+    in.insert("play");
+    eng::asset_groups::filesArrived();  // the replaced wait does not open level 2
+    play.advance(2.0);
+    EXPECT_EQ(play.game().level(), 4);
+    in.insert("select");
+    eng::asset_groups::filesArrived();
+    play.advance(2.0);
+    EXPECT_NE(porcamo::runningLayer<SelectLevelScene>(), nullptr);
+    EXPECT_FALSE(eng::asset_groups::waiting());
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_EQ(told.front().front(), "play");
+    EXPECT_EQ(told.back(), std::vector<std::string>{}) << "the page's bar is told the wait is over";
 }
 
 }  // namespace

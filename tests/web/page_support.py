@@ -111,3 +111,9 @@ def difference(a, b, size=(WIDTH, HEIGHT), crop=None, blur=False):
         fitted.append(out)
     out = subprocess.run(["compare", "-metric", "RMSE", *fitted, "null:"], capture_output=True, text=True)
     return float(out.stderr.split("(")[1].split(")")[0])  # "1234.5 (0.0188)": the normalised figure
+
+
+def packs(folder):
+    """The page's asset packs by group name, as paths in the page folder ("assets/select.<hash>.pack")."""
+    with open(os.path.join(folder, "assets", "load-order.json")) as f:
+        return {g["name"]: "assets/" + g["pack"] for g in json.load(f)["groups"]}

@@ -35,8 +35,9 @@ const open = async (name) => {
     }
   });
   page.on("response", (response) => {
-    const file = new URL(response.url()).pathname.split("/").pop() || "index.html";
-    if (["index.html", "porcamo.wasm", "porcamo.js", "service_worker.js", "manifest.json"].includes(file)) {
+    const last = new URL(response.url()).pathname.split("/").pop() || "index.html";
+    const file = last.endsWith(".pack") ? "a pack" : last;  // the asset packs, one for all
+    if (["index.html", "porcamo.wasm", "porcamo.js", "service_worker.js", "manifest.json", "a pack"].includes(file)) {
       (report.headers[name] ||= {})[file] = {status: response.status(), fromServiceWorker: response.fromServiceWorker(),
                                               ...response.headers()};
     }

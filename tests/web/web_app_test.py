@@ -2,7 +2,8 @@
 """The page as an app on a real static host: the web build's page folder served by Debian's nginx with the site
 file the build wrote (host/nginx.conf, listening on loopback here), loaded in chromium as a phone.
 
-Checks that the host compresses the code, caches nothing unhashed without asking again, and sends a
+Checks that the host compresses the code and the asset packs, caches nothing unhashed without asking again and
+the packs (named by their contents) for ever, and sends a
 Content-Security-Policy the page runs under with no violation; the page's language, title and description,
 and a viewport that leaves the browser's zoom alone (a pinch zooms a plain page with it, never the game's;
 Chromium zooms no page of the phone's width on a double tap, so that is not checked); that Chromium finds
@@ -167,6 +168,11 @@ def check(report):
             failures.append("%s: Cache-Control %r, want no-cache (no hash in its name)" % (name, h.get("cache-control")))
         if "'wasm-unsafe-eval'" not in h.get("content-security-policy", ""):
             failures.append("%s came without the page's Content-Security-Policy" % name)
+    # The packs are named by their contents: kept for ever, and compressed (they hold the font).
+    pack = first.get("a pack", {})
+    if "immutable" not in pack.get("cache-control", "") or pack.get("content-encoding") != "gzip":
+        failures.append("an asset pack came as %s, want gzip and kept for ever" % {
+            h: pack.get(h) for h in ("content-encoding", "cache-control")})
     marks = report.get("marks", {})
     if marks.get("lang") != "en" or marks.get("title") != "Porcamo — free the cats" or not marks.get("description"):
         failures.append("the page's marks: %s" % marks)

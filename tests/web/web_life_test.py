@@ -19,7 +19,8 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "playthrough"))
 import game_driver  # noqa: E402
-from page_support import HERE, HEIGHT, WIDTH, chromium, css, difference, drive, finish, served, work_folder  # noqa
+from page_support import (HERE, HEIGHT, WIDTH, chromium, css, difference, drive, finish, packs,  # noqa
+                          served, work_folder)
 
 SOUND = "({states: __sound.states(), loud: __sound.loud})"
 # The page made hidden and shown again as a browser does for a tab in the background.
@@ -147,22 +148,19 @@ def core_files(failures, url, work):
             failures.append("%s: \"Loading…\" stays beside the message" % name)
 
 
-def music_paths(folder):
-    with open(os.path.join(folder, "assets", "load-order.json")) as f:
-        groups = {g["name"]: ["assets/" + file["path"] for file in g["files"]] for g in json.load(f)["groups"]}
-    return groups["music"]
-
-
 def loader(failures, url, folder, work):
-    """The music on a slow line (three files of about 400 KB together at 400 kbit/s, a 400 ms round trip: no whole file comes within the time the loader waits for bytes): a
-    group whose bytes keep coming is not given up; and a file the host fails for a while comes on a retry."""
-    music = music_paths(folder)
-    # The music is held back until the line is slow, so that all of it comes over the slow line.
-    steps = [{"settle": {"scene": "TitleScene", "moving": True}}, {"network": {"bits": 400_000, "latency": 400}},
+    """The music on a slow line (a pack of about 1.2 MB at 400 kbit/s, a 400 ms round trip: it does not come
+    within the time the loader waits for bytes): a pack whose bytes keep coming is not given up; and a pack the
+    host fails for a while comes on a retry, before the page names it or after."""
+    music = packs(folder)["music"]
+    # The music is held back until the line is slow (the groups before it are in), so that it comes over it.
+    steps = [{"settle": {"scene": "TitleScene", "moving": True}},
+             {"until": "['select', 'play', 'help'].every((g) => porcamoAssets.groupIn(g))"},
+             {"network": {"bits": 400_000, "latency": 400}},
              {"eval": "performance.now()", "as": "slow"}, {"until": "porcamoAssets.arrived.includes('music')"},
              {"eval": "performance.now()", "as": "came"}, {"eval": "porcamoAssets.missing", "as": "missing"}]
-    report = drive({"url": url, "whileLoading": True, "requests": [{"paths": music, "delay": 5}], "steps": steps},
-                   work, "slow-line")
+    report = drive({"url": url, "whileLoading": True, "inject": ["window.porcamoStallSeconds = 5"],
+                    "requests": [{"paths": [music], "delay": 3}], "steps": steps}, work, "slow-line")
     print("slow line: the music group came %.1f s after the line slowed, leaving out %s" % (
         (report["values"]["came"] - report["values"]["slow"]) / 1000, report["values"]["missing"]))
     if report["values"]["missing"]:
@@ -170,15 +168,25 @@ def loader(failures, url, folder, work):
     failures += ["slow line: console: " + e for e in report["errors"]
                  if not any(kind == "sound" for kind, _ in game_driver.missing_assets(e))]
 
-    lost = music[0]
-    steps = [{"settle": {"scene": "TitleScene", "idle": True}}, {"until": "porcamoAssets.missing.length === 0"}]
-    report = drive({"url": url, "inject": ["window.porcamoRetrySeconds = 1"],
-                    "requests": [{"paths": [lost], "status": 503, "times": 2}], "steps": steps}, work, "retry")
-    said = [line for line in report["log"] if "could not be fetched" in line or "came on a retry" in line]
-    print("retry: the page said %s" % said)
-    if len(said) != 2 or "came on a retry" not in said[-1]:
-        failures.append("retry: the file the host failed for a while did not come on a retry")
-    failures += ["retry: console: " + e for e in report["errors"] if "503" not in e]
+    # Failed twice: the loader's own tries bring it, and the page names nothing. Failed four times: named on the
+    # page, then brought by a retry later in the session.
+    for times, said_first in ((2, None), (4, "could not be fetched")):
+        steps = [{"settle": {"scene": "TitleScene", "idle": True}},
+                 {"until": "porcamoAssets.arrived.includes('music') && porcamoAssets.missing.length === 0"},
+                 {"eval": "porcamoAssets.message", "as": "message"}]
+        report = drive({"url": url, "inject": ["window.porcamoRetrySeconds = 1"],
+                        "requests": [{"paths": [music], "status": 503, "times": times}], "steps": steps},
+                       work, "retry-%d" % times)
+        said = [line for line in report["log"] if "could not be fetched" in line or "came on a retry" in line]
+        print("retry after %d failures: the page said %s" % (times, said))
+        wanted = ([said_first] if said_first else []) + ["came on a retry"]
+        if len(said) != len(wanted) or not all(w in line for w, line in zip(wanted, said)):
+            failures.append("retry after %d failures: the page said %s, not %s" % (times, said, wanted))
+        if bool(report["values"]["message"]) != bool(said_first):
+            failures.append("retry after %d failures: the page's message was %r" % (times, report["values"]["message"]))
+        # The music the title asked for before it came is the game's own error, expected here.
+        failures += ["retry: console: " + e for e in report["errors"]
+                     if "503" not in e and not any(kind == "sound" for kind, _ in game_driver.missing_assets(e))]
 
 
 def main():

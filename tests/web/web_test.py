@@ -2,7 +2,7 @@
 """The web build played in Debian's chromium, headless, by touch, in a 390 x 844 phone viewport at device pixel
 ratios 1 and 3: the title, level selection, level 1 won, the clear panel; each compared with the headless
 driver's capture of the same state; the stars kept across a second page load; no error in the page's console;
-at most 3 MB (gzipped) fetched before the game's first frame; the page's loader on a slow and on a broken host.
+at most 2 MB (gzipped) fetched before the game's first frame; the page's loader on a slow and on a broken host.
 
 Usage: web_test.py --game build/porcamo_native --page build-web/page
 """
@@ -17,7 +17,8 @@ import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "playthrough"))
 import game_driver  # noqa: E402
-from page_support import HEIGHT, WIDTH, chromium, css, difference, drive, finish, served, work_folder  # noqa: E402
+from page_support import (HEIGHT, WIDTH, chromium, css, difference, drive, finish, packs, served,  # noqa: E402
+                          work_folder)
 
 WIN = [(0, 5), (5, 6), (3, 5), (1, 0)]  # level 1's winning cells, column from the left, row from the bottom
 # How far a browser frame may stand from the driver's (root mean square, 0 to 1, both at 390 x 844): the title's
@@ -80,8 +81,9 @@ def gold_pixels(picture, crop):
     return count
 
 
-# The most the page may fetch before the game's first frame, counted as a compressing static host sends it.
-FIRST_FRAME_BYTES = 3_000_000
+# The most the page may fetch before the game's first frame, counted as a compressing static host sends it: the
+# code and the title in one language (the how-to-play pages, level selection and play come after).
+FIRST_FRAME_BYTES = 2_000_000
 
 
 def downloads(load, url, folder, sizes={}):
@@ -112,63 +114,77 @@ SOUND = """(() => {
   return {running: !!(sdl && sdl.audioContext && sdl.audioContext.state === "running"), peak};
 })()"""
 SIGN = "(document.getElementById('asset-sign') || {}).innerText || ''"
+# Whether the page shows its bar of the groups a scene waits for.
+BAR = "(() => { const b = document.getElementById('asset-bar'); return !!b && getComputedStyle(b).display !== 'none'; })()"
 
 
 def loading(url, chromium, taps, visible, work, folder):
-    """The page on a slow host: the title shows before the music and the later scenes have arrived; taps wait
-    under the page's sign, the title's music is heard once it has come, and level selection shows its pictures
-    after. On a broken host (a later file or the load order itself not found, a later file never answered): a
-    message, and the game goes on with what it has."""
-    with open(os.path.join(folder, "assets", "load-order.json")) as f:
-        groups = {g["name"]: ["assets/" + file["path"] for file in g["files"]] for g in json.load(f)["groups"]}
+    """The page on a slow host: the title takes its tap before level selection's files have come, under a bar,
+    and level selection opens as they arrive (with its pictures); a level tapped while the play scene's files are
+    still coming opens as they arrive too; the title's music is heard once it came. On a broken host (a pack or
+    the load order itself not found, a pack never answered): a message, and the game goes on with what it has."""
+    pack = packs(folder)
     start = css(taps["start"], visible)
     failures = []
-    # The title is built about 2.5 s after the first frame; the music comes well after that even on a slow machine.
-    slow = [{"paths": groups["music"], "delay": 9}, {"paths": groups["later"], "delay": 3}]
-    steps = [{"settle": {"scene": "TitleScene", "moving": True}}, {"eval": "porcamoAssets.done", "as": "early"},
-             {"eval": SIGN, "as": "sign"}, {"tap": start}, {"wait": 1.5}, {"eval": "porcamoState.scene", "as": "held"},
-             {"eval": SOUND, "as": "before"}, {"until": "porcamoAssets.arrived.includes('music')"}, {"wait": 1.5},
-             {"eval": SOUND, "as": "after"}, {"until": "porcamoAssets.done"}, {"eval": SIGN, "as": "sign-after"},
-             {"tap": start}, {"settle": {"scene": "SelectLevelScene", "idle": True}},
-             {"shot": os.path.join(work, "slow-select.png")}]
+    # Each group is asked for once the one before it has come: level selection well after the title shows, the
+    # play scene's files long after level selection opened.
+    slow = [{"paths": [pack["select"]], "delay": 8}, {"paths": [pack["play"]], "delay": 6},
+            {"paths": [pack["music"]], "delay": 2}]
+    steps = [{"settle": {"scene": "TitleScene", "moving": True}}, {"eval": "porcamoAssets.groupIn('select')", "as": "early"},
+             {"tap": start}, {"wait": 0.5}, {"eval": "porcamoState.scene", "as": "held"}, {"eval": BAR, "as": "bar"},
+             {"eval": SOUND, "as": "before"},
+             {"settle": {"scene": "SelectLevelScene", "idle": True}}, {"eval": BAR, "as": "bar-after"},
+             {"eval": "porcamoAssets.groupIn('select')", "as": "select-in"},
+             {"shot": os.path.join(work, "slow-select.png")},
+             {"eval": "porcamoAssets.groupIn('play')", "as": "play-early"}, {"tap": css(taps["level1"], visible)},
+             {"wait": 0.5}, {"eval": "porcamoState.scene", "as": "held-select"}, {"eval": BAR, "as": "bar-select"},
+             {"settle": {"scene": "GameScene", "moving": True}}, {"eval": "porcamoAssets.groupIn('play')", "as": "play-in"},
+             {"until": "porcamoAssets.arrived.includes('music')"}, {"wait": 1.5}, {"eval": SOUND, "as": "after"}]
     report = drive({"url": url, "chromium": chromium, "dpr": 1, "whileLoading": True, "requests": slow,
                     "steps": steps}, work, "slow")
     v = report["values"]
-    print("slow host: sign %r, a tap while loading left %s; sound before the music came %s, after %s" % (
-        v["sign"], v["held"], v["before"], v["after"]))
-    checks = [(v["early"] is False, "the later files came before the title showed: the test shows nothing"),
-              (v["sign"] == "Loading…", "no loading sign over the title (%r)" % v["sign"]),
-              (v["held"] == "TitleScene", "a tap while loading left the title for %s" % v["held"]),
+    print("slow host: a tap on the title before level selection came left %s (bar %s), then it opened; a level "
+          "tapped before the board came left %s (bar %s); sound before the music came %s, after %s" % (
+              v["held"], v["bar"], v["held-select"], v["bar-select"], v["before"], v["after"]))
+    checks = [(v["early"] is False, "level selection's files came before the title showed: the test shows nothing"),
+              (v["held"] == "TitleScene" and v["bar"], "the tap did not wait on the title under a bar"),
+              (v["select-in"] and not v["bar-after"], "level selection opened before its files, or the bar stays"),
+              (v["play-early"] is False, "the play scene's files came before level 1 was tapped: the test shows nothing"),
+              (v["held-select"] == "SelectLevelScene" and v["bar-select"], "a level tapped did not wait under a bar"),
+              (v["play-in"], "the play scene opened before its files came"),
               (v["before"]["peak"] == 0, "sound before the music had arrived"),
-              (v["after"]["running"] and v["after"]["peak"] > 0.01, "the title's music not heard once it came"),
-              (v["sign-after"] == "", "the sign stays after everything came (%r)" % v["sign-after"]),
-              (any("title.ogg" in line for line in report["log"]), "the title did not ask for its music early")]
+              (v["after"]["running"] and v["after"]["peak"] > 0.01, "the music not heard once it came")]
     failures += ["slow host: " + why for ok, why in checks if not ok]
-    # The title's music asked for before it came is the game's own error, expected here.
+    # The music asked for before it came is the game's own error, expected here.
     failures += ["slow host: console: " + e for e in report["errors"]
                  if not any(kind == "sound" for kind, _ in game_driver.missing_assets(e))]
     d = difference(os.path.join(work, "slow-select.png"), os.path.join(work, "ref-select.png"))
     if d > THRESHOLD:
         failures.append("slow host: level selection differs from the driver's capture by %.4f" % d)
 
-    lost = groups["later"][0]
-    # Not found, or never answered (the page gives up on a group when nothing has come for 20 s).
+    lost = pack["select"]
+    # Not found, or never answered (a pack is given up on when nothing has come for a while): tried again, then
+    # named, and level selection opens with what there is.
     for name, missing, rule, then in (
-            ("a later file not found", lost, {"status": 404}, "SelectLevelScene"),
+            ("a pack not found", lost, {"status": 404}, "SelectLevelScene"),
             ("the load order not found", "assets/load-order.json", {"status": 404}, "TitleScene"),
-            ("a later file that never comes", lost, {"delay": 600}, "SelectLevelScene")):
-        steps = [{"settle": {"scene": "TitleScene", "idle": True}}, {"eval": SIGN, "as": "sign"},
-                 {"eval": "porcamoAssets.missing", "as": "missing"}]
+            ("a pack that never comes", lost, {"delay": 600}, "SelectLevelScene")):
+        steps = [{"settle": {"scene": "TitleScene", "idle": True}}]
         if then == "SelectLevelScene":
             steps += [{"tap": start}, {"settle": {"scene": then, "idle": True}}]
+        steps += [{"eval": SIGN, "as": "sign"}, {"eval": "porcamoAssets.missing", "as": "missing"}]
         report = drive({"url": url, "chromium": chromium, "dpr": 1, "requests": [{"paths": [missing], **rule}],
-                        "steps": steps}, work, name.replace(" ", "-"))  # a fresh profile: no worker's copy
+                        "inject": ["window.porcamoStallSeconds = 3"], "steps": steps},
+                       work, name.replace(" ", "-"))  # a fresh profile: no worker's copy
         v = report["values"]
         print("%s: the page says %r; %s" % (name, v["sign"], report["settled"]))
         if "could not be loaded" not in v["sign"]:
             failures.append("%s: no message on the page (%r)" % (name, v["sign"]))
         if not any(missing.split("/", 1)[1] in line for line in report["log"]):
             failures.append("%s: no warning names %s" % (name, missing))
+        tries = sum(1 for line in report["log"] if missing.split("/", 1)[1] in line and "failed" in line)
+        if then == "SelectLevelScene" and tries != 3:
+            failures.append("%s: tried %d times before giving up, not 3" % (name, tries))
         # The browser's own line for the file refused, or given up on, and the game's own errors for the assets
         # it lacks are expected here; nothing else.
         def expected(error):

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the asset tree's load order: load-order.json at the top of the tree, every file of the tree in one group
-of assets/load-order.txt ("first", "music"), or in one or more languages' first groups ("first LANG"), or
-in "later", with its size and its size gzipped (what a web server that compresses would send). Fails when a pattern matches no file, so the list
-cannot go stale unnoticed.
+of assets/load-order.txt ("first", "select", "music", ...), or in one or more languages' groups of a name
+("first LANG", "help LANG"), or in "later", with its size and its size gzipped (what a web server that
+compresses would send). Fails when a pattern matches no file, so the list cannot go stale unnoticed.
 
 Usage:
   assetorder.py --order assets/load-order.txt --tree ASSET_DIR
@@ -32,8 +32,10 @@ def read_order(path):
             line = line.split('#', 1)[0].strip()
             if not line:
                 continue
-            header = re.fullmatch(r'\[(first|music)(?: ([a-z]{2}))?\]', line)
+            header = re.fullmatch(r'\[([a-z]+)(?: ([a-z]{2}))?\]', line)
             if header:
+                if header.group(1) == LATER:
+                    raise OrderError('%s:%d: "later" is what no group holds: it takes no patterns' % (path, number))
                 if header.group(1) == 'music' and header.group(2):
                     raise OrderError('%s:%d: music has no language' % (path, number))
                 name = header.group(1) + ('-' + header.group(2) if header.group(2) else '')
@@ -67,7 +69,7 @@ def tree_files(tree):
 
 
 def order(groups, tree):
-    """A file matched by [first] or [music] goes there (the first of the two that matches); else to every
+    """A file matched by a group of no language goes to the first such group that matches it; else to every
     language's group that matches it (languages may share a picture); else to "later"."""
     files = tree_files(tree)
     placed = {name: [] for name, _, _ in groups}
