@@ -82,7 +82,8 @@ Navigation::Prepared Navigation::prepareLevel(int level, SceneTransition transit
 bool Navigation::start(Prepared next) {
     if (!next) return false;
     // Through the one wait even when nothing is missing: a tap that needs nothing more wins over one waiting.
-    eng::asset_groups::whenIn(std::move(next.groups), [next = std::move(next)]() mutable {
+    std::vector<std::string> groups = std::move(next.groups);  // before the lambda takes `next`
+    eng::asset_groups::whenIn(std::move(groups), [next = std::move(next)]() mutable {
         std::shared_ptr<eng::Scene> scene = next.scene ? std::move(next.scene) : next.later();
         if (!scene) {
             eng::log::error("navigation", std::string("the ") + next.what + " could not be built; staying");

@@ -120,12 +120,14 @@ TEST_F(TextureMemory, APictureIsSizedAtOnceAndDecodedOnlyWhenFirstDrawn) {
 // page's load order gives and drawn from its file once that has come; one with no size is the placeholder until
 // its file comes, and is read again then.
 TEST_F(TextureMemory, APictureStillOnItsWayIsSizedByItsSourceAndReadOnceItArrives) {
-    eng::asset_groups::setSource({.pictureSize = [](const std::string& path, int& w, int& h) {
+    eng::asset_groups::Source source;
+    source.pictureSize = [](const std::string& path, int& w, int& h) {
         if (path != "coming.png") return false;
         w = 8;
         h = 8;
         return true;
-    }});
+    };
+    eng::asset_groups::setSource(std::move(source));
     struct Reset {
         ~Reset() { eng::asset_groups::setSource({}); }
     } reset;

@@ -223,8 +223,10 @@ TEST(Navigation, ASceneWhoseGroupsAreStillComingOpensWhenTheyArrive) {
     PlaySession play(options);
     std::set<std::string> in{"first"};
     std::vector<std::vector<std::string>> told;
-    eng::asset_groups::setSource({.isIn = [&in](const std::string& g) { return in.count(g) > 0; },
-                                  .waiting = [&told](const std::vector<std::string>& g) { told.push_back(g); }});
+    eng::asset_groups::Source source;
+    source.isIn = [&in](const std::string& g) { return in.count(g) > 0; };
+    source.waiting = [&told](const std::vector<std::string>& g) { told.push_back(g); };
+    eng::asset_groups::setSource(std::move(source));
     struct Reset {
         ~Reset() { eng::asset_groups::setSource({}); }
     } reset;
