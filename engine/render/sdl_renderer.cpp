@@ -22,9 +22,16 @@ struct SdlRenderer::Upload {
 
 namespace {
 
+// Bytes of ready copies a software renderer keeps: a board's squashing pieces and cats take well under half of
+// it, a level's confetti in flight most of the rest.
+constexpr size_t kCopyBudget = 4u << 20;
+// A ready copy's serial is kept apart from the uploads' so a draw of one never equals a draw of the other.
+constexpr uint64_t kCopySerial = 1ull << 63;
+
 // The picture at `scale` of its pixels, in its own format: smooth for opaque pictures, nearest pixels where there is
-// alpha (smoothing straight alpha would darken the edges). An opaque picture (a backdrop) is also enlarged for a
-// screen denser than it, once here rather than stretched on every frame. Null when it needs neither or that fails.
+// alpha (smoothing straight alpha would darken the edges). A picture is also enlarged for a screen denser than it
+// (a backdrop, a panel), once here rather than stretched on every frame; one with alpha by the nearest pixels as
+// the frame's stretch would pick them. Null when it needs neither or that fails.
 #if defined(__EMSCRIPTEN__)
 constexpr bool kEnlarge = false;  // a page's memory is its heap: it keeps stretching on the frame instead
 #else
@@ -32,7 +39,7 @@ constexpr bool kEnlarge = true;
 #endif
 
 SDL_Surface* shrunk(SDL_Surface* native, float scale, bool opaque) {
-    const bool enlarge = kEnlarge && opaque && scale > 1.05f && scale <= 2.0f;
+    const bool enlarge = kEnlarge && scale > 1.05f && scale <= 2.0f;
     if (!(scale < 0.95f) && !enlarge) return nullptr;
     const int w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(native->w) * scale)));
     const int h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(native->h) * scale)));
@@ -94,6 +101,13 @@ SdlRenderer::SdlRenderer(SDL_Renderer* sdl, int width, int height, bool useTarge
     } else if (useTargetTexture) {
         ok_ = makeTarget();
     }
+    setCopyCache(!smooth_);
+}
+
+void SdlRenderer::setCopyCache(bool on) {
+    if (on && !copies_) copies_ = std::make_unique<CopyCache>(sdl_, kCopyBudget);
+    if (!on) copies_.reset();
+    fullRedraw_ = true;
 }
 
 int SdlRenderer::watchWindow(void* self, SDL_Event* e) {
@@ -132,6 +146,7 @@ bool SdlRenderer::resizeFrame(int width, int height) {
     height_ = height;
     fullRedraw_ = true;
     previous_.clear();
+    if (copies_) copies_->clear();
     if (shrinkToFrame_) dropUploads();
     if (!target_) return true;
     SDL_SetRenderTarget(sdl_, nullptr);
@@ -142,11 +157,13 @@ bool SdlRenderer::resizeFrame(int width, int height) {
 
 SdlRenderer::~SdlRenderer() {
     if (window_) SDL_DelEventWatch(&SdlRenderer::watchWindow, this);
+    copies_.reset();
     dropUploads();
     if (target_) SDL_DestroyTexture(target_);
 }
 
 void SdlRenderer::dropUploads() {
+    if (copies_) copies_->clear();
     for (Upload* u : uploads_) {
         SDL_DestroyTexture(u->sdlTexture);
         u->texture->backendHandle = nullptr;
@@ -211,6 +228,7 @@ void SdlRenderer::beginFrame(float pixelsPerUnit, Rect picture) {
     picture_ = place;
     drawCalls_ = 0;
     frameOpen_ = true;
+    if (copies_) copies_->nextFrame();
     ops_.clear();
     if (target_) SDL_SetRenderTarget(sdl_, target_);
     // The clear waits for the first draw: an opaque picture covering the whole frame makes it needless.
@@ -218,6 +236,7 @@ void SdlRenderer::beginFrame(float pixelsPerUnit, Rect picture) {
     clip_ = whole ? SDL_Rect{0, 0, width_, height_}
                   : SDL_Rect{static_cast<int>(picture_.minX()), static_cast<int>(picture_.minY()),
                              static_cast<int>(picture_.size.width), static_cast<int>(picture_.size.height)};
+    clipWhole_ = whole;
     SDL_RenderSetClipRect(sdl_, whole ? nullptr : &clip_);
 }
 
@@ -305,6 +324,8 @@ void SdlRenderer::drawTexture(Texture& texture, const Affine& toWorld, Size size
         } else {
             op.kind = Op::Stretch;
             op.fdst = dst;
+            // Placed and sized as the software renderer truncates a float rectangle.
+            if (copies_) useCopy(op, *upload, static_cast<int>(dst.w), static_cast<int>(dst.h), -1);
         }
     } else {
         op.kind = Op::Geometry;
@@ -314,8 +335,45 @@ void SdlRenderer::drawTexture(Texture& texture, const Affine& toWorld, Size size
         const float vTop = uv.minY() / ph, vBottom = uv.maxY() / ph;
         const SDL_FPoint tex[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
         for (int i = 0; i < 4; ++i) op.v[i] = {q.v[i].position, op.color, tex[i]};
+        int w = 0, h = 0, turn = 0;
+        const SDL_FPoint corners[4] = {q.v[0].position, q.v[1].position, q.v[2].position, q.v[3].position};
+        if (copies_ && turnedRectangle(corners, w, h, turn)) {
+            const float sx = upload->scaleX, sy = upload->scaleY;
+            op.src = {static_cast<int>(std::lround(uv.minX() * sx)), static_cast<int>(std::lround(uv.minY() * sy)),
+                      static_cast<int>(std::lround(uv.size.width * sx)),
+                      static_cast<int>(std::lround(uv.size.height * sy))};
+            useCopy(op, *upload, w, h, turn);
+            if (op.kind == Op::Geometry) op.src = {};
+        }
     }
     submit(op);
+}
+
+void SdlRenderer::useCopy(Op& op, Upload& upload, int w, int h, int turn) {
+    if (w <= 0 || h <= 0 || w > CopyCache::kMaxSide || h > CopyCache::kMaxSide) return;
+    const uint64_t before = copies_->made();
+    const CopyCache::Copy* copy = copies_->get({upload.serial, op.src, w, h, turn}, upload.sdlTexture, target_);
+    if (copies_->made() != before || !copy) SDL_RenderSetClipRect(sdl_, clipWhole_ ? nullptr : &clip_);
+    if (!copy) return;
+    SDL_Rect dst;
+    if (turn < 0) {
+        dst = {static_cast<int>(op.fdst.x), static_cast<int>(op.fdst.y), w, h};
+    } else {
+        // Centred where the quad's centre falls, to the nearest whole pixel; the copy's corners are clear.
+        const float cx = (op.v[0].position.x + op.v[2].position.x) / 2;
+        const float cy = (op.v[0].position.y + op.v[2].position.y) / 2;
+        dst = {static_cast<int>(std::lround(cx - static_cast<float>(copy->w) / 2)),
+               static_cast<int>(std::lround(cy - static_cast<float>(copy->h) / 2)), copy->w, copy->h};
+        op.opaque = false;
+        op.blend = SDL_BLENDMODE_BLEND;
+        std::memset(op.v, 0, sizeof op.v);
+    }
+    op.kind = Op::Copy;
+    op.texture = copy->texture;
+    op.serial = kCopySerial | copy->serial;
+    op.src = {0, 0, copy->w, copy->h};
+    op.dst = dst;
+    op.fdst = {};
 }
 
 void SdlRenderer::fillRect(const Affine& toWorld, Rect rect, Color4B color) {
