@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/services/image.h"
+#include "engine/render/image.h"
 
 namespace eng::image::readers {
 

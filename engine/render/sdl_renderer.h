@@ -9,7 +9,7 @@
 
 #include "engine/core/renderer.h"
 #include "engine/render/copy_cache.h"
-#include "engine/services/image.h"
+#include "engine/render/image.h"
 
 namespace eng {
 

@@ -9,8 +9,8 @@
 
 #include "engine/base/log.h"
 #include "engine/core/director.h"
+#include "engine/render/image.h"
 #include "engine/services/files.h"
-#include "engine/services/image.h"
 
 namespace eng {
 namespace {
