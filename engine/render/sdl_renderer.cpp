@@ -350,11 +350,41 @@ void SdlRenderer::drawTexture(Texture& texture, const Affine& toWorld, Size size
 }
 
 void SdlRenderer::useCopy(Op& op, Upload& upload, int w, int h, int turn) {
-    if (w <= 0 || h <= 0 || w > CopyCache::kMaxSide || h > CopyCache::kMaxSide) return;
+    if (w <= 0 || h <= 0) return;
+    // A turned picture magnified past the copies' size (a stamp spinning in from ten times its size) is turned
+    // at its own size and stretched: the stretch's nearest pixels are as blocky as the rasteriser's, at a
+    // fraction of its cost. Only when magnified alike both ways, so the stretch along the screen's axes is the
+    // one along its own.
+    float magnify = 0.0f;
+    if (w > CopyCache::kMaxSide || h > CopyCache::kMaxSide) {
+        if (turn < 0 || op.src.w <= 0 || op.src.h <= 0 || op.src.w > CopyCache::kMaxSide ||
+            op.src.h > CopyCache::kMaxSide)
+            return;
+        const float fx = static_cast<float>(w) / static_cast<float>(op.src.w);
+        const float fy = static_cast<float>(h) / static_cast<float>(op.src.h);
+        if (fx < 1.5f || std::abs(fx - fy) > 0.02f * fx) return;
+        magnify = (fx + fy) / 2;
+        w = op.src.w;
+        h = op.src.h;
+    }
     const uint64_t before = copies_->made();
     const CopyCache::Copy* copy = copies_->get({upload.serial, op.src, w, h, turn}, upload.sdlTexture, target_);
     if (copies_->made() != before || !copy) SDL_RenderSetClipRect(sdl_, clipWhole_ ? nullptr : &clip_);
     if (!copy) return;
+    if (magnify > 0.0f) {
+        const float cx = (op.v[0].position.x + op.v[2].position.x) / 2;
+        const float cy = (op.v[0].position.y + op.v[2].position.y) / 2;
+        const float dw = static_cast<float>(copy->w) * magnify, dh = static_cast<float>(copy->h) * magnify;
+        op.kind = Op::Stretch;
+        op.opaque = false;
+        op.blend = SDL_BLENDMODE_BLEND;
+        std::memset(op.v, 0, sizeof op.v);
+        op.texture = copy->texture;
+        op.serial = kCopySerial | copy->serial;
+        op.src = {0, 0, copy->w, copy->h};
+        op.fdst = {cx - dw / 2, cy - dh / 2, dw, dh};
+        return;
+    }
     SDL_Rect dst;
     if (turn < 0) {
         dst = {static_cast<int>(op.fdst.x), static_cast<int>(op.fdst.y), w, h};

@@ -130,6 +130,26 @@ TEST(CopyCache, ATurnedPictureDrawnFromItsCopyLandsWithinAPixelOfTheDirectDraw) 
     }
 }
 
+TEST(CopyCache, AStampMagnifiedPastTheCopiesSizeIsTurnedAtItsOwnSizeAndCoversWhatTheDirectDrawCovers) {
+    auto picture = pattern(20, 12, true);
+    Target direct, copied;
+    direct.renderer->setCopyCache(false);
+    const eng::Affine place = eng::Affine{1, 0, 0, 1, -10, -6}.concat(placed(14, 14, 40, 80, 80));  // 280 x 168 px
+    const eng::image::Pixels want = direct.draw(*picture, place, eng::colors::kWhite, 1.0f);
+    const eng::image::Pixels got = copied.draw(*picture, place, eng::colors::kWhite, 1.0f);
+    ASSERT_EQ(copied.renderer->copyCache()->size(), 1u);
+    EXPECT_LT(copied.renderer->copyCache()->bytes(), size_t{40 * 40 * 4});
+    int covered = 0, differ = 0;
+    for (int y = 0; y < kFrame; ++y)
+        for (int x = 0; x < kFrame; ++x) {
+            covered += !ground(want, x, y);
+            differ += ground(want, x, y) != ground(got, x, y);
+        }
+    // The turn to the nearest of its steps moves the far corners by a few pixels, no more.
+    EXPECT_GT(covered, 10000);
+    EXPECT_LT(differ, covered / 20);
+}
+
 TEST(CopyCache, CopiesOfManySizesStayWithinTheBudgetAndStillDraw) {
     auto picture = pattern(200, 200, false);
     Target target;
