@@ -135,6 +135,14 @@ void CopyCache::drop(std::unordered_map<Key, Copy, KeyHash>::iterator it) {
     copies_.erase(it);
 }
 
+void CopyCache::dropUpload(uint64_t upload) {
+    for (auto it = copies_.begin(); it != copies_.end();) {
+        auto next = std::next(it);
+        if (it->first.upload == upload) drop(it);
+        it = next;
+    }
+}
+
 void CopyCache::nextFrame() {
     ++frame_;
     if (frame_ % 64 != 0) return;

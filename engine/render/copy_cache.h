@@ -14,8 +14,6 @@ class CopyCache {
 public:
     // Turns are kept in this many steps of a whole turn: a 36-pixel piece's tip lands within a pixel.
     static constexpr int kTurnSteps = 64;
-    // The longest side of a picture worth a copy (big ones would cost memory the stretch saves little on).
-    static constexpr int kMaxSide = 256;
 
     struct Key {
         uint64_t upload;  // serial of the picture's upload
@@ -34,9 +32,7 @@ public:
         uint64_t lastFrame = 0;
     };
 
-    // `budget`: bytes of copies kept; past it the least recently drawn go first, though never one drawn in the
-    // frame under way (a damage-limited frame draws its list at its end).
-    CopyCache(SDL_Renderer* sdl, size_t budget) : sdl_(sdl), budget_(budget) {}
+    explicit CopyCache(SDL_Renderer* sdl) : sdl_(sdl) {}
     ~CopyCache() { clear(); }
     CopyCache(const CopyCache&) = delete;
     CopyCache& operator=(const CopyCache&) = delete;
@@ -45,6 +41,17 @@ public:
     // picture itself). Making one draws into a texture of its own: `restoreTarget` (null: the renderer's own
     // output) is the target set again after.
     const Copy* get(const Key& key, SDL_Texture* source, SDL_Texture* restoreTarget);
+    // `maxSide`: the longest side of a picture worth a copy (a bigger one is a logo zooming in or a panel
+    // sliding, seldom drawn twice at one size); `budget`: bytes of copies kept, past which the least recently
+    // drawn go first, though never one drawn in the frame under way (a damage-limited frame draws its list at
+    // its end).
+    void setLimits(int maxSide, size_t budget) {
+        maxSide_ = maxSide;
+        budget_ = budget;
+    }
+    int maxSide() const { return maxSide_; }
+    // The copies of an upload that is gone.
+    void dropUpload(uint64_t upload);
     // Starts a frame; copies not drawn for a few seconds are freed (the confetti after its fall).
     void nextFrame();
     void clear();
@@ -62,7 +69,8 @@ private:
     void drop(std::unordered_map<Key, Copy, KeyHash>::iterator it);
 
     SDL_Renderer* sdl_;
-    size_t budget_;
+    int maxSide_ = 128;
+    size_t budget_ = 2u << 20;
     size_t bytes_ = 0;
     uint64_t frame_ = 1;
     uint64_t serial_ = 0;

@@ -22,9 +22,6 @@ struct SdlRenderer::Upload {
 
 namespace {
 
-// Bytes of ready copies a software renderer keeps: a board's squashing pieces and cats take well under half of
-// it, a level's confetti in flight most of the rest.
-constexpr size_t kCopyBudget = 4u << 20;
 // A ready copy's serial is kept apart from the uploads' so a draw of one never equals a draw of the other.
 constexpr uint64_t kCopySerial = 1ull << 63;
 
@@ -105,9 +102,19 @@ SdlRenderer::SdlRenderer(SDL_Renderer* sdl, int width, int height, bool useTarge
 }
 
 void SdlRenderer::setCopyCache(bool on) {
-    if (on && !copies_) copies_ = std::make_unique<CopyCache>(sdl_, kCopyBudget);
+    if (on && !copies_) copies_ = std::make_unique<CopyCache>(sdl_);
     if (!on) copies_.reset();
     fullRedraw_ = true;
+    sizeCopies();
+}
+
+void SdlRenderer::sizeCopies() {
+    if (!copies_) return;
+    // Pictures up to a quarter of the screen's shorter side (a board's pieces, a cat's parts, confetti), and
+    // one frame's bytes of them: a board's idle poses take a fraction of it, a level's confetti in flight most
+    // of the rest.
+    copies_->setLimits(std::max(64, std::min(width_, height_) / 4),
+                       static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
 }
 
 int SdlRenderer::watchWindow(void* self, SDL_Event* e) {
@@ -147,6 +154,7 @@ bool SdlRenderer::resizeFrame(int width, int height) {
     fullRedraw_ = true;
     previous_.clear();
     if (copies_) copies_->clear();
+    sizeCopies();
     if (shrinkToFrame_) dropUploads();
     if (!target_) return true;
     SDL_SetRenderTarget(sdl_, nullptr);
@@ -176,6 +184,7 @@ void SdlRenderer::dropUploads() {
 void SdlRenderer::releaseUpload(void* handle) {
     auto* u = static_cast<Upload*>(handle);
     u->owner->uploads_.erase(u);
+    if (u->owner->copies_) u->owner->copies_->dropUpload(u->serial);
     SDL_DestroyTexture(u->sdlTexture);
     delete u;
 }
@@ -356,10 +365,9 @@ void SdlRenderer::useCopy(Op& op, Upload& upload, int w, int h, int turn) {
     // fraction of its cost. Only when magnified alike both ways, so the stretch along the screen's axes is the
     // one along its own.
     float magnify = 0.0f;
-    if (w > CopyCache::kMaxSide || h > CopyCache::kMaxSide) {
-        if (turn < 0 || op.src.w <= 0 || op.src.h <= 0 || op.src.w > CopyCache::kMaxSide ||
-            op.src.h > CopyCache::kMaxSide)
-            return;
+    const int maxSide = copies_->maxSide();
+    if (w > maxSide || h > maxSide) {
+        if (turn < 0 || op.src.w <= 0 || op.src.h <= 0 || op.src.w > maxSide || op.src.h > maxSide) return;
         const float fx = static_cast<float>(w) / static_cast<float>(op.src.w);
         const float fy = static_cast<float>(h) / static_cast<float>(op.src.h);
         if (fx < 1.5f || std::abs(fx - fy) > 0.02f * fx) return;

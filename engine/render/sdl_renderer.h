@@ -116,6 +116,7 @@ private:
     void clearUnless(const SDL_Rect* opaqueCover);
     // Turns a stretched or turned draw into a copy of a ready-made picture, when there is one to be had.
     void useCopy(Op& op, Upload& upload, int w, int h, int turn);
+    void sizeCopies();
 
     SDL_Renderer* sdl_;
     SDL_Texture* target_ = nullptr;

@@ -151,16 +151,17 @@ TEST(CopyCache, AStampMagnifiedPastTheCopiesSizeIsTurnedAtItsOwnSizeAndCoversWha
 }
 
 TEST(CopyCache, CopiesOfManySizesStayWithinTheBudgetAndStillDraw) {
-    auto picture = pattern(200, 200, false);
+    // A 160-pixel frame keeps one frame's bytes of copies (100 KiB): these would take 300.
+    auto picture = pattern(40, 40, false);
     Target target;
     size_t most = 0;
     for (int k = 0; k < 60; ++k) {
-        const float scale = 0.5f + static_cast<float>(k) * 0.01f;
+        const float scale = 0.75f + static_cast<float>(k) * 0.014f;
         const eng::image::Pixels px = target.draw(*picture, placed(scale, scale, 0, 0, 0), eng::colors::kWhite, 1.0f);
         EXPECT_FALSE(ground(px, 2, kFrame - 3)) << "nothing drawn at scale " << scale;
         most = std::max(most, target.renderer->copyCache()->bytes());
     }
-    EXPECT_LE(most, size_t{4} << 20);
+    EXPECT_LE(most, size_t{kFrame * kFrame * 4});
     EXPECT_GT(target.renderer->copyCache()->size(), 1u);
 }
 
