@@ -189,6 +189,35 @@ void SdlRenderer::releaseUpload(void* handle) {
     delete u;
 }
 
+// A texture of the picture in ARGB8888, the frame's format. In software the pixels are converted straight into
+// the texture's own (a streaming texture there is a plain surface); a GPU renderer converts a copy first, as a
+// streaming texture would keep a second copy of its pixels in memory.
+SDL_Texture* SdlRenderer::upload(SDL_Surface* picture) {
+    if (smooth_) {
+        SDL_Surface* native = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_Texture* t = native ? SDL_CreateTextureFromSurface(sdl_, native) : nullptr;
+        if (native) SDL_FreeSurface(native);
+        return t;
+    }
+    SDL_Texture* t =
+        SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, picture->w, picture->h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!t || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+        if (t) SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    const int converted = SDL_ConvertPixels(picture->w, picture->h, picture->format->format, picture->pixels,
+                                            picture->pitch, SDL_PIXELFORMAT_ARGB8888, pixels, pitch);
+    SDL_UnlockTexture(t);
+    if (converted != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
 // Uploads on first draw, so that pictures and labels exist (and measure) without any renderer.
 SdlRenderer::Upload* SdlRenderer::handleFor(Texture& texture) {
     if (texture.backendHandle) {
@@ -197,20 +226,23 @@ SdlRenderer::Upload* SdlRenderer::handleFor(Texture& texture) {
         texture.releaseBackendHandle(texture.backendHandle);  // left by another renderer
         texture.backendHandle = nullptr;
     }
-    if (!texture.surface() && !texture.reloadPixels()) return nullptr;
     // Shrunk first, then put in the target's own format (so the software blitters need no conversion per
-    // pixel): no second copy of a big picture at its full size.
-    SDL_Surface* source = texture.surface();
+    // pixel): no second copy of a big picture at its full size. An opaque picture that is not kept decoded is
+    // shrunk as it decodes, never held whole.
+    const float framePerPixel = shrinkToFrame_ && texture.pixelWidth() > 0
+                                    ? ppu_ * texture.contentSize().width / static_cast<float>(texture.pixelWidth())
+                                    : 1.0f;
     SDL_Surface* small = nullptr;
-    if (shrinkToFrame_ && texture.pixelWidth() > 0) {
-        const float framePerPixel = ppu_ * texture.contentSize().width / static_cast<float>(texture.pixelWidth());
-        small = shrunk(source, framePerPixel, texture.isOpaque());
+    if (shrinkToFrame_ && !keepDecoded_ && !texture.surface() && framePerPixel < 0.95f)
+        small = texture.decodeShrunk(framePerPixel);
+    if (!small) {
+        if (!texture.surface() && !texture.reloadPixels()) return nullptr;
+        if (shrinkToFrame_) small = shrunk(texture.surface(), framePerPixel, texture.isOpaque());
     }
-    SDL_Surface* native = SDL_ConvertSurfaceFormat(small ? small : source, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* from = small ? small : texture.surface();
+    SDL_Texture* t = upload(from);
+    const int uploadedW = from->w, uploadedH = from->h;
     if (small) SDL_FreeSurface(small);
-    SDL_Texture* t = native ? SDL_CreateTextureFromSurface(sdl_, native) : nullptr;
-    const int uploadedW = native ? native->w : 0, uploadedH = native ? native->h : 0;
-    if (native) SDL_FreeSurface(native);
     if (!t) {
         log::error("Renderer", "cannot upload \"" + texture.path() + "\": " + SDL_GetError());
         return nullptr;

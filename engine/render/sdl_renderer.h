@@ -111,6 +111,7 @@ private:
     void dropUploads();
     bool makeTarget();
     Upload* handleFor(Texture& texture);
+    SDL_Texture* upload(SDL_Surface* picture);
     // The frame's clear, if still owed, unless `opaqueCover` (an opaque rectangle about to be drawn, or null)
     // covers the whole frame within the clip.
     void clearUnless(const SDL_Rect* opaqueCover);

@@ -1,15 +1,20 @@
 // Textures in memory and the texture cache with its visible placeholder for pictures that cannot be loaded.
 #include "engine/render/texture.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
+#include <memory>
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include "engine/base/log.h"
 #include "engine/core/director.h"
+#include "engine/render/box_shrink.h"
 #include "engine/render/image.h"
+#include "engine/render/image_readers.h"
 #include "engine/services/files.h"
 
 namespace eng {
@@ -17,6 +22,7 @@ namespace {
 
 constexpr int kPlaceholderSide = 32;
 constexpr int kPlaceholderCheck = 8;
+constexpr int kMaxAssetSide = 16384;  // as the header read sizes a picture
 
 // Converts to RGBA32 and frees the original; null stays null.
 SDL_Surface* toRgba(SDL_Surface* surface) {
@@ -55,10 +61,26 @@ SDL_Surface* makePlaceholder() {
 }
 
 // Local asset files are ours and may be large (full-height backdrops): decoded without the bounds that
-// guard bytes from the network.
+// guard bytes from the network. A PNG (every baked picture) is decoded straight into the texture's surface,
+// never into a copy of another format first (a backdrop's 8 MiB, not 14 at once).
 SDL_Surface* loadAsset(const std::string& path) {
     std::vector<unsigned char> bytes;
     if (!files::readFile(path, bytes) || bytes.empty()) return nullptr;
+    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() > sizeof kPng && std::memcmp(bytes.data(), kPng, sizeof kPng) == 0) {
+        SDL_Surface* surface = nullptr;
+        std::string why;
+        const auto into = [&surface](int w, int h, size_t& pitch) -> unsigned char* {
+            surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+            if (!surface) return nullptr;
+            pitch = static_cast<size_t>(surface->pitch);
+            return static_cast<unsigned char*>(surface->pixels);
+        };
+        if (image::readers::readPngInto(bytes.data(), bytes.size(), {kMaxAssetSide, kMaxAssetSide}, into, why))
+            return surface;
+        if (surface) SDL_FreeSurface(surface);
+        return nullptr;  // the caller says which picture is missing and what stands in for it
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return nullptr;
     return toRgba(IMG_Load_RW(rw, 1));
@@ -79,7 +101,7 @@ bool pngSize(const std::string& path, int& w, int& h) {
                (static_cast<uint32_t>(head[at + 2]) << 8) | static_cast<uint32_t>(head[at + 3]);
     };
     const uint32_t pw = be(16), ph = be(20);
-    if (pw == 0 || ph == 0 || pw > 16384 || ph > 16384) return false;
+    if (pw == 0 || ph == 0 || pw > kMaxAssetSide || ph > kMaxAssetSide) return false;
     w = static_cast<int>(pw);
     h = static_cast<int>(ph);
     return true;
@@ -139,6 +161,31 @@ bool Texture::reloadPixels() {
     surface_ = s;
     opaque_ = allOpaque(surface_);
     return true;
+}
+
+SDL_Surface* Texture::decodeShrunk(float scale) {
+    if (!reloadable_ || !(scale > 0.0f && scale < 1.0f)) return nullptr;
+    std::vector<unsigned char> bytes;
+    if (!files::readFile(path_, bytes) || bytes.empty()) return nullptr;
+    SDL_Surface* small = nullptr;
+    std::unique_ptr<BoxShrink> shrink;
+    image::readers::RowSink sink;
+    sink.begin = [&](int w, int h) {
+        if (w != pixelW_ || h != pixelH_) return false;
+        small = SDL_CreateRGBSurfaceWithFormat(
+            0, std::max(1, static_cast<int>(std::ceil(static_cast<float>(w) * scale))),
+            std::max(1, static_cast<int>(std::ceil(static_cast<float>(h) * scale))), 32, SDL_PIXELFORMAT_RGBA32);
+        if (small) shrink = std::make_unique<BoxShrink>(w, h, small);
+        return small != nullptr;
+    };
+    sink.row = [&](const unsigned char* rgba) { shrink->row(rgba); };
+    std::string why;
+    if (!image::readers::readOpaquePngRows(bytes.data(), bytes.size(), {kMaxAssetSide, kMaxAssetSide}, sink, why)) {
+        if (small) SDL_FreeSurface(small);
+        return nullptr;  // not opaque, interlaced or damaged: the whole decode says which
+    }
+    opaque_ = true;
+    return small;
 }
 
 Size Texture::contentSize() const {
