@@ -31,8 +31,12 @@ constexpr uint64_t kCopySerial = 1ull << 63;
 // the frame's stretch would pick them. Null when it needs neither or that fails.
 #if defined(__EMSCRIPTEN__)
 constexpr bool kEnlarge = false;  // a page's memory is its heap: it keeps stretching on the frame instead
+// Nor does a shrink as a picture decodes lower a page's heap, which keeps its peak; it would only slow the
+// first frame's decode.
+constexpr bool kShrinkAsDecoded = false;
 #else
 constexpr bool kEnlarge = true;
+constexpr bool kShrinkAsDecoded = true;
 #endif
 
 SDL_Surface* shrunk(SDL_Surface* native, float scale, bool opaque) {
@@ -233,7 +237,7 @@ SdlRenderer::Upload* SdlRenderer::handleFor(Texture& texture) {
                                     ? ppu_ * texture.contentSize().width / static_cast<float>(texture.pixelWidth())
                                     : 1.0f;
     SDL_Surface* small = nullptr;
-    if (shrinkToFrame_ && !keepDecoded_ && !texture.surface() && framePerPixel < 0.95f)
+    if (kShrinkAsDecoded && shrinkToFrame_ && !keepDecoded_ && !texture.surface() && framePerPixel < 0.95f)
         small = texture.decodeShrunk(framePerPixel);
     if (!small) {
         if (!texture.surface() && !texture.reloadPixels()) return nullptr;
