@@ -46,8 +46,8 @@ void onWarning(png_structp png, png_const_charp message) {
 }
 
 // Everything with a destructor lives in the caller: libpng leaves this frame by longjmp on any error.
-bool decodeInto(png_structp png, png_infop info, const Limits& limits, const PixelsFor& pixelsFor,
-                std::vector<png_bytep>& rows, std::string& why) {
+bool decodeInto(png_structp png, png_infop info, const Limits& limits, Pixels& out, std::vector<png_bytep>& rows,
+                std::string& why) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_user_limits(png, static_cast<png_uint_32>(limits.maxWidth), static_cast<png_uint_32>(limits.maxHeight));
     png_set_chunk_malloc_max(png, kMaxChunkBytes);
@@ -75,14 +75,11 @@ bool decodeInto(png_structp png, png_infop info, const Limits& limits, const Pix
         why = "an unexpected row layout";
         return false;
     }
-    size_t pitch = 0;
-    unsigned char* pixels = pixelsFor(static_cast<int>(w), static_cast<int>(h), pitch);
-    if (!pixels || pitch < static_cast<size_t>(w) * 4) {
-        why = "out of memory";
-        return false;
-    }
+    out.width = static_cast<int>(w);
+    out.height = static_cast<int>(h);
+    out.rgba.resize(static_cast<size_t>(w) * h * 4);
     rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = pixels + static_cast<size_t>(y) * pitch;
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = out.rgba.data() + static_cast<size_t>(y) * w * 4;
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);  // up to IEND: a picture cut short is refused
     return true;
@@ -164,22 +161,6 @@ bool readOpaquePngRows(const unsigned char* data, size_t size, const Limits& lim
 
 bool readPng(const unsigned char* data, size_t size, const Limits& limits, Pixels& out, std::string& why) {
     out = {};
-    const bool ok = readPngInto(
-        data, size, limits,
-        [&out](int w, int h, size_t& pitch) {
-            out.width = w;
-            out.height = h;
-            out.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-            pitch = static_cast<size_t>(w) * 4;
-            return out.rgba.data();
-        },
-        why);
-    if (!ok) out = {};
-    return ok;
-}
-
-bool readPngInto(const unsigned char* data, size_t size, const Limits& limits, const PixelsFor& pixelsFor,
-                 std::string& why) {
     Source src{data, size, 0, &why, {}};
     png_infop info = nullptr;
     png_structp png = makeReader(src, info);
@@ -188,8 +169,9 @@ bool readPngInto(const unsigned char* data, size_t size, const Limits& limits, c
         return false;
     }
     std::vector<png_bytep> rows;
-    const bool ok = decodeInto(png, info, limits, pixelsFor, rows, why);
+    const bool ok = decodeInto(png, info, limits, out, rows, why);
     png_destroy_read_struct(&png, &info, nullptr);
+    if (!ok) out = {};
     return ok;
 }
 

@@ -13,13 +13,6 @@ namespace eng::image::readers {
 // True, with out holding RGBA pixels, for a whole PNG within the limits; false with why otherwise.
 bool readPng(const unsigned char* data, size_t size, const Limits& limits, Pixels& out, std::string& why);
 
-// Where a decode puts its pixels: memory for w × h RGBA pixels, `pitch` bytes a row, owned by the caller; null
-// when it cannot be had.
-using PixelsFor = std::function<unsigned char*(int w, int h, size_t& pitch)>;
-// readPng straight into the caller's memory (a surface's own pixels: no second copy of a big picture).
-bool readPngInto(const unsigned char* data, size_t size, const Limits& limits, const PixelsFor& pixelsFor,
-                 std::string& why);
-
 // An opaque PNG's rows one by one as they decode (RGBA, alpha 255), each handed to `row` and then forgotten, so
 // that a caller shrinking the picture never holds it whole. `begin` hears the size first and may refuse it.
 // False, with why, for a PNG with alpha (a colour type with it or a transparency chunk), an interlaced one

@@ -61,26 +61,10 @@ SDL_Surface* makePlaceholder() {
 }
 
 // Local asset files are ours and may be large (full-height backdrops): decoded without the bounds that
-// guard bytes from the network. A PNG (every baked picture) is decoded straight into the texture's surface,
-// never into a copy of another format first (a backdrop's 8 MiB, not 14 at once).
+// guard bytes from the network.
 SDL_Surface* loadAsset(const std::string& path) {
     std::vector<unsigned char> bytes;
     if (!files::readFile(path, bytes) || bytes.empty()) return nullptr;
-    static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (bytes.size() > sizeof kPng && std::memcmp(bytes.data(), kPng, sizeof kPng) == 0) {
-        SDL_Surface* surface = nullptr;
-        std::string why;
-        const auto into = [&surface](int w, int h, size_t& pitch) -> unsigned char* {
-            surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-            if (!surface) return nullptr;
-            pitch = static_cast<size_t>(surface->pitch);
-            return static_cast<unsigned char*>(surface->pixels);
-        };
-        if (image::readers::readPngInto(bytes.data(), bytes.size(), {kMaxAssetSide, kMaxAssetSide}, into, why))
-            return surface;
-        if (surface) SDL_FreeSurface(surface);
-        return nullptr;  // the caller says which picture is missing and what stands in for it
-    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return nullptr;
     return toRgba(IMG_Load_RW(rw, 1));
