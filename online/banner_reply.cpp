@@ -1,10 +1,10 @@
 // Reading the banner's address reply and placing its picture reply on a scene.
 #include "online/banner_reply.h"
 
+#include "engine/render/image.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/services/http.h"
-#include "engine/services/image.h"
 #include "online/promotion_protocol.h"
 
 namespace porcamo::online {

@@ -3,8 +3,8 @@
 
 #include <limits>
 
+#include "engine/render/image.h"
 #include "engine/services/http.h"
-#include "engine/services/image.h"
 #include "online/address_rule.h"
 #include "state/game_settings.h"
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "engine/platform/headless.h"
+#include "engine/render/image.h"
 #include "engine/services/files.h"
 #include "engine/services/http.h"
-#include "engine/services/image.h"
 #include "hostile_pictures.h"
 #include "level_session.h"
 #include "online/promotion_protocol.h"

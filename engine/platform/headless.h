@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/types.h"
-#include "engine/services/image.h"
+#include "engine/render/image.h"
 
 namespace eng::headless {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/services/image.h"
+#include "engine/render/image.h"
 
 namespace eng::capture {
 

@@ -1,5 +1,5 @@
 // Bounded image decode from bytes, PNG save without alpha, and the screen-capture request.
-#include "engine/services/image.h"
+#include "engine/render/image.h"
 
 #include <unistd.h>
 

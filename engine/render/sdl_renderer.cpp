@@ -22,6 +22,9 @@ struct SdlRenderer::Upload {
 
 namespace {
 
+// A ready copy's serial is kept apart from the uploads' so a draw of one never equals a draw of the other.
+constexpr uint64_t kCopySerial = 1ull << 63;
+
 // A page's software fallback stretches nearly every picture (a phone's screen is two or three times denser than
 // the pictures), and nearest pixels there stair-step outlines and digits that WebGL draws smooth. Smooth, but not
 // on the frame: SDL's linear stretch of a blended picture goes through two temporary copies per draw (twice the
@@ -32,17 +35,22 @@ namespace {
 #if defined(__EMSCRIPTEN__)
 constexpr bool kSmoothEnlargeInSoftware = true;
 constexpr bool kEnlarge = false;  // a page's memory is its heap: it keeps stretching on the frame instead
+// Nor does a shrink as a picture decodes lower a page's heap, which keeps its peak; it would only slow the
+// first frame's decode.
+constexpr bool kShrinkAsDecoded = false;
 #else
 constexpr bool kSmoothEnlargeInSoftware = false;
 constexpr bool kEnlarge = true;
+constexpr bool kShrinkAsDecoded = true;
 #endif
 
 // The picture at `scale` of its pixels, in its own format: smooth for opaque pictures, nearest pixels where there is
-// alpha (smoothing straight alpha would darken the edges, as a GPU's sampling does). An opaque picture (a backdrop)
-// is also enlarged for a screen denser than it, once here rather than stretched on every frame, and so is one with
-// alpha when `enlargeWithAlpha`, smoothly. Null when it needs neither or that fails.
-SDL_Surface* shrunk(SDL_Surface* native, float scale, bool opaque, bool enlargeWithAlpha) {
-    const bool enlarge = (opaque ? kEnlarge : enlargeWithAlpha) && scale > 1.05f && scale <= 2.0f;
+// alpha (smoothing straight alpha would darken the edges, as a GPU's sampling does) unless `smoothAlpha`. A picture
+// is also enlarged for a screen denser than it (a backdrop, a panel), once here rather than stretched on every
+// frame: on the desktop any picture, one with alpha by the nearest pixels as the frame's stretch would pick them;
+// in a page only one with alpha, smoothly. Null when it needs neither or that fails.
+SDL_Surface* shrunk(SDL_Surface* native, float scale, bool opaque, bool smoothAlpha) {
+    const bool enlarge = (kEnlarge || (!opaque && smoothAlpha)) && scale > 1.05f && scale <= 2.0f;
     if (!(scale < 0.95f) && !enlarge) return nullptr;
     const int w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(native->w) * scale)));
     const int h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(native->h) * scale)));
@@ -51,8 +59,8 @@ SDL_Surface* shrunk(SDL_Surface* native, float scale, bool opaque, bool enlargeW
     SDL_BlendMode mode = SDL_BLENDMODE_NONE;
     SDL_GetSurfaceBlendMode(native, &mode);
     SDL_SetSurfaceBlendMode(native, SDL_BLENDMODE_NONE);
-    const int done = opaque || enlarge ? SDL_SoftStretchLinear(native, nullptr, small, nullptr)
-                                       : SDL_BlitScaled(native, nullptr, small, nullptr);
+    const int done = opaque || (enlarge && smoothAlpha) ? SDL_SoftStretchLinear(native, nullptr, small, nullptr)
+                                                        : SDL_BlitScaled(native, nullptr, small, nullptr);
     SDL_SetSurfaceBlendMode(native, mode);
     if (done != 0) {
         SDL_FreeSurface(small);
@@ -104,6 +112,23 @@ SdlRenderer::SdlRenderer(SDL_Renderer* sdl, int width, int height, bool useTarge
     } else if (useTargetTexture) {
         ok_ = makeTarget();
     }
+    setCopyCache(!smooth_);
+}
+
+void SdlRenderer::setCopyCache(bool on) {
+    if (on && !copies_) copies_ = std::make_unique<CopyCache>(sdl_);
+    if (!on) copies_.reset();
+    fullRedraw_ = true;
+    sizeCopies();
+}
+
+void SdlRenderer::sizeCopies() {
+    if (!copies_) return;
+    // Pictures up to a quarter of the screen's shorter side (a board's pieces, a cat's parts, confetti), and
+    // one frame's bytes of them: a board's idle poses take a fraction of it, a level's confetti in flight most
+    // of the rest.
+    copies_->setLimits(std::max(64, std::min(width_, height_) / 4),
+                       static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
 }
 
 int SdlRenderer::watchWindow(void* self, SDL_Event* e) {
@@ -142,6 +167,8 @@ bool SdlRenderer::resizeFrame(int width, int height) {
     height_ = height;
     fullRedraw_ = true;
     previous_.clear();
+    if (copies_) copies_->clear();
+    sizeCopies();
     if (shrinkToFrame_) dropUploads();
     if (!target_) return true;
     SDL_SetRenderTarget(sdl_, nullptr);
@@ -152,11 +179,13 @@ bool SdlRenderer::resizeFrame(int width, int height) {
 
 SdlRenderer::~SdlRenderer() {
     if (window_) SDL_DelEventWatch(&SdlRenderer::watchWindow, this);
+    copies_.reset();
     dropUploads();
     if (target_) SDL_DestroyTexture(target_);
 }
 
 void SdlRenderer::dropUploads() {
+    if (copies_) copies_->clear();
     for (Upload* u : uploads_) {
         SDL_DestroyTexture(u->sdlTexture);
         u->texture->backendHandle = nullptr;
@@ -169,8 +198,38 @@ void SdlRenderer::dropUploads() {
 void SdlRenderer::releaseUpload(void* handle) {
     auto* u = static_cast<Upload*>(handle);
     u->owner->uploads_.erase(u);
+    if (u->owner->copies_) u->owner->copies_->dropUpload(u->serial);
     SDL_DestroyTexture(u->sdlTexture);
     delete u;
+}
+
+// A texture of the picture in ARGB8888, the frame's format. In software the pixels are converted straight into
+// the texture's own (a streaming texture there is a plain surface); a GPU renderer converts a copy first, as a
+// streaming texture would keep a second copy of its pixels in memory.
+SDL_Texture* SdlRenderer::upload(SDL_Surface* picture) {
+    if (smooth_) {
+        SDL_Surface* native = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_Texture* t = native ? SDL_CreateTextureFromSurface(sdl_, native) : nullptr;
+        if (native) SDL_FreeSurface(native);
+        return t;
+    }
+    SDL_Texture* t =
+        SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, picture->w, picture->h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!t || SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+        if (t) SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    const int converted = SDL_ConvertPixels(picture->w, picture->h, picture->format->format, picture->pixels,
+                                            picture->pitch, SDL_PIXELFORMAT_ARGB8888, pixels, pitch);
+    SDL_UnlockTexture(t);
+    if (converted != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
 }
 
 // Uploads on first draw, so that pictures and labels exist (and measure) without any renderer.
@@ -181,20 +240,24 @@ SdlRenderer::Upload* SdlRenderer::handleFor(Texture& texture) {
         texture.releaseBackendHandle(texture.backendHandle);  // left by another renderer
         texture.backendHandle = nullptr;
     }
-    if (!texture.surface() && !texture.reloadPixels()) return nullptr;
     // Shrunk first, then put in the target's own format (so the software blitters need no conversion per
-    // pixel): no second copy of a big picture at its full size.
-    SDL_Surface* source = texture.surface();
+    // pixel): no second copy of a big picture at its full size. An opaque picture that is not kept decoded is
+    // shrunk as it decodes, never held whole.
+    const float framePerPixel = shrinkToFrame_ && texture.pixelWidth() > 0
+                                    ? ppu_ * texture.contentSize().width / static_cast<float>(texture.pixelWidth())
+                                    : 1.0f;
     SDL_Surface* small = nullptr;
-    if (shrinkToFrame_ && texture.pixelWidth() > 0) {
-        const float framePerPixel = ppu_ * texture.contentSize().width / static_cast<float>(texture.pixelWidth());
-        small = shrunk(source, framePerPixel, texture.isOpaque(), kSmoothEnlargeInSoftware && !smooth_);
+    if (kShrinkAsDecoded && shrinkToFrame_ && !keepDecoded_ && !texture.surface() && framePerPixel < 0.95f)
+        small = texture.decodeShrunk(framePerPixel);
+    if (!small) {
+        if (!texture.surface() && !texture.reloadPixels()) return nullptr;
+        if (shrinkToFrame_)
+            small = shrunk(texture.surface(), framePerPixel, texture.isOpaque(), kSmoothEnlargeInSoftware && !smooth_);
     }
-    SDL_Surface* native = SDL_ConvertSurfaceFormat(small ? small : source, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* from = small ? small : texture.surface();
+    SDL_Texture* t = upload(from);
+    const int uploadedW = from->w, uploadedH = from->h;
     if (small) SDL_FreeSurface(small);
-    SDL_Texture* t = native ? SDL_CreateTextureFromSurface(sdl_, native) : nullptr;
-    const int uploadedW = native ? native->w : 0, uploadedH = native ? native->h : 0;
-    if (native) SDL_FreeSurface(native);
     if (!t) {
         log::error("Renderer", "cannot upload \"" + texture.path() + "\": " + SDL_GetError());
         return nullptr;
@@ -221,6 +284,7 @@ void SdlRenderer::beginFrame(float pixelsPerUnit, Rect picture) {
     picture_ = place;
     drawCalls_ = 0;
     frameOpen_ = true;
+    if (copies_) copies_->nextFrame();
     ops_.clear();
     if (target_) SDL_SetRenderTarget(sdl_, target_);
     // The clear waits for the first draw: an opaque picture covering the whole frame makes it needless.
@@ -228,6 +292,7 @@ void SdlRenderer::beginFrame(float pixelsPerUnit, Rect picture) {
     clip_ = whole ? SDL_Rect{0, 0, width_, height_}
                   : SDL_Rect{static_cast<int>(picture_.minX()), static_cast<int>(picture_.minY()),
                              static_cast<int>(picture_.size.width), static_cast<int>(picture_.size.height)};
+    clipWhole_ = whole;
     SDL_RenderSetClipRect(sdl_, whole ? nullptr : &clip_);
 }
 
@@ -315,6 +380,8 @@ void SdlRenderer::drawTexture(Texture& texture, const Affine& toWorld, Size size
         } else {
             op.kind = Op::Stretch;
             op.fdst = dst;
+            // Placed and sized as the software renderer truncates a float rectangle.
+            if (copies_) useCopy(op, *upload, static_cast<int>(dst.w), static_cast<int>(dst.h), -1);
         }
     } else {
         op.kind = Op::Geometry;
@@ -324,8 +391,74 @@ void SdlRenderer::drawTexture(Texture& texture, const Affine& toWorld, Size size
         const float vTop = uv.minY() / ph, vBottom = uv.maxY() / ph;
         const SDL_FPoint tex[4] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
         for (int i = 0; i < 4; ++i) op.v[i] = {q.v[i].position, op.color, tex[i]};
+        int w = 0, h = 0, turn = 0;
+        const SDL_FPoint corners[4] = {q.v[0].position, q.v[1].position, q.v[2].position, q.v[3].position};
+        if (copies_ && turnedRectangle(corners, w, h, turn)) {
+            const float sx = upload->scaleX, sy = upload->scaleY;
+            op.src = {static_cast<int>(std::lround(uv.minX() * sx)), static_cast<int>(std::lround(uv.minY() * sy)),
+                      static_cast<int>(std::lround(uv.size.width * sx)),
+                      static_cast<int>(std::lround(uv.size.height * sy))};
+            useCopy(op, *upload, w, h, turn);
+            if (op.kind == Op::Geometry) op.src = {};
+        }
     }
     submit(op);
+}
+
+void SdlRenderer::useCopy(Op& op, Upload& upload, int w, int h, int turn) {
+    if (w <= 0 || h <= 0) return;
+    // A turned picture magnified past the copies' size (a stamp spinning in from ten times its size) is turned
+    // at its own size and stretched: the stretch's nearest pixels are as blocky as the rasteriser's, at a
+    // fraction of its cost. Only when magnified alike both ways, so the stretch along the screen's axes is the
+    // one along its own.
+    float magnify = 0.0f;
+    const int maxSide = copies_->maxSide();
+    if (w > maxSide || h > maxSide) {
+        if (turn < 0 || op.src.w <= 0 || op.src.h <= 0 || op.src.w > maxSide || op.src.h > maxSide) return;
+        const float fx = static_cast<float>(w) / static_cast<float>(op.src.w);
+        const float fy = static_cast<float>(h) / static_cast<float>(op.src.h);
+        if (fx < 1.5f || std::abs(fx - fy) > 0.02f * fx) return;
+        magnify = (fx + fy) / 2;
+        w = op.src.w;
+        h = op.src.h;
+    }
+    const uint64_t before = copies_->made();
+    const CopyCache::Copy* copy = copies_->get({upload.serial, op.src, w, h, turn}, upload.sdlTexture, target_);
+    if (copies_->made() != before || !copy) SDL_RenderSetClipRect(sdl_, clipWhole_ ? nullptr : &clip_);
+    if (!copy) return;
+    if (magnify > 0.0f) {
+        const float cx = (op.v[0].position.x + op.v[2].position.x) / 2;
+        const float cy = (op.v[0].position.y + op.v[2].position.y) / 2;
+        const float dw = static_cast<float>(copy->w) * magnify, dh = static_cast<float>(copy->h) * magnify;
+        op.kind = Op::Stretch;
+        op.opaque = false;
+        op.blend = SDL_BLENDMODE_BLEND;
+        std::memset(op.v, 0, sizeof op.v);
+        op.texture = copy->texture;
+        op.serial = kCopySerial | copy->serial;
+        op.src = {0, 0, copy->w, copy->h};
+        op.fdst = {cx - dw / 2, cy - dh / 2, dw, dh};
+        return;
+    }
+    SDL_Rect dst;
+    if (turn < 0) {
+        dst = {static_cast<int>(op.fdst.x), static_cast<int>(op.fdst.y), w, h};
+    } else {
+        // Centred where the quad's centre falls, to the nearest whole pixel; the copy's corners are clear.
+        const float cx = (op.v[0].position.x + op.v[2].position.x) / 2;
+        const float cy = (op.v[0].position.y + op.v[2].position.y) / 2;
+        dst = {static_cast<int>(std::lround(cx - static_cast<float>(copy->w) / 2)),
+               static_cast<int>(std::lround(cy - static_cast<float>(copy->h) / 2)), copy->w, copy->h};
+        op.opaque = false;
+        op.blend = SDL_BLENDMODE_BLEND;
+        std::memset(op.v, 0, sizeof op.v);
+    }
+    op.kind = Op::Copy;
+    op.texture = copy->texture;
+    op.serial = kCopySerial | copy->serial;
+    op.src = {0, 0, copy->w, copy->h};
+    op.dst = dst;
+    op.fdst = {};
 }
 
 void SdlRenderer::fillRect(const Affine& toWorld, Rect rect, Color4B color) {

@@ -1,5 +1,6 @@
 // The renderer on SDL: every quad through SDL_RenderGeometry into a frame of the screen's pixel size.
 #pragma once
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -7,7 +8,8 @@
 #include <SDL_render.h>
 
 #include "engine/core/renderer.h"
-#include "engine/services/image.h"
+#include "engine/render/copy_cache.h"
+#include "engine/render/image.h"
 
 namespace eng {
 
@@ -40,9 +42,9 @@ public:
     // copy) and decodes them again only if it has to be uploaded again. On by default.
     void setKeepDecodedPixels(bool keep) { keepDecoded_ = keep; }
     // On: a picture with more pixels than the frame shows of it is uploaded at the frame's density (pictures
-    // made for a phone's screen hold three times the pixels of a 540 × 960 window), and an opaque one with
-    // fewer is enlarged to it once (a backdrop on a big screen) instead of stretched on every frame. Off by default, so
-    // captures keep every pixel of the picture.
+    // made for a phone's screen hold three times the pixels of a 540 × 960 window), and one with
+    // fewer is enlarged to it once (a backdrop or panel on a big screen) instead of stretched on every frame. Off by
+    // default, so captures keep every pixel of the picture.
     void setShrinkToFrame(bool shrink) { shrinkToFrame_ = shrink; }
     // On: each frame is kept as a list of draws, and only where it differs from the last frame's list is
     // cleared and drawn again (a software renderer, whose cost is the pixels it fills). On by default for a
@@ -51,6 +53,11 @@ public:
         damageLimited_ = on;
         fullRedraw_ = true;
     }
+    // On: small pictures drawn stretched or turned are drawn from copies made once at the drawn size and
+    // turn (a turn to the nearest of CopyCache::kTurnSteps, the copy at whole pixels). On by default for a
+    // software renderer; a GPU draws them for nothing.
+    void setCopyCache(bool on);
+    const CopyCache* copyCache() const { return copies_.get(); }
     // The next frame is drawn whole.
     void invalidate() { fullRedraw_ = true; }
     // Where the last frame finished was drawn again (frame pixels); the whole picture when drawn whole.
@@ -104,9 +111,13 @@ private:
     void dropUploads();
     bool makeTarget();
     Upload* handleFor(Texture& texture);
+    SDL_Texture* upload(SDL_Surface* picture);
     // The frame's clear, if still owed, unless `opaqueCover` (an opaque rectangle about to be drawn, or null)
     // covers the whole frame within the clip.
     void clearUnless(const SDL_Rect* opaqueCover);
+    // Turns a stretched or turned draw into a copy of a ready-made picture, when there is one to be had.
+    void useCopy(Op& op, Upload& upload, int w, int h, int turn);
+    void sizeCopies();
 
     SDL_Renderer* sdl_;
     SDL_Texture* target_ = nullptr;
@@ -116,6 +127,7 @@ private:
     float ppu_ = 1.0f;
     Rect picture_;     // where design (0, 0) … visible size lands, in frame pixels
     SDL_Rect clip_{};  // picture_ in whole pixels, as the renderer clips to it
+    bool clipWhole_ = true;
     bool clearPending_ = false;
     bool frameOpen_ = false;
     bool damageLimited_ = false;
@@ -129,6 +141,7 @@ private:
     bool shrinkToFrame_ = false;
     size_t drawCalls_ = 0;
     std::unordered_set<Upload*> uploads_;
+    std::unique_ptr<CopyCache> copies_;
 };
 
 }  // namespace eng

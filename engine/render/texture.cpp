@@ -1,23 +1,29 @@
 // Textures in memory and the texture cache with its visible placeholder for pictures that cannot be loaded.
 #include "engine/render/texture.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
+#include <memory>
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include "engine/base/log.h"
 #include "engine/core/director.h"
+#include "engine/render/box_shrink.h"
+#include "engine/render/image.h"
+#include "engine/render/image_readers.h"
 #include "engine/services/asset_groups.h"
 #include "engine/services/files.h"
-#include "engine/services/image.h"
 
 namespace eng {
 namespace {
 
 constexpr int kPlaceholderSide = 32;
 constexpr int kPlaceholderCheck = 8;
+constexpr int kMaxAssetSide = 16384;  // as the header read sizes a picture
 
 // Converts to RGBA32 and frees the original; null stays null.
 SDL_Surface* toRgba(SDL_Surface* surface) {
@@ -80,7 +86,7 @@ bool pngSize(const std::string& path, int& w, int& h) {
                (static_cast<uint32_t>(head[at + 2]) << 8) | static_cast<uint32_t>(head[at + 3]);
     };
     const uint32_t pw = be(16), ph = be(20);
-    if (pw == 0 || ph == 0 || pw > 16384 || ph > 16384) return false;
+    if (pw == 0 || ph == 0 || pw > kMaxAssetSide || ph > kMaxAssetSide) return false;
     w = static_cast<int>(pw);
     h = static_cast<int>(ph);
     return true;
@@ -140,6 +146,31 @@ bool Texture::reloadPixels() {
     surface_ = s;
     opaque_ = allOpaque(surface_);
     return true;
+}
+
+SDL_Surface* Texture::decodeShrunk(float scale) {
+    if (!reloadable_ || !(scale > 0.0f && scale < 1.0f)) return nullptr;
+    std::vector<unsigned char> bytes;
+    if (!files::readFile(path_, bytes) || bytes.empty()) return nullptr;
+    SDL_Surface* small = nullptr;
+    std::unique_ptr<BoxShrink> shrink;
+    image::readers::RowSink sink;
+    sink.begin = [&](int w, int h) {
+        if (w != pixelW_ || h != pixelH_) return false;
+        small = SDL_CreateRGBSurfaceWithFormat(
+            0, std::max(1, static_cast<int>(std::ceil(static_cast<float>(w) * scale))),
+            std::max(1, static_cast<int>(std::ceil(static_cast<float>(h) * scale))), 32, SDL_PIXELFORMAT_RGBA32);
+        if (small) shrink = std::make_unique<BoxShrink>(w, h, small);
+        return small != nullptr;
+    };
+    sink.row = [&](const unsigned char* rgba) { shrink->row(rgba); };
+    std::string why;
+    if (!image::readers::readOpaquePngRows(bytes.data(), bytes.size(), {kMaxAssetSide, kMaxAssetSide}, sink, why)) {
+        if (small) SDL_FreeSurface(small);
+        return nullptr;  // not opaque, interlaced or damaged: the whole decode says which
+    }
+    opaque_ = true;
+    return small;
 }
 
 Size Texture::contentSize() const {

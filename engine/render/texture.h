@@ -40,6 +40,10 @@ public:
     // Decodes the picture (again); a picture that no longer decodes to its size becomes the placeholder's
     // checks, with one log line. False when not even that can be made.
     bool reloadPixels();
+    // An opaque PNG of the asset tree decoded straight to `scale` (< 1) of its size, its rows shrunk as they
+    // come, so it is never held whole (a backdrop's 8 MiB); the caller owns the surface (RGBA32). Null for any
+    // other picture or one that does not decode so: the caller decodes it whole.
+    SDL_Surface* decodeShrunk(float scale);
     // Backend-owned handle (e.g. an SDL_Texture), created lazily by the renderer.
     void* backendHandle = nullptr;
     void (*releaseBackendHandle)(void*) = nullptr;

@@ -6,9 +6,9 @@
 
 #include "engine/base/log.h"
 #include "engine/core/actions.h"
+#include "engine/render/image.h"
 #include "engine/render/menu_focus.h"
 #include "engine/render/sprite.h"
-#include "engine/services/image.h"
 #include "online/host_requests.h"
 #include "online/share_text.h"
 #include "scenes/play/game_scene.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/actions.h"
+#include "engine/render/image.h"
 #include "engine/services/files.h"
-#include "engine/services/image.h"
 #include "online/host_requests.h"
 #include "online/share_text.h"
 #include "scenes/title/title_scene.h"

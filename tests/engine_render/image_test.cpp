@@ -8,8 +8,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include "engine/render/image.h"
 #include "engine/render/texture.h"
-#include "engine/services/image.h"
 #include "stage.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/director.h"
+#include "engine/render/image.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/services/files.h"
-#include "engine/services/image.h"
 #include "stage.h"
 
 namespace {

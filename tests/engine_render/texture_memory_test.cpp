@@ -10,6 +10,7 @@
 
 #include "engine/core/director.h"
 #include "engine/core/transitions.h"
+#include "engine/render/image.h"
 #include "engine/render/sdl_renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
@@ -193,6 +194,53 @@ TEST_F(TextureMemory, APictureDenserThanTheFrameIsUploadedAtTheFramesDensityAndD
     const eng::image::Pixels part = window.draw(halves, {16, 0, 16, 32});
     EXPECT_EQ(at(part, 2, 8), (std::vector<int>{0, 0, 255}));
     EXPECT_EQ(at(part, 13, 8), (std::vector<int>{0, 0, 255}));
+    eng::Director::getInstance()->setContentScaleFactor(1.0f);
+}
+
+TEST_F(TextureMemory, AnOpaquePictureShrunkAsItDecodesShowsItsPartsWhereTheyBelongAndABrokenOneTheChecks) {
+    eng::headless::Session session(rtest::config(assets, 270, 480));
+    // An opaque PNG of 32 × 32 pixels, red left and blue right, with a white row across its middle; at content
+    // scale 2 drawn 16 units wide at one pixel a unit, so uploaded at half its size.
+    eng::image::Pixels halves{32, 32, std::vector<uint8_t>(32 * 32 * 4, 255)};
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            uint8_t* p = &halves.rgba[static_cast<size_t>((y * 32 + x) * 4)];
+            if (y == 16) continue;
+            p[0] = x < 16 ? 255 : 0;
+            p[1] = 0;
+            p[2] = x < 16 ? 0 : 255;
+        }
+    ASSERT_TRUE(eng::image::savePngWithoutAlpha(halves, assets.dir() + "halves.png"));
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(eng::files::readFile(assets.dir() + "halves.png", bytes));
+    bytes.resize(bytes.size() / 2);  // its rows stop half way
+    std::ofstream(assets.dir() + "cut.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    session.dump();
+
+    eng::Director::getInstance()->setContentScaleFactor(2.0f);
+    std::shared_ptr<eng::Texture> picture = eng::TextureCache::getInstance()->get("halves.png");
+    std::shared_ptr<eng::Texture> cut = eng::TextureCache::getInstance()->get("cut.png");
+    Target window(false);
+    window.renderer->setShrinkToFrame(true);
+    const eng::image::Pixels px = window.draw(*picture, {0, 0, 32, 32});
+    auto at = [&px](int x, int y) {
+        const uint8_t* p = &px.rgba[static_cast<size_t>((y * 16 + x) * 4)];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(2, 3), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(at(13, 12), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(at(7, 3), (std::vector<int>{255, 0, 0})) << "the halves meet between pixels 7 and 8";
+    EXPECT_EQ(at(8, 3), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(at(2, 8)[1], 128) << "the white row is half of the eighth row, none of its neighbours'";
+    EXPECT_EQ(at(2, 7)[1], 0);
+    EXPECT_EQ(at(2, 9)[1], 0);
+    EXPECT_TRUE(picture->isOpaque());
+    EXPECT_EQ(picture->surface(), nullptr);
+
+    window.draw(*cut, {0, 0, 32, 32});
+    EXPECT_TRUE(cut->isPlaceholder()) << "a picture cut short is the magenta checks, shrunk or not";
+    EXPECT_EQ(logLinesAbout(session.dump(), "cut.png"), 1);
     eng::Director::getInstance()->setContentScaleFactor(1.0f);
 }
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
+#include "engine/render/image.h"
 #include "engine/render/label.h"
 #include "engine/render/menu.h"
-#include "engine/services/image.h"
 #include "engine/services/store.h"
 #include "levels/level_data.h"
 #include "scenes/play/play_tags.h"

@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/render/image.h"
 #include "engine/services/http.h"
-#include "engine/services/image.h"
 #include "hostile_pictures.h"
 #include "online/promotion_protocol.h"
 #include "online_support.h"

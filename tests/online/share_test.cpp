@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/image.h"
 #include "engine/render/menu.h"
-#include "engine/services/image.h"
 #include "online/share_text.h"
 #include "online_support.h"
 #include "state/common_item.h"

@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "engine/core/director.h"
+#include "engine/render/image.h"
 #include "engine/render/menu.h"
 #include "engine/render/sprite.h"
 #include "engine/services/files.h"
 #include "engine/services/http.h"
-#include "engine/services/image.h"
 #include "online/share_text.h"
 #include "online_support.h"
 #include "promo_server.h"

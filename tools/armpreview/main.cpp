@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/image.h"
 #include "engine/render/sdl_renderer.h"
-#include "engine/services/image.h"
 #include "preview.h"
 
 namespace {
