@@ -8,13 +8,15 @@ Content-Security-Policy), and opened by bench/web/phone_page.mjs in Debian's chr
 pixels at ratio 3, a fresh profile) on two lines emulated through CDP:
   slow 4G, as Lighthouse's mobile profile: 1.6 Mbit/s down, 750 kbit/s up, a 150 ms round trip, the CPU 4 x
   slower;
-  10 Mbit/s down and up, a 40 ms round trip, the CPU 4 x slower.
+  10 Mbit/s down and up, a 40 ms round trip, the CPU 4 x slower;
+and a second visit with the network offline (the page opened once before at full speed, its service worker
+installed), the CPU 4 x slower.
 It reports the medians of: the first frame and the first tap the game takes on the title's Start (tapped every
 quarter of a second from the first frame) and level selection on show after it, in seconds from the
 navigation's start; the bytes that had arrived
 by each (as the host sent them, gzipped); the requests made before that tap. With --lighthouse (a folder where
 `npm i -E lighthouse@12.2.3` was run), Lighthouse's mobile scores of each page and its total blocking time.
-Targets on slow 4G: first frame <= 5 s, first accepted tap <= 5 s; Lighthouse: performance >= 90, total
+Targets on slow 4G: first frame <= 5 s, first accepted tap <= 5 s; offline: first frame <= 1.5 s; Lighthouse: performance >= 90, total
 blocking time <= 600 ms. A benchmark, not a test: its figures are wall-clock and machine-dependent.
 """
 import argparse
@@ -36,7 +38,9 @@ from web_app_test import start_nginx  # noqa: E402
 
 WIDTH, HEIGHT = 390, 844
 LINES = {"slow 4G": {"bits": 1_600_000, "upBits": 750_000, "latency": 150, "cpu": 4},
-         "10 Mbit/s": {"bits": 10_000_000, "latency": 40, "cpu": 4}}
+         "10 Mbit/s": {"bits": 10_000_000, "latency": 40, "cpu": 4},
+         # A second visit: the build cached by the page's service worker on a first one, then no network at all.
+         "offline": {"bits": 10_000_000, "latency": 40, "cpu": 4, "offline": True}}
 
 
 def start_point(game):
