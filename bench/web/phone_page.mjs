@@ -24,6 +24,7 @@ try {
   const phone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
   if (plan.offline) {
     const first = await browser.newPage();
+    await first.bringToFront();  // a tab in the background runs no animation frames, and the loader waits on one
     await first.setViewport(phone);
     await first.goto(plan.url, {waitUntil: "load", timeout: 0});
     // The worker installs once every group is in, caching the whole build before it takes charge.
@@ -94,7 +95,10 @@ try {
     const by = (t) => entries.filter((e) => e.responseEnd <= t).reduce((n, e) => n + (e.transferSize || 0), 0);
     return {firstFrame: frame, firstTap: tap, bytesBeforeFrame: by(frame), bytesBeforeTap: tap === null ? null : by(tap),
             requestsBeforeTap: tap === null ? null : entries.filter((e) => e.startTime <= tap).length,
-            requests: entries.length, bytes: by(Infinity), missing: (window.porcamoAssets && porcamoAssets.missing.length) || 0};
+            requests: entries.length, bytes: by(Infinity),
+            missing: (window.porcamoAssets && porcamoAssets.missing.length) || 0,
+            // What was asked for before the first frame, by name.
+            before: entries.filter((e) => e.startTime <= frame).map((e) => new URL(e.name).pathname.split("/").pop() || "index.html")};
   })(${JSON.stringify(tapAt)})`);
   const wire = (ms) => arrivals.filter(([t]) => (t - navigationAt) * 1000 <= ms).reduce((n, [, b]) => n + b, 0);
   console.log(JSON.stringify({...result, selectShown: selectAt, allIn, taps, wire: wire(Infinity),
