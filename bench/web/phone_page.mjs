@@ -28,8 +28,12 @@ try {
     await first.setViewport(phone);
     await first.goto(plan.url, {waitUntil: "load", timeout: 0});
     // The worker installs once every group is in, caching the whole build before it takes charge.
+    let timer;
     await Promise.race([first.evaluate("navigator.serviceWorker.ready.then(() => true)"),
-                        sleep(120000).then(() => { throw new Error("no service worker in charge after 120 s"); })]);
+                        new Promise((_, fail) => {
+                          timer = setTimeout(() => fail(new Error("no service worker in charge after 120 s")), 120000);
+                        })]);
+    clearTimeout(timer);
     await first.close();
   }
   const page = await browser.newPage();
