@@ -80,8 +80,12 @@ def lighthouse(folder, url, work, tag):
         lh = json.load(f)
     scores = {k: round(100 * (v["score"] or 0)) for k, v in lh["categories"].items()}
     audits = lh["audits"]
-    return {**scores, "tbt": audits["total-blocking-time"]["numericValue"],
-            "lcp": audits["largest-contentful-paint"]["numericValue"]}
+    # An audit Lighthouse could not make (its trace short of a mark it needs) has no value but its error.
+    value = lambda name: audits[name].get("numericValue")  # noqa: E731
+    errors = {name: audits[name].get("errorMessage") for name in ("total-blocking-time", "largest-contentful-paint")
+              if value(name) is None}
+    return {**scores, "tbt": value("total-blocking-time"), "lcp": value("largest-contentful-paint"),
+            "fcp": value("first-contentful-paint"), "si": value("speed-index"), "errors": errors}
 
 
 def med(values):
@@ -93,7 +97,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--game", required=True, help="the normal build's porcamo_native (for the title's layout)")
     ap.add_argument("--page", action="append", required=True, help="a page folder (more than one: in turns)")
-    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--runs", type=int, default=3, help="visits of each page on each line (0: Lighthouse only)")
     ap.add_argument("--lighthouse", help="a folder with lighthouse@12.2.3 installed by npm")
     args = ap.parse_args()
     start = start_point(args.game)
@@ -117,6 +121,8 @@ def main():
         print("%-28s %-10s %8s %8s %9s %12s %12s %9s" % ("page", "line", "frame s", "tap s", "select s",
                                                            "KB by frame", "KB by tap", "req. tap"))
         for (p, name), rs in results.items():
+            if not rs:
+                continue
             f = lambda key: med([r[key] for r in rs])  # noqa: E731
             frame, tap = f("firstFrame"), f("firstTap")
             select = f("selectShown")
@@ -130,9 +136,14 @@ def main():
             for p, url in enumerate(urls):
                 lh = lighthouse(args.lighthouse, url, work, str(p))
                 print("%-40s Lighthouse mobile: performance %d, accessibility %d, best practices %d, SEO %d; "
-                      "total blocking time %.0f ms, largest paint %.1f s" % (
+                      "total blocking time %s ms, largest paint %s s%s" % (
                           args.page[p][-40:], lh["performance"], lh["accessibility"], lh["best-practices"],
-                          lh["seo"], lh["tbt"], lh["lcp"] / 1000))
+                          lh["seo"], "%.0f" % lh["tbt"] if lh["tbt"] is not None else "none",
+                          "%.1f" % (lh["lcp"] / 1000) if lh["lcp"] is not None else "none",
+                          "".join("; %s: %s" % kv for kv in lh["errors"].items())))
+                if lh["fcp"] is not None and lh["si"] is not None:
+                    print("%-40s first contentful paint %.1f s, speed index %.1f s" % ("", lh["fcp"] / 1000,
+                                                                                       lh["si"] / 1000))
     finally:
         for proc in servers:
             proc.terminate()
