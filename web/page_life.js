@@ -20,14 +20,15 @@
   const chain = (list, step) => [].concat(list || [], step);
 
   // The host's own choices for its page (config.json beside index.html: {"server": "https://…"}, the promotion
-  // server), read before the game starts; none is no fault.
+  // server), asked for as the page opens (beside the code, not after it) and in before the game starts; none is
+  // no fault.
+  const config = fetch("config.json", {cache: "no-cache"})
+    .then((response) => (response.ok ? response.json() : null))
+    .then((config) => { if (config && typeof config === "object") Module.pageConfig = config; })
+    .catch((e) => console.warn("page: config.json is not usable (" + (e.message || e) + ")"));
   Module.preRun = chain(Module.preRun, () => {
     Module.addRunDependency("config");
-    fetch("config.json", {cache: "no-cache"})
-      .then((response) => (response.ok ? response.json() : null))
-      .then((config) => { if (config && typeof config === "object") Module.pageConfig = config; })
-      .catch((e) => console.warn("page: config.json is not usable (" + (e.message || e) + ")"))
-      .finally(() => Module.removeRunDependency("config"));
+    config.finally(() => Module.removeRunDependency("config"));
   });
 
   // The browser's back goes through the game's back: the page keeps one history entry of its own over the one

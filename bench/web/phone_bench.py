@@ -8,13 +8,15 @@ Content-Security-Policy), and opened by bench/web/phone_page.mjs in Debian's chr
 pixels at ratio 3, a fresh profile) on two lines emulated through CDP:
   slow 4G, as Lighthouse's mobile profile: 1.6 Mbit/s down, 750 kbit/s up, a 150 ms round trip, the CPU 4 x
   slower;
-  10 Mbit/s down and up, a 40 ms round trip, the CPU 4 x slower.
+  10 Mbit/s down and up, a 40 ms round trip, the CPU 4 x slower;
+and a second visit with the network offline (the page opened once before at full speed, its service worker
+installed), the CPU 4 x slower.
 It reports the medians of: the first frame and the first tap the game takes on the title's Start (tapped every
 quarter of a second from the first frame) and level selection on show after it, in seconds from the
 navigation's start; the bytes that had arrived
 by each (as the host sent them, gzipped); the requests made before that tap. With --lighthouse (a folder where
 `npm i -E lighthouse@12.2.3` was run), Lighthouse's mobile scores of each page and its total blocking time.
-Targets on slow 4G: first frame <= 5 s, first accepted tap <= 5 s; Lighthouse: performance >= 90, total
+Targets on slow 4G: first frame <= 5 s, first accepted tap <= 5 s; offline: first frame <= 1.5 s; Lighthouse: performance >= 90, total
 blocking time <= 600 ms. A benchmark, not a test: its figures are wall-clock and machine-dependent.
 """
 import argparse
@@ -36,7 +38,9 @@ from web_app_test import start_nginx  # noqa: E402
 
 WIDTH, HEIGHT = 390, 844
 LINES = {"slow 4G": {"bits": 1_600_000, "upBits": 750_000, "latency": 150, "cpu": 4},
-         "10 Mbit/s": {"bits": 10_000_000, "latency": 40, "cpu": 4}}
+         "10 Mbit/s": {"bits": 10_000_000, "latency": 40, "cpu": 4},
+         # A second visit: the build cached by the page's service worker on a first one, then no network at all.
+         "offline": {"bits": 10_000_000, "latency": 40, "cpu": 4, "offline": True}}
 
 
 def start_point(game):
@@ -76,8 +80,12 @@ def lighthouse(folder, url, work, tag):
         lh = json.load(f)
     scores = {k: round(100 * (v["score"] or 0)) for k, v in lh["categories"].items()}
     audits = lh["audits"]
-    return {**scores, "tbt": audits["total-blocking-time"]["numericValue"],
-            "lcp": audits["largest-contentful-paint"]["numericValue"]}
+    # An audit Lighthouse could not make (its trace short of a mark it needs) has no value but its error.
+    value = lambda name: audits[name].get("numericValue")  # noqa: E731
+    errors = {name: audits[name].get("errorMessage") for name in ("total-blocking-time", "largest-contentful-paint")
+              if value(name) is None}
+    return {**scores, "tbt": value("total-blocking-time"), "lcp": value("largest-contentful-paint"),
+            "fcp": value("first-contentful-paint"), "si": value("speed-index"), "errors": errors}
 
 
 def med(values):
@@ -89,7 +97,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--game", required=True, help="the normal build's porcamo_native (for the title's layout)")
     ap.add_argument("--page", action="append", required=True, help="a page folder (more than one: in turns)")
-    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--runs", type=int, default=3, help="visits of each page on each line (0: Lighthouse only)")
     ap.add_argument("--lighthouse", help="a folder with lighthouse@12.2.3 installed by npm")
     args = ap.parse_args()
     start = start_point(args.game)
@@ -113,6 +121,8 @@ def main():
         print("%-28s %-10s %8s %8s %9s %12s %12s %9s" % ("page", "line", "frame s", "tap s", "select s",
                                                            "KB by frame", "KB by tap", "req. tap"))
         for (p, name), rs in results.items():
+            if not rs:
+                continue
             f = lambda key: med([r[key] for r in rs])  # noqa: E731
             frame, tap = f("firstFrame"), f("firstTap")
             select = f("selectShown")
@@ -126,9 +136,14 @@ def main():
             for p, url in enumerate(urls):
                 lh = lighthouse(args.lighthouse, url, work, str(p))
                 print("%-40s Lighthouse mobile: performance %d, accessibility %d, best practices %d, SEO %d; "
-                      "total blocking time %.0f ms, largest paint %.1f s" % (
+                      "total blocking time %s ms, largest paint %s s%s" % (
                           args.page[p][-40:], lh["performance"], lh["accessibility"], lh["best-practices"],
-                          lh["seo"], lh["tbt"], lh["lcp"] / 1000))
+                          lh["seo"], "%.0f" % lh["tbt"] if lh["tbt"] is not None else "none",
+                          "%.1f" % (lh["lcp"] / 1000) if lh["lcp"] is not None else "none",
+                          "".join("; %s: %s" % kv for kv in lh["errors"].items())))
+                if lh["fcp"] is not None and lh["si"] is not None:
+                    print("%-40s first contentful paint %.1f s, speed index %.1f s" % ("", lh["fcp"] / 1000,
+                                                                                       lh["si"] / 1000))
     finally:
         for proc in servers:
             proc.terminate()

@@ -8,7 +8,8 @@
   page;
 - a core file missing or refused (porcamo.js, porcamo.wasm, asset_loader.js; the js served as plain text): a
   message on the page and a retry, no "Loading…" for ever;
-- the loader on a slow line keeps a group whose bytes keep coming, and fetches a file the host failed again.
+- the loader on a slow line keeps a group whose bytes keep coming, and fetches a file the host failed again;
+- the code's own bar, before the first frame, fills by the code's bytes as they come, up to the code's size.
 
 Usage: web_life_test.py --game build/porcamo_native --page build-web/page
 """
@@ -148,6 +149,27 @@ def core_files(failures, url, work):
             failures.append("%s: \"Loading…\" stays beside the message" % name)
 
 
+# Each value the code's bar is given, in order.
+BAR_PROBE = ("window.__codeBar = []; const set = Element.prototype.setAttribute;"
+             " Element.prototype.setAttribute = function (name, value) {"
+             " if (this.id === 'status' && name === 'aria-valuenow') __codeBar.push(Number(value));"
+             " return set.call(this, name, value); };")
+
+
+def code_bar(failures, url, folder, work):
+    steps = [{"settle": {"scene": "TitleScene", "idle": True}},
+             {"eval": "({got: porcamoCode.got, total: porcamoCode.total, bar: __codeBar})", "as": "code"}]
+    code = drive({"url": url, "inject": [BAR_PROBE], "steps": steps}, work, "code-bar")["values"]["code"]
+    size = os.path.getsize(os.path.join(folder, "porcamo.wasm"))
+    bar = code["bar"]
+    print("code's bar: %d of %d bytes counted (the file: %d), %d steps: %s" % (
+        code["got"], code["total"], size, len(bar), bar[:3] + ["…"] + bar[-2:]))
+    if not (code["got"] == code["total"] == size):
+        failures.append("code's bar: %d bytes counted of a size of %d, the code being %d" % (code["got"], code["total"], size))
+    if not bar or bar[-1] != 100 or bar != sorted(bar) or not any(0 < v < 100 for v in bar):
+        failures.append("code's bar: not filled step by step up to 100: %s" % bar)
+
+
 def loader(failures, url, folder, work):
     """The music on a slow line (a pack of about 1.2 MB at 400 kbit/s, a 400 ms round trip: it does not come
     within the time the loader waits for bytes): a pack whose bytes keep coming is not given up; and a pack the
@@ -203,6 +225,7 @@ def main():
         hidden(failures, url, p, work)
         back(failures, url, p, work)
         core_files(failures, url, work)
+        code_bar(failures, url, args.page, work)
         loader(failures, url, args.page, work)
     finish(failures)
 

@@ -43,7 +43,8 @@ for s in "${sources[@]}"; do
   [ -n "$v" ] || die "no source of $s known to apt: run ./setup (it adds a deb-src entry)"
   key_text+="$s $v"$'\n'
 done
-key_text+="script $(cat "$0" "$here/sdl2-checks.cmake" "$here/sdl2-surface-in-pixels.patch" | sha256sum | cut -c1-16)"
+key_text+="script $(cat "$0" "$here/sdl2-checks.cmake" "$here/sdl2-surface-in-pixels.patch" "$here/freetype-modules.h" |
+  sha256sum | cut -c1-16)"
 key=$(printf '%s' "$key_text" | sha256sum | cut -c1-16)
 dest=$cache_root/$key
 prefix=$dest/prefix
@@ -138,8 +139,9 @@ lib vorbis -I"$d/lib" -Wno-everything -- $(for f in mdct smallft block envelope 
 lib vorbisfile -I"$d/lib" -Wno-everything -- "$d/lib/vorbisfile.c"
 
 # freetype: no harfbuzz, bzip2, brotli or PNG glyphs (our font is plain outlines); gzip through our zlib (its
-# own copy of zlib would clash with it at the link)
+# own copy of zlib would clash with it at the link); only the modules our font needs are registered
 d=$(srcdir freetype)
+cp "$here/freetype-modules.h" "$d/include/freetype/config/ftmodule.h"
 emcmake_flags=(-DCMAKE_TOOLCHAIN_FILE="$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake"
   # emcmake would add an emulator flag that breaks every configure check under Node 20.
   "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch"
@@ -164,8 +166,11 @@ if grep -qx "# emcc $(emcc -dumpversion)" "$here/sdl2-checks.cmake"; then
 else
   log "sdl2-checks.cmake was made for another emcc: running SDL2's full checks (slow; sdl2-checks.sh remakes it)"
 fi
+# Left out, the page never using them: the C library's iconv (SDL's own converts UTF-8 and UTF-16; musl's brings
+# some 130 KB of East Asian code page tables), and the joystick, haptic, sensor and HID subsystems.
 cmake -S "$d" -B "$work/build/sdl2" "${checks[@]}" "${emcmake_flags[@]}" -DSDL_SHARED=OFF \
-  -DSDL_STATIC=ON -DSDL_TEST=OFF >"$work/sdl2.log" 2>&1 || { cat "$work/sdl2.log" >&2; die "SDL2 configure failed"; }
+  -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_SYSTEM_ICONV=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF \
+  -DSDL_HIDAPI=OFF >"$work/sdl2.log" 2>&1 || { cat "$work/sdl2.log" >&2; die "SDL2 configure failed"; }
 cmake --build "$work/build/sdl2" -j"$jobs" --target install >>"$work/sdl2.log" 2>&1 ||
   { cat "$work/sdl2.log" >&2; die "SDL2 build failed"; }
 log "built libSDL2.a"
