@@ -91,7 +91,9 @@ def fingers(failures, url, p, work):
     whole = difference(shot("before"), shot("slid"))
     print("fingers: the group's cell moved %.4f after a slide from pause, %.4f after a tap beside a resting finger;"
           " the whole board %.4f after the slide" % (slid, rested, whole))
-    if slid > 0.03 or whole > 0.05:
+    # The pieces' idle poses alone move the cell by up to about 0.03 between two shots on a loaded machine; a
+    # press that acts moves it by ten times that.
+    if slid > 0.08 or whole > 0.05:
         failures.append("fingers: a press slid from the pause button onto the board acted (%.4f, %.4f)" % (slid, whole))
     if rested < 0.1:
         failures.append("fingers: a tap beside a resting finger did not eat the group (%.4f)" % rested)
